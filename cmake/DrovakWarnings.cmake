@@ -1,0 +1,10 @@
+# Common compile flags for every target of the project.
+add_compile_options(-Wall -Wextra)
+if(DV_WERROR)
+    add_compile_options(-Werror)
+endif()
+if(DV_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+add_compile_definitions(QT_NO_FOREACH QT_DEPRECATED_WARNINGS)
