@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class QMovie;
+class QProcess;
+class QWidget;
+
+namespace Ui {
+class WaitRequestDialog;
+}
+
+// The small modal window shown while a long operation runs. Escape does not
+// close it: only the code that started the operation may, through finish().
+class WaitRequestDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit WaitRequestDialog(QWidget* parent = nullptr);
+    ~WaitRequestDialog() override;
+
+    void setText(const QString& text);
+    QString text() const;
+    void setBlockedWidget(QWidget* widget);
+    void finish();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::WaitRequestDialog> m_ui;
+    QPointer<QWidget> m_blockedWidget;
+    QMovie* m_movie = nullptr;
+};
