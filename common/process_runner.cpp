@@ -1,0 +1,142 @@
+#include "process_runner.h"
+
+#include "global_vals.h"
+#include "logger.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+namespace {
+
+constexpr int kKillGraceMsecs = 3000;
+
+int timeoutMsecs()
+{
+    return GlobalVals::instance()->processTimeoutMsecs();
+}
+
+void logTimeout(const QProcess& process)
+{
+    log(LogWarning,
+        QCoreApplication::translate("ProcessRunner", "Превышено время выполнения команды %1 %2 [Ошибка]")
+            .arg(process.program(), process.arguments().join(QLatin1Char(' '))));
+}
+
+// Polls until the process ends or the session time-out passes; true when it
+// ended. The time-out is read on every pass so a new value applies at once.
+bool pollUntilFinished(QProcess* process)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (process->state() != QProcess::NotRunning) {
+        process->waitForFinished(kProcessPollMsecs);
+        if (process->state() == QProcess::NotRunning)
+            break;
+        if (timer.elapsed() > timeoutMsecs())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return true;
+}
+
+void startPrepared(QProcess* process)
+{
+    if (process->arguments().isEmpty()) {
+        QStringList parts = QProcess::splitCommand(process->program());
+        const QString program = parts.isEmpty() ? QString() : parts.takeFirst();
+        process->start(program, parts, QIODevice::ReadWrite);
+    } else {
+        process->start(process->program(), process->arguments(), QIODevice::ReadWrite);
+    }
+    process->waitForStarted(kProcessStartTimeoutMsecs);
+}
+
+void stopProcess(QProcess* process)
+{
+    process->terminate();
+    if (!process->waitForFinished(kKillGraceMsecs)) {
+        process->kill();
+        process->waitForFinished(kKillGraceMsecs);
+    }
+}
+
+} // namespace
+
+void runProcessAndWait(QProcess* process)
+{
+    startPrepared(process);
+    if (!pollUntilFinished(process))
+        logTimeout(*process);
+}
+
+void waitProcessFinished(QProcess* process)
+{
+    if (pollUntilFinished(process))
+        return;
+    logTimeout(*process);
+    process->terminate();
+}
+
+bool processSucceeded(const QProcess& process)
+{
+    return process.state() == QProcess::NotRunning && process.error() != QProcess::FailedToStart
+        && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+CommandResult ProcessResult::toCommandResult() const
+{
+    QByteArray bytes = standardOutput + standardError;
+    bytes.truncate(static_cast<int>(qstrnlen(bytes.constData(), static_cast<uint>(bytes.size()))));
+    CommandResult result;
+    result.exitCode = exitCode;
+    result.output = QString::fromUtf8(bytes);
+    if (!errorText.isEmpty())
+        result.output += (result.output.isEmpty() ? QString() : QStringLiteral("\n")) + errorText;
+    return result;
+}
+
+ProcessResult runProgram(const QString& program, const QStringList& arguments, const QByteArray& input)
+{
+    ProcessResult result;
+    QProcess process;
+    process.start(program, arguments, QIODevice::ReadWrite);
+    if (!process.waitForStarted(kProcessStartTimeoutMsecs)) {
+        result.exitCode = CommandResult::FailedToStart;
+        result.errorText = process.errorString();
+        return result;
+    }
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
+
+    const bool finished = pollUntilFinished(&process);
+    if (!finished) {
+        logTimeout(process);
+        stopProcess(&process);
+    }
+    result.standardOutput = process.readAllStandardOutput();
+    result.standardError = process.readAllStandardError();
+    if (!finished) {
+        result.exitCode = CommandResult::TimedOut;
+        result.errorText = QCoreApplication::translate("ProcessRunner", "Превышено время выполнения команды %1").arg(program);
+    } else if (process.exitStatus() != QProcess::NormalExit) {
+        result.exitCode = CommandResult::Crashed;
+        result.errorText = process.errorString();
+    } else {
+        result.exitCode = process.exitCode();
+    }
+    return result;
+}
+
+CommandResult runCommand(const QString& program, const QStringList& arguments, const QByteArray& input)
+{
+    return runProgram(program, arguments, input).toCommandResult();
+}
+
+QString shellQuote(const QString& value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
