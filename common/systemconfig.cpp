@@ -1,0 +1,364 @@
+#include "systemconfig.h"
+
+#include "logger.h"
+#include "systemconfig_file.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+struct SystemConfigPatterns
+{
+    QRegularExpression header;
+    QRegularExpression comment;
+    QRegularExpression keyLine;
+};
+
+namespace {
+
+const QString kBackupInfix = QStringLiteral(".qzbackup_");
+const QString kAsideSuffix = QStringLiteral("_before-restore");
+const QString kStampFormat = QStringLiteral("yyyy-MM-dd_hh-mm-ss");
+constexpr int kReserveBytes = 10240;
+constexpr int kTabWidth = 4;
+constexpr int kMaxSameSecondBackups = 99;
+
+// A key runs up to the first '=' or blank, so "ldap_search_base=dc=x,dc=y"
+// keeps "dc=x,dc=y" as its value.
+SystemConfigPatterns makePatterns(char commentChar)
+{
+    const QString cc = QRegularExpression::escape(QString(QLatin1Char(commentChar)));
+    return {QRegularExpression(QStringLiteral("^\\s*\\[([^\\]]+)\\]")),
+            QRegularExpression(QStringLiteral("^\\s*%1 ?").arg(cc)),
+            QRegularExpression(QStringLiteral("^\\s*%1?\\s*([^=\\s]+)\\s*=\\s*(\\S.*)").arg(cc))};
+}
+
+int indentWidth(const QString& prefix)
+{
+    int width = 0;
+    for (QChar c : prefix)
+        width += c == QLatin1Char('\t') ? kTabWidth : 1;
+    return width;
+}
+
+// The line's bytes up to a NUL byte, without the CR/LF run at the end.
+QByteArray lineBytes(const QByteArray& raw)
+{
+    QByteArray bytes = raw.left(raw.indexOf('\0') < 0 ? raw.size() : raw.indexOf('\0'));
+    int end = bytes.size();
+    while (end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r'))
+        --end;
+    bytes.truncate(end);
+    return bytes;
+}
+
+// Text that does not decode in the locale's encoding (a comment in another
+// 8-bit code page) would not survive a decode and encode, so a line that is
+// re-written keeps the value's bytes as long as its value is unchanged.
+QByteArray encodeValue(const SystemConfigLine& line)
+{
+    if (!line.valueBytes.isEmpty() && QString::fromLocal8Bit(line.valueBytes) == line.value)
+        return line.valueBytes;
+    return line.value.toLocal8Bit();
+}
+
+void startNewLine(QByteArray& out)
+{
+    if (!out.isEmpty() && !out.endsWith('\n'))
+        out += '\n';
+}
+
+} // namespace
+
+SystemConfig::SystemConfig(const QString& path, char commentChar) : m_commentChar(commentChar)
+{
+    load(path);
+}
+
+bool SystemConfig::load(const QString& path)
+{
+    m_path = path;
+    m_lastError.clear();
+    m_sections.clear();
+    if (!QFileInfo::exists(path)) {
+        m_lastError = QStringLiteral("Файл %1 не существует").arg(path);
+        return false;
+    }
+    QByteArray data;
+    QString error;
+    if (!sysfile::readAll(path, data, error)) {
+        m_lastError = QStringLiteral("Не удалось открыть файл %1 для чтения. %2").arg(path, error);
+        return false;
+    }
+    const SystemConfigPatterns patterns = makePatterns(m_commentChar);
+    std::vector<int> indents;
+    int start = 0;
+    while (start < data.size()) {
+        const int newline = data.indexOf('\n', start);
+        const int end = newline < 0 ? data.size() : newline + 1;
+        parseLine(patterns, data.mid(start, end - start), indents);
+        start = end;
+    }
+    finishIndent(indents);
+    return true;
+}
+
+void SystemConfig::parseLine(const SystemConfigPatterns& patterns, const QByteArray& raw, std::vector<int>& indents)
+{
+    const QByteArray bytes = lineBytes(raw);
+    const QString text = QString::fromLocal8Bit(bytes);
+    const QRegularExpressionMatch header = patterns.header.match(text);
+    if (header.hasMatch()) {
+        finishIndent(indents);
+        appendSection(header.captured(1), raw, false);
+        return;
+    }
+    if (m_sections.empty())
+        appendSection(QString(), QByteArray(), false);
+
+    SystemConfigLine line;
+    line.original = raw;
+    line.indent = 0;
+    const QRegularExpressionMatch key = patterns.keyLine.match(text);
+    const QRegularExpressionMatch comment = patterns.comment.match(text);
+    if (key.hasMatch()) {
+        line.key = key.captured(1);
+        line.value = key.captured(2).trimmed();
+        // A key holds no '=', so the first one in the line is the separator.
+        line.valueBytes = bytes.mid(bytes.indexOf('=') + 1).trimmed();
+        line.commentedOut = comment.hasMatch();
+        const int from = line.commentedOut ? comment.capturedEnd(0) : 0;
+        const QString lead = text.mid(from, key.capturedStart(1) - from);
+        line.indent = indentWidth(lead);
+        line.lead = lead.toLocal8Bit();
+        line.hasLead = true;
+        if (!line.commentedOut)
+            indents.push_back(line.indent);
+    } else if (comment.hasMatch()) {
+        line.value = text.mid(comment.capturedEnd(0));
+        line.commentedOut = true;
+    } else {
+        line.value = text;
+    }
+    m_sections.back().m_lines->push_back(line);
+}
+
+// The section's default indentation is the median of its active key lines'.
+void SystemConfig::finishIndent(std::vector<int>& indents)
+{
+    if (m_sections.empty() || indents.empty())
+        return;
+    std::sort(indents.begin(), indents.end());
+    m_sections.back().m_indent = indents[indents.size() / 2];
+    indents.clear();
+}
+
+SystemConfigSection SystemConfig::appendSection(const QString& name, const QByteArray& header, bool separate)
+{
+    if (separate && !m_sections.empty()) {
+        SystemConfigSection& last = m_sections.back();
+        if (last.lineCount() > 0 && !last.lines().back().key.isEmpty())
+            last.appendEmptyLine();
+    }
+    m_sections.emplace_back(name, 0, std::make_shared<SystemConfigLines>(), header);
+    return m_sections.back();
+}
+
+void SystemConfig::renderLine(const SystemConfigLine& line, int sectionIndent, QByteArray& out) const
+{
+    if (line.commentedOut) {
+        out += m_commentChar;
+        out += ' ';
+    }
+    if (line.key.isEmpty()) {
+        out += encodeValue(line);
+    } else {
+        const int indent = line.indent < 0 ? sectionIndent : line.indent;
+        out += line.hasLead ? line.lead : QByteArray(std::max(indent, 0), ' ');
+        out += line.key.toLocal8Bit();
+        // sssd and krb5 reject a bare key, so an empty value keeps its '='.
+        out += " = ";
+        if (line.value.isEmpty())
+            log(LogWarning, QStringLiteral("Пустое значение ключа %1 в файле %2").arg(line.key, m_path));
+        out += encodeValue(line);
+    }
+    out += '\n';
+}
+
+QByteArray SystemConfig::toLines()
+{
+    m_lastError.clear();
+    QByteArray out;
+    out.reserve(kReserveBytes);
+    for (const SystemConfigSection& section : m_sections) {
+        if (!section.name().isEmpty()) {
+            startNewLine(out);
+            out += section.header().isEmpty() ? "[" + section.name().toLocal8Bit() + "]\n" : section.header();
+        }
+        for (const SystemConfigLine& line : section.lines()) {
+            startNewLine(out);
+            if (line.original.isEmpty())
+                renderLine(line, section.indent(), out);
+            else
+                out += line.original;
+        }
+    }
+    return out;
+}
+
+bool SystemConfig::save()
+{
+    const QByteArray data = toLines();
+    const QString target = sysfile::resolveTarget(m_path);
+    QString error;
+    if (!sysfile::replaceFile(target, data, target, error)) {
+        m_lastError = error;
+        return false;
+    }
+    return true;
+}
+
+bool SystemConfig::hasSection(const QString& name) const
+{
+    return std::any_of(m_sections.begin(), m_sections.end(),
+                       [&name](const SystemConfigSection& s) { return s.name() == name; });
+}
+
+const SystemConfigSection SystemConfig::section(const QString& name, int index) const
+{
+    int seen = 0;
+    for (const SystemConfigSection& s : m_sections) {
+        if (s.name() == name && seen++ == index)
+            return s;
+    }
+    qCritical() << "SystemConfig::section: Can not find section" << name << "with index" << index;
+    return SystemConfigSection();
+}
+
+SystemConfigSection SystemConfig::section(const QString& name, int index)
+{
+    return static_cast<const SystemConfig&>(*this).section(name, index);
+}
+
+QStringList SystemConfig::sectionNames() const
+{
+    QStringList names;
+    for (const SystemConfigSection& s : m_sections)
+        names << s.name();
+    return names;
+}
+
+SystemConfigSection SystemConfig::addSection(const QString& name)
+{
+    return appendSection(name, QByteArray(), true);
+}
+
+void SystemConfig::removeSection(const QString& name, int index)
+{
+    int seen = 0;
+    for (auto it = m_sections.begin(); it != m_sections.end();) {
+        if (it->name() == name && (index < 0 || seen++ == index)) {
+            // Handles held elsewhere share the list: they must see it empty.
+            it->m_lines->clear();
+            it = m_sections.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SystemConfig::appendError(const QString& text)
+{
+    m_lastError += text;
+}
+
+// Two backups within one second get a counter after the time stamp, which
+// sorts after the plain stamp and before the next second.
+QString SystemConfig::nextBackupName() const
+{
+    const QString base = QFileInfo(m_path).absoluteFilePath() + kBackupInfix
+                         + QDateTime::currentDateTime().toString(kStampFormat);
+    if (!QFileInfo::exists(base))
+        return base;
+    for (int n = 1; n <= kMaxSameSecondBackups; ++n) {
+        const QString name = base + QStringLiteral("_%1").arg(n, 2, 10, QLatin1Char('0'));
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+    return base;
+}
+
+QString SystemConfig::backup(int keepCount)
+{
+    m_lastError.clear();
+    const QString name = nextBackupName();
+    QByteArray data;
+    QString error;
+    if (!sysfile::readAll(m_path, data, error)
+        || !sysfile::createFile(name, data, sysfile::resolveTarget(m_path), error)) {
+        m_lastError = error;
+        return QString();
+    }
+    if (keepCount >= 1)
+        pruneBackups(name, keepCount);
+    return name;
+}
+
+void SystemConfig::pruneBackups(const QString& keep, int keepCount)
+{
+    QStringList older = listBackups();
+    older.removeAll(keep);
+    std::sort(older.begin(), older.end(), std::greater<QString>());
+    while (older.size() >= keepCount) {
+        QFile file(older.takeLast());
+        if (!file.remove())
+            appendError(QStringLiteral("Не удалось удалить файл %1 (%2). ").arg(file.fileName(), file.errorString()));
+    }
+}
+
+QStringList SystemConfig::listBackups() const
+{
+    const QFileInfo info(m_path);
+    const QString prefix = info.fileName() + kBackupInfix;
+    QStringList found;
+    const QDir dir(info.absolutePath());
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        if (entry.fileName().startsWith(prefix))
+            found << entry.absoluteFilePath();
+    }
+    return found;
+}
+
+bool SystemConfig::restore(const QString& backupPath)
+{
+    m_lastError.clear();
+    if (!QFileInfo::exists(backupPath)) {
+        m_lastError = QStringLiteral("Файл %1 не существует").arg(backupPath);
+        return false;
+    }
+    const QString target = sysfile::resolveTarget(m_path);
+    const QString aside = m_path + kBackupInfix + kAsideSuffix;
+    QString error;
+    QByteArray current;
+    if (QFileInfo::exists(target)) {
+        if (QFileInfo::exists(aside) && !QFile::remove(aside))
+            appendError(QStringLiteral("Не удалось копию старого файла %1").arg(aside));
+        // A copy, not a move: the live file stays in place until the
+        // restored one replaces it.
+        if (!sysfile::readAll(target, current, error) || !sysfile::createFile(aside, current, target, error))
+            appendError(QStringLiteral("Не удалось переместить текущий файл в %1").arg(aside));
+    }
+    QByteArray data;
+    const QString attributesFrom = QFileInfo::exists(target) ? target : backupPath;
+    if (!sysfile::readAll(backupPath, data, error) || !sysfile::replaceFile(target, data, attributesFrom, error)) {
+        appendError(QStringLiteral("Не удалось восстановить файл из резервной копии %1").arg(backupPath));
+        return false;
+    }
+    return true;
+}
