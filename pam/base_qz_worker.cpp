@@ -1,0 +1,175 @@
+#include "base_qz_worker.h"
+
+#include "module_exceptions.h"
+#include "module_log.h"
+
+#include <locale>
+#include <map>
+#include <stdexcept>
+
+pam_handle_t* BaseQZWorker::s_pamh = nullptr;
+
+namespace {
+
+const CK_RV kAlreadyInitialized = CKR_CRYPTOKI_ALREADY_INITIALIZED;
+
+TokenSlotType slotTypeOf(const std::string& model)
+{
+    static const std::map<std::string, TokenSlotType> types = {
+        { "Orvane GOST 2.0", SlotTypeGost2012 },
+        { "Stellon GOST", SlotTypeGost2001 },
+        { "Orvane Lumen", SlotTypeLumen },
+        { "PRO", SlotTypePro },
+        { "Orvane DS", SlotTypeDataStore },
+    };
+    const auto it = types.find(model);
+    return it == types.end() ? SlotTypeUnsupported : it->second;
+}
+
+bool matchesOrEmpty(const std::string& wanted, const std::string& actual)
+{
+    return wanted.empty() || wanted == actual;
+}
+
+} // namespace
+
+BaseQZWorker::BaseQZWorker()
+{
+    const CK_RV rv = C_Initialize(nullptr);
+    if (rv != CKR_OK && rv != kAlreadyInitialized) {
+        QZ_THROW_TOKEN("C_Initialize()", rv);
+    }
+    // A library that the host process initialised stays initialised for it.
+    m_ownsInitialization = (rv == CKR_OK);
+}
+
+BaseQZWorker::~BaseQZWorker()
+{
+    if (m_session != 0) {
+        closeSession();
+    }
+    if (m_ownsInitialization) {
+        C_Finalize(nullptr);
+    }
+}
+
+void BaseQZWorker::setPamh(pam_handle_t* pamh)
+{
+    s_pamh = pamh;
+}
+
+pam_handle_t* BaseQZWorker::pamh()
+{
+    return s_pamh;
+}
+
+bool BaseQZWorker::findApplet(const std::string& serial, const std::string& model)
+{
+    m_slotId = 0;
+    if (serial.empty() && model.empty()) {
+        moduleLog(LOG_WARNING, "Вызван поиск апплета, но не указан ни серийный номер, ни модель");
+    }
+    const std::vector<CK_SLOT_ID> slots = getSlotIds();
+    if (slots.size() == 1) {
+        m_slotId = slots.front();
+    }
+    for (const CK_SLOT_ID slot : slots) {
+        const CK_TOKEN_INFO info = getTokenInfo(slot);
+        const std::string tokenSerial = rtrim(info.serialNumber, sizeof(info.serialNumber));
+        const std::string tokenModel = rtrim(info.model, sizeof(info.model));
+        moduleLog(LOG_DEBUG, "В %lx %lu слоте обнаружен электронный ключ '%s', серийный номер '%s'", slot, slot,
+                  tokenModel.c_str(), tokenSerial.c_str());
+        if (matchesOrEmpty(serial, tokenSerial) && matchesOrEmpty(model, tokenModel)) {
+            m_slotId = slot;
+            setSlotTypeFromModel(tokenModel);
+            return true;
+        }
+    }
+    return false;
+}
+
+void BaseQZWorker::setSlotTypeFromModel(const std::string& model)
+{
+    m_slotType = slotTypeOf(model);
+    if (m_slotType == SlotTypeUnsupported) {
+        moduleLog(LOG_ERR, "Ошибка определение типа электронного ключа по модели '%s'", model.c_str());
+        throw UnimplementedTokenException();
+    }
+}
+
+void BaseQZWorker::openSession()
+{
+    const CK_RV rv = C_OpenSession(m_slotId, CKF_SERIAL_SESSION | CKF_RW_SESSION, nullptr, nullptr, &m_session);
+    if (rv != CKR_OK) {
+        m_session = 0;
+        QZ_THROW_TOKEN("C_OpenSession()", rv);
+    }
+}
+
+void BaseQZWorker::closeSession()
+{
+    C_Logout(m_session);
+    C_CloseSession(m_session);
+    m_session = 0;
+}
+
+void BaseQZWorker::login(const SecretString& pin)
+{
+    if (pin.empty()) {
+        throw std::invalid_argument("PIN-код не задан!");
+    }
+    // The library takes the PIN as a non-const pointer but only reads it.
+    CK_UTF8CHAR_PTR bytes = reinterpret_cast<CK_UTF8CHAR_PTR>(const_cast<char*>(pin.data()));
+    const CK_RV rv = C_Login(m_session, CKU_USER, bytes, pin.size());
+    if (rv == CKR_PIN_INCORRECT) {
+        throw IncorrectPINException();
+    }
+    if (rv != CKR_OK) {
+        QZ_THROW_TOKEN("C_Login()", rv);
+    }
+}
+
+std::vector<CK_SLOT_ID> BaseQZWorker::getSlotIds() const
+{
+    CK_ULONG count = 0;
+    CK_RV rv = C_GetSlotList(CK_TRUE, nullptr, &count);
+    if (rv != CKR_OK) {
+        QZ_THROW_TOKEN("C_GetSlotList()", rv);
+    }
+    std::vector<CK_SLOT_ID> slots(count);
+    if (count > 0) {
+        rv = C_GetSlotList(CK_TRUE, slots.data(), &count);
+        if (rv != CKR_OK) {
+            QZ_THROW_TOKEN("C_GetSlotList()", rv);
+        }
+        // A token pulled between the two calls shortens the list.
+        slots.resize(count);
+    }
+    return slots;
+}
+
+CK_TOKEN_INFO BaseQZWorker::getTokenInfo(CK_SLOT_ID slot) const
+{
+    CK_TOKEN_INFO info {};
+    const CK_RV rv = C_GetTokenInfo(slot, &info);
+    if (rv != CKR_OK) {
+        QZ_THROW_TOKEN("C_GetTokenInfo()", rv);
+    }
+    return info;
+}
+
+std::string BaseQZWorker::getTokenLabel() const
+{
+    const CK_TOKEN_INFO info = getTokenInfo(m_slotId);
+    return rtrim(info.label, sizeof(info.label));
+}
+
+std::string BaseQZWorker::rtrim(const unsigned char* bytes, std::size_t n)
+{
+    std::string text(reinterpret_cast<const char*>(bytes), n);
+    const std::locale& classic = std::locale::classic();
+    while (!text.empty() && std::isspace(text.back(), classic)) {
+        text.pop_back();
+    }
+    return text;
+}

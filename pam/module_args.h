@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// The module arguments of a PAM service file line.
+struct params_st
+{
+    std::string serial;
+    std::string model;
+    bool debug = false;
+    bool net_auth = false;
+    bool has_cert = false;
+};
+
+// Rewrites the module's one argument record from its reset state and returns
+// its address; nothing of an earlier call in the process survives.
+params_st* parse_args(int argc, const char** argv);
+
+// The token model label for a short model name; any other text comes back
+// unchanged.
+std::string fullModelName(const std::string& shortName);

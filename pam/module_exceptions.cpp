@@ -1,0 +1,27 @@
+#include "module_exceptions.h"
+
+TokenException::TokenException(const char* function, CK_RV rv, int line)
+    : m_function(function ? function : "(null)")
+    , m_rv(rv)
+    , m_line(line)
+{
+    m_message = "[Ошибка] Функция: " + m_function + " Код возврата: " + std::to_string(m_rv) + " ";
+    if (m_line != 0) {
+        m_message += "Строка: " + std::to_string(m_line);
+    }
+}
+
+const char* TokenException::what() const noexcept
+{
+    return m_message.c_str();
+}
+
+const char* IncorrectPINException::what() const noexcept
+{
+    return "Неправильно введен PIN-код пользователя!";
+}
+
+const char* UnimplementedTokenException::what() const noexcept
+{
+    return "Неподдерживаемый тип электронного ключа!";
+}

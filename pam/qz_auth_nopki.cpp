@@ -1,0 +1,175 @@
+#include "qz_auth_nopki.h"
+
+#include "module_exceptions.h"
+#include "module_log.h"
+#include "object_search.h"
+
+#include <exception>
+
+namespace {
+
+bool localHostMatches(const std::string& domain, std::string host)
+{
+    for (;;) {
+        if (host == domain) {
+            return true;
+        }
+        const std::size_t dot = host.rfind('.');
+        if (dot == std::string::npos) {
+            return false;
+        }
+        host.erase(dot);
+    }
+}
+
+bool networkHostMatches(const std::string& domain, const std::string& host)
+{
+    const std::size_t pos = host.find(domain);
+    const std::size_t end = pos + domain.size();
+    const bool startsLabel = pos == 0 || host[pos - 1] == '.';
+    const bool endsLabel = end == host.size() || host[end] == '.';
+    return startsLabel && endsLabel;
+}
+
+} // namespace
+
+QZAuthNoPKI::HostMatch QZAuthNoPKI::matchHost(const std::string& domain, const std::string& host, AuthType type)
+{
+    if (host.find(domain) == std::string::npos) {
+        return HostMatch::None;
+    }
+    if (type == Local) {
+        return localHostMatches(domain, host) ? HostMatch::Match : HostMatch::None;
+    }
+    return networkHostMatches(domain, host) ? HostMatch::Match : HostMatch::Partial;
+}
+
+bool QZAuthNoPKI::readProfile(CK_OBJECT_HANDLE handle, Profile& profile) const
+{
+    CK_ATTRIBUTE attributes[] = {
+        { CKA_DV_USER_NAME, nullptr, 0 },
+        { CKA_DV_DOMAIN, nullptr, 0 },
+    };
+    CK_RV rv = C_GetAttributeValue(session(), handle, attributes, 2);
+    if (rv != CKR_OK) {
+        QZ_THROW_TOKEN("C_GetAttributeValue() 1 call", rv);
+    }
+    if (attributes[0].ulValueLen == 0 || attributes[1].ulValueLen == 0) {
+        // One broken profile must not hide the good ones on the same token.
+        moduleLog(LOG_WARNING, "В %lx слоте пропущен профиль без имени пользователя или домена", slotId());
+        return false;
+    }
+    std::string user(attributes[0].ulValueLen, '\0');
+    std::string domain(attributes[1].ulValueLen, '\0');
+    attributes[0].pValue = &user[0];
+    attributes[1].pValue = &domain[0];
+    rv = C_GetAttributeValue(session(), handle, attributes, 2);
+    if (rv != CKR_OK) {
+        QZ_THROW_TOKEN("C_GetAttributeValue() 2 call", rv);
+    }
+    user.resize(attributes[0].ulValueLen);
+    domain.resize(attributes[1].ulValueLen);
+    profile = Profile { handle, user, domain };
+    return true;
+}
+
+std::vector<QZAuthNoPKI::Profile> QZAuthNoPKI::getProfiles() const
+{
+    CK_OBJECT_CLASS profileClass = CKO_DV_PROFILE;
+    CK_BBOOL onToken = CK_TRUE;
+    CK_ATTRIBUTE search[] = {
+        { CKA_CLASS, &profileClass, sizeof(profileClass) },
+        { CKA_TOKEN, &onToken, sizeof(onToken) },
+    };
+    const std::vector<CK_OBJECT_HANDLE> handles = findObjects(session(), search, 2, kMaxProfiles);
+
+    std::vector<Profile> profiles;
+    for (const CK_OBJECT_HANDLE handle : handles) {
+        Profile profile;
+        if (!readProfile(handle, profile)) {
+            continue;
+        }
+        moduleLog(LOG_DEBUG, "В %lx слоте найден профиль %s@%s", slotId(), profile.user.c_str(),
+                  profile.domain.c_str());
+        profiles.push_back(std::move(profile));
+    }
+    return profiles;
+}
+
+bool QZAuthNoPKI::findProfile(const std::string& user, const std::string& host, AuthType type)
+{
+    m_profile = Profile();
+    if (session() == 0) {
+        openSession();
+    }
+    for (const Profile& candidate : getProfiles()) {
+        if (candidate.user != user) {
+            continue;
+        }
+        const HostMatch match = matchHost(candidate.domain, host, type);
+        if (match == HostMatch::Partial) {
+            moduleLog(LOG_WARNING, "Обнаружено частичное совпадение профиля %s@%s c пользователем %s@%s на токене в слоте %lx",
+                      candidate.user.c_str(), candidate.domain.c_str(), user.c_str(), host.c_str(), slotId());
+        }
+        if (match != HostMatch::Match) {
+            continue;
+        }
+        m_profile = candidate;
+        moduleLog(LOG_INFO, "Профиль %s@%s пользователя %s@%s был найден на токене в слоте %lx", candidate.user.c_str(),
+                  candidate.domain.c_str(), user.c_str(), host.c_str(), slotId());
+        return true;
+    }
+    return false;
+}
+
+bool QZAuthNoPKI::findTokenWithProfile(const std::string& user, const std::string& host, AuthType type)
+{
+    for (const CK_SLOT_ID slot : getSlotIds()) {
+        setSlotId(slot);
+        try {
+            openSession();
+            if (findProfile(user, host, type)) {
+                return true;
+            }
+        } catch (const std::exception& e) {
+            moduleLog(LOG_ERR, "Ошибка поиска профиля на токене в слоте %lx. %s", slot, e.what());
+        } catch (...) {
+            moduleLog(LOG_ERR, "Ошибка поиска профиля на токене в слоте %lx", slot);
+        }
+        if (session() != 0) {
+            closeSession();
+        }
+    }
+    return false;
+}
+
+SecretString QZAuthNoPKI::getPassword() const
+{
+    CK_ULONG length = 0;
+    CK_RV rv = QZ_DV_ReadPassword(session(), m_profile.handle, nullptr, &length);
+    if (rv != CKR_OK) {
+        QZ_THROW_TOKEN("QZ_DV_ReadPassword() size getting", rv);
+    }
+    SecretString password = SecretString::ofSize(length);
+    if (length == 0) {
+        return password;
+    }
+    rv = QZ_DV_ReadPassword(session(), m_profile.handle, reinterpret_cast<CK_BYTE_PTR>(password.writableData()),
+                            &length);
+    if (rv != CKR_OK) {
+        QZ_THROW_TOKEN("QZ_DV_ReadPassword() getting password", rv);
+    }
+    password.truncate(length);
+    return password;
+}
+
+CK_ULONG QZAuthNoPKI::getPasswordType() const
+{
+    CK_ULONG type = 0;
+    CK_ATTRIBUTE attribute = { CKA_DV_PASSWORD_TYPE, &type, sizeof(type) };
+    const CK_RV rv = C_GetAttributeValue(session(), m_profile.handle, &attribute, 1);
+    if (rv != CKR_OK) {
+        QZ_THROW_TOKEN(": C_GetAttributeValue() can't get CKA_DV_PASSWORD_TYPE data size", rv);
+    }
+    return type;
+}

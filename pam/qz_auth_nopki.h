@@ -1,0 +1,42 @@
+#pragma once
+
+#include "base_qz_worker.h"
+#include "secret_string.h"
+
+#include <string>
+#include <vector>
+
+// The token side of the no-PKI logon: finds the profile of a user on this
+// host among the tokens present and reads the account password kept with it.
+class QZAuthNoPKI : public BaseQZWorker
+{
+public:
+    struct Profile
+    {
+        CK_OBJECT_HANDLE handle = 0;
+        std::string user;
+        std::string domain;
+    };
+
+    enum AuthType { Local = 0, Network = 1 };
+
+    // How a profile's domain relates to the host for a logon of that type.
+    enum class HostMatch { None, Match, Partial };
+    static HostMatch matchHost(const std::string& domain, const std::string& host, AuthType type);
+
+    // The most profiles one listing sees.
+    static const CK_ULONG kMaxProfiles = 1000;
+
+    std::vector<Profile> getProfiles() const;
+    bool findProfile(const std::string& user, const std::string& host, AuthType type);
+    bool findTokenWithProfile(const std::string& user, const std::string& host, AuthType type);
+    SecretString getPassword() const;
+    CK_ULONG getPasswordType() const;
+
+    const Profile& profile() const { return m_profile; }
+
+private:
+    bool readProfile(CK_OBJECT_HANDLE handle, Profile& profile) const;
+
+    Profile m_profile;
+};
