@@ -1,9 +1,32 @@
 #include "waitrequestdialog.h"
 
+#include "global_vals.h"
+#include "process_runner.h"
 #include "ui_waitrequestdialog.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMovie>
+
+namespace {
+
+// Hides the dialog when the scope ends, however it ends.
+class HideWaitDialogOnExit
+{
+public:
+    HideWaitDialogOnExit() = default;
+    ~HideWaitDialogOnExit() { hideWaitDialog(); }
+    HideWaitDialogOnExit(const HideWaitDialogOnExit&) = delete;
+    HideWaitDialogOnExit& operator=(const HideWaitDialogOnExit&) = delete;
+};
+
+QString logoResource()
+{
+    return GlobalVals::instance()->languageIsEnglish() ? QStringLiteral(":/images/en_logo_gif.gif")
+                                                       : QStringLiteral(":/images/ru_logo_gif.gif");
+}
+
+} // namespace
 
 WaitRequestDialog::WaitRequestDialog(QWidget* parent)
     : QDialog(parent)
@@ -11,7 +34,7 @@ WaitRequestDialog::WaitRequestDialog(QWidget* parent)
 {
     m_ui->setupUi(this);
     setStyleSheet(QStringLiteral("background-color: white;"));
-    m_movie = new QMovie(QStringLiteral(":/images/ru_logo_gif.gif"), QByteArray(), this);
+    m_movie = new QMovie(logoResource(), QByteArray(), this);
     m_movie->setScaledSize(m_ui->label_2->maximumSize());
     m_ui->label_2->setMovie(m_movie);
     m_movie->start();
@@ -57,4 +80,48 @@ void WaitRequestDialog::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange)
         m_ui->retranslateUi(this);
     QDialog::changeEvent(event);
+}
+
+WaitRequestDialog* sharedWaitDialog()
+{
+    GlobalVals* globals = GlobalVals::instance();
+    auto* dialog = qobject_cast<WaitRequestDialog*>(globals->waitDialogObject());
+    if (!dialog) {
+        // No parent: the dialog must outlive any window it blocks. The
+        // application deletes it on its way out.
+        dialog = new WaitRequestDialog();
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, dialog, &QObject::deleteLater);
+        globals->setWaitDialogObject(dialog);
+    }
+    return dialog;
+}
+
+void showWaitDialog(const QString& text, QWidget* parent)
+{
+    WaitRequestDialog* dialog = sharedWaitDialog();
+    dialog->setText(text);
+    dialog->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    if (parent) {
+        dialog->setBlockedWidget(parent);
+        QPoint position = parent->pos();
+        if (position == QPoint(1, 1))
+            position = parent->mapToGlobal(position);
+        dialog->move(position.x() + (parent->width() - dialog->width()) / 2, position.y() + (parent->height() - dialog->height()) / 2);
+        parent->setEnabled(false);
+    }
+    dialog->setModal(true);
+    dialog->show();
+}
+
+void hideWaitDialog()
+{
+    if (auto* dialog = qobject_cast<WaitRequestDialog*>(GlobalVals::instance()->waitDialogObject()))
+        dialog->finish();
+}
+
+void runProcessWithWaitDialog(QWidget* parent, QProcess* process, const QString& text)
+{
+    showWaitDialog(text, parent);
+    const HideWaitDialogOnExit hide;
+    runProcessAndWait(process);
 }

@@ -38,3 +38,15 @@ private:
     QPointer<QWidget> m_blockedWidget;
     QMovie* m_movie = nullptr;
 };
+
+// The shared wait dialog: made on first use without a parent, deleted when
+// the application is about to quit. GUI thread only.
+WaitRequestDialog* sharedWaitDialog();
+// Shows the shared dialog with text, centred over parent, which stays
+// disabled until hideWaitDialog(). parent may be null.
+void showWaitDialog(const QString& text, QWidget* parent);
+void hideWaitDialog();
+// runProcessAndWait() between showWaitDialog() and hideWaitDialog(); the
+// dialog is hidden in every case. The caller judges the outcome with
+// processSucceeded().
+void runProcessWithWaitDialog(QWidget* parent, QProcess* process, const QString& text);
