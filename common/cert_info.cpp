@@ -1,11 +1,14 @@
 #include "cert_info.h"
 
+#include "commondata.h"
 #include "gost_engine.h"
 #include "logger.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QObject>
 #include <QRegularExpression>
 #include <QTemporaryFile>
@@ -189,6 +192,57 @@ QString bmpStringToQString(const QByteArray& bytes)
         text.append(QChar(static_cast<char16_t>((high << 8) | low)));
     }
     return text;
+}
+
+// A message written with "%s" placeholders, filled in order. Values are
+// inserted verbatim, so a "%s" inside a file name stays as it is.
+QString fillPrintfStyle(const QString& text, const QStringList& values)
+{
+    QString result;
+    int from = 0;
+    for (const QString& value : values) {
+        const int at = text.indexOf(QLatin1String("%s"), from);
+        if (at < 0)
+            break;
+        result += text.mid(from, at - from) + value;
+        from = at + 2;
+    }
+    return result + text.mid(from);
+}
+
+// Messages of readCertificateFiles: each failure adds one line to what the
+// caller gets.
+void appendError(QString& error, const QString& message)
+{
+    if (!error.isEmpty())
+        error += QLatin1Char('\n');
+    error += message;
+}
+
+// The PEM certificates of one file of a detected format; empty when it
+// yields none.
+QList<QByteArray> certificatesOfFile(const QString& path, const QByteArray& bytes, int format)
+{
+    QList<QByteArray> certificates;
+    switch (format) {
+    case PemCertificate:
+        certificates = splitPemChain(bytes);
+        break;
+    case DerPkcs7:
+    case PemPkcs7:
+        certificates = buildChainFile(path, format);
+        break;
+    case DerCertificate: {
+        CertificateInfo certificate;
+        if (certificate.load(bytes, true, DerCertificate))
+            certificates << derToPem(certificate.raw);
+        break;
+    }
+    default:
+        break;
+    }
+    certificates.removeAll(QByteArray());
+    return certificates;
 }
 
 } // namespace
@@ -501,4 +555,119 @@ bool saveCertificateFile(const CertificateInfo& certificate, const QString& path
     }
     log(LogInfo, tr("Сохранение сертификата ") + file.fileName() + QStringLiteral(" [Успех]"));
     return true;
+}
+
+QList<QByteArray> pkcs7ToPemList(const QString& path)
+{
+    const CommandResult printed = runOpenssl({QStringLiteral("pkcs7"), QStringLiteral("-in"), path,
+                                              QStringLiteral("-print_certs"), QStringLiteral("-out"), path});
+    if (printed.exitCode != 0) {
+        log(LogWarning, tr("Не удалось прочитать файл в формате PKCS7: (%1)").arg(printed.output));
+        return {};
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        log(LogWarning, tr("Не удалось открыть файл: %1").arg(path));
+        return {};
+    }
+    // The tool prints subject and issuer lines before each block; only the
+    // blocks are kept.
+    QList<QByteArray> certificates;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine());
+        if (!line.contains(QLatin1String("-----BEGIN CERTIFICATE")))
+            continue;
+        QString block = line;
+        while (!block.contains(QLatin1String("-----END CERTIFICATE")) && !file.atEnd())
+            block += QString::fromUtf8(file.readLine());
+        certificates << block.toLocal8Bit();
+    }
+    return certificates;
+}
+
+QList<QByteArray> buildChainFile(const QString& path, int format)
+{
+    if (path.isEmpty()) {
+        log(LogWarning, tr("Не корректный путь к файлу (%1)").arg(path));
+        return {};
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        log(LogWarning, tr("Не удалось открыть файл: %1").arg(path));
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    QTemporaryFile chain(QDir::tempPath() + QStringLiteral("/tmpChain.pem"));
+    if (!chain.open()) {
+        log(LogWarning, tr("Не удалось создать временный файл для хранения цепочки сертификатов"));
+        return {};
+    }
+    if (format == PemPkcs7) {
+        const bool written = chain.write(bytes) == bytes.size() && chain.flush();
+        if (!written) {
+            log(LogWarning, tr("Не удалось записать временный файл для хранения цепочки сертификатов"));
+            return {};
+        }
+        chain.close();
+        return pkcs7ToPemList(chain.fileName());
+    }
+    if (format == DerPkcs7) {
+        const CommandResult converted =
+            runOpenssl({QStringLiteral("pkcs7"), QStringLiteral("-in"), path, QStringLiteral("-inform"),
+                        QStringLiteral("DER"), QStringLiteral("-outform"), QStringLiteral("PEM"),
+                        QStringLiteral("-out"), chain.fileName()});
+        if (converted.exitCode != 0) {
+            log(LogWarning, tr("Не удалось прочитать файл в формате PKCS7: (%1)").arg(converted.output));
+            return {};
+        }
+        chain.close();
+        return pkcs7ToPemList(chain.fileName());
+    }
+    log(LogWarning, tr("Файл не является цепочкой сертификатов"));
+    return {};
+}
+
+QList<QByteArray> readCertificateFiles(const QStringList& paths, QString& error)
+{
+    // Every file is read; one that yields nothing is skipped and named in
+    // the error text, so a partial result never passes for a complete one.
+    QList<QByteArray> result;
+    for (const QString& path : paths) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            log(LogInfo, fillPrintfStyle(tr("Не удалось открыть файл для чтения '%s': %s"),
+                                         {file.fileName(), file.errorString()}));
+            appendError(error, tr("Ошибка открытия файла %1. %2").arg(path, file.errorString()));
+            continue;
+        }
+        const int format = detectCertificateFileFormat(path);
+        if (format == UnknownFormat) {
+            const QString message = tr("Некорректный формат %1 сертификата %2").arg(format).arg(path);
+            log(LogWarning, message);
+            appendError(error, message);
+            continue;
+        }
+        const QList<QByteArray> certificates = certificatesOfFile(path, file.readAll(), format);
+        file.close();
+        if (certificates.isEmpty()) {
+            appendError(error, tr("Не удалось прочитать сертификат: %1").arg(path));
+            continue;
+        }
+        result += certificates;
+    }
+    return result;
+}
+
+void fillAuthLocalCache()
+{
+    const std::unique_ptr<QSettings> cache = openAuthLocalCache();
+    for (const UserInfo& user : localUsers()) {
+        const QString path = user.home + QStringLiteral("/.eid/authorized_certificates");
+        if (QFileInfo::exists(path))
+            cache->setValue(user.name, certificateSha1(path, PemCertificate));
+    }
+    cache->sync();
 }

@@ -81,6 +81,9 @@ QList<QByteArray> readCertificateFiles(const QStringList& paths, QString& error)
 QString certificateSha1(const QString& path, int format);
 bool readCertificateFile(CertificateInfo& certificate, const QString& path, bool parse, int format);
 bool saveCertificateFile(const CertificateInfo& certificate, const QString& path);
+// Stores, for every local account with a bound certificate file, its SHA-1
+// fingerprint under the user name in the bound-certificate cache.
+void fillAuthLocalCache();
 
 // The names the configurator's controllers and console jobs use.
 inline int readCertificateAnyFormat(const QString& path)
@@ -98,4 +101,8 @@ inline bool readX509FromFile(const QString& path)
 inline QList<QByteArray> readCertificateOfFormat(const QStringList& paths, QString& error)
 {
     return readCertificateFiles(paths, error);
+}
+inline void refreshAuthLocalCache()
+{
+    fillAuthLocalCache();
 }

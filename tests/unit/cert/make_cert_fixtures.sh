@@ -63,6 +63,8 @@ mv name_default.pem bmp.pem
 mv name_utf8only.pem utf8.pem
 
 cat inter.pem root.pem >chain.pem
+# The second certificate lacks its end marker.
+{ cat root.pem; head -n 5 inter.pem; } >broken_chain.pem
 for name in root inter user gost; do
     openssl x509 -in $name.pem -outform DER -out $name.der
 done

@@ -1,0 +1,163 @@
+#include "cert_fixtures.h"
+
+#include "cert_info.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <syslog.h>
+
+namespace {
+
+QByteArray fixtureBytes(const QString& name)
+{
+    QFile file(certFixture(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The certificates of a file as OpenSSL re-encodes them, for comparing PEM
+// texts that differ only in layout.
+QString fingerprintOfPem(const QByteArray& pem)
+{
+    CertificateInfo record;
+    return record.load(pem, true, PemCertificate) ? QString::fromLatin1(record.sha1.toHex().toUpper()) : QString();
+}
+
+QStringList fingerprints(const QList<QByteArray>& pems)
+{
+    QStringList result;
+    for (const QByteArray& pem : pems)
+        result << fingerprintOfPem(pem);
+    return result;
+}
+
+QStringList expected(std::initializer_list<const char*> names)
+{
+    QStringList result;
+    for (const char* name : names)
+        result << expectedSha1(QString::fromLatin1(name));
+    return result;
+}
+
+class CertificateFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_FALSE(certFixtureDir().isEmpty()) << "fixture generation failed"; }
+};
+
+TEST_F(CertificateFilesTest, BundlesGiveEveryCertificateInOrderAndLeaveTheSourceAlone)
+{
+    for (const auto& bundle : {qMakePair(QStringLiteral("bundle.p7b.pem"), int(PemPkcs7)),
+                               qMakePair(QStringLiteral("bundle.p7b.der"), int(DerPkcs7))}) {
+        const QByteArray before = fixtureBytes(bundle.first);
+        const QList<QByteArray> pems = buildChainFile(certFixture(bundle.first), bundle.second);
+        EXPECT_EQ(fingerprints(pems), expected({"user", "inter", "root"})) << qPrintable(bundle.first);
+        for (const QByteArray& pem : pems) {
+            EXPECT_TRUE(pem.startsWith("-----BEGIN CERTIFICATE-----"));
+            EXPECT_TRUE(pem.trimmed().endsWith("-----END CERTIFICATE-----"));
+        }
+        // The conversion works on a temporary copy.
+        EXPECT_EQ(fixtureBytes(bundle.first), before);
+    }
+}
+
+TEST_F(CertificateFilesTest, ChainFileRefusesOtherInput)
+{
+    {
+        SyslogCapture capture;
+        EXPECT_TRUE(buildChainFile(certFixture(QStringLiteral("user.pem")), PemCertificate).isEmpty());
+        EXPECT_TRUE(wasLogged(capture, LOG_WARNING, QStringLiteral("Файл не является цепочкой сертификатов")));
+    }
+    {
+        SyslogCapture capture;
+        EXPECT_TRUE(buildChainFile(QString(), PemPkcs7).isEmpty());
+        EXPECT_TRUE(wasLogged(capture, LOG_WARNING, QStringLiteral("Не корректный путь к файлу ()")));
+    }
+    {
+        const QString missing = certFixture(QStringLiteral("missing.p7b"));
+        SyslogCapture capture;
+        EXPECT_TRUE(buildChainFile(missing, PemPkcs7).isEmpty());
+        EXPECT_TRUE(wasLogged(capture, LOG_WARNING, QStringLiteral("Не удалось открыть файл: %1").arg(missing)));
+    }
+    {
+        // A DER bundle announced as PEM: the tool refuses it.
+        SyslogCapture capture;
+        EXPECT_TRUE(buildChainFile(certFixture(QStringLiteral("bundle.p7b.der")), PemPkcs7).isEmpty());
+        bool reported = false;
+        for (const auto& record : capture.records())
+            reported |= record.second.contains(QStringLiteral("Не удалось прочитать файл в формате PKCS7: (").toUtf8());
+        EXPECT_TRUE(reported);
+    }
+}
+
+struct ReadCase {
+    const char* name;
+    QStringList files;              // fixture names; "missing" does not exist
+    QStringList expectedFrom;       // fixtures whose fingerprints come back, in order
+    QStringList errorLines;         // "%1" is the path of the named fixture
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// "kind:fixture" to the message readCertificateFiles gives for it.
+QString expectedErrorLine(const QString& spec)
+{
+    const QString kind = spec.section(QLatin1Char(':'), 0, 0);
+    const QString file = certFixture(spec.section(QLatin1Char(':'), 1));
+    if (kind == QLatin1String("unknown"))
+        return QStringLiteral("Некорректный формат 4 сертификата %1").arg(file);
+    if (kind == QLatin1String("open"))
+        return QStringLiteral("Ошибка открытия файла %1. No such file or directory").arg(file);
+    return QStringLiteral("Не удалось прочитать сертификат: %1").arg(file);
+}
+
+class ReadFilesTest : public CertificateFilesTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadFilesTest, EveryFileIsCheckedAndFailuresAreNamed)
+{
+    const ReadCase& c = GetParam();
+    QStringList paths;
+    for (const QString& file : c.files)
+        paths << certFixture(file);
+
+    QString error = QStringLiteral("untouched");
+    if (!c.errorLines.isEmpty())
+        error.clear();
+    const QList<QByteArray> pems = readCertificateFiles(paths, error);
+
+    QStringList wanted;
+    for (const QString& name : c.expectedFrom)
+        wanted << expectedSha1(name);
+    EXPECT_EQ(fingerprints(pems), wanted);
+
+    if (c.errorLines.isEmpty()) {
+        EXPECT_EQ(error, QStringLiteral("untouched"));
+    } else {
+        QStringList lines;
+        for (const QString& line : c.errorLines)
+            lines << expectedErrorLine(line);
+        EXPECT_EQ(error, lines.join(QLatin1Char('\n')));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadFilesTest,
+    ::testing::Values(
+        ReadCase{"all_formats", {"user.der", "chain.pem", "bundle.p7b.der", "bundle.p7b.pem", "gost.der"},
+                 {"user", "inter", "root", "user", "inter", "root", "user", "inter", "root", "gost"}, {}},
+        ReadCase{"unknown_after_valid", {"user.pem", "notcert.txt"}, {"user"}, {"unknown:notcert.txt"}},
+        ReadCase{"missing_in_the_middle", {"root.pem", "missing.pem", "inter.der"}, {"root", "inter"},
+                 {"open:missing.pem"}},
+        ReadCase{"several_failures", {"notcert.txt", "root.der", "missing.pem"}, {"root"},
+                 {"unknown:notcert.txt", "open:missing.pem"}},
+        // A file that yields nothing is reported even after a good one.
+        ReadCase{"truncated_bundle_after_valid", {"user.pem", "broken_chain.pem"}, {"user"},
+                 {"empty:broken_chain.pem"}},
+        ReadCase{"truncated_bundle_alone", {"broken_chain.pem"}, {}, {"empty:broken_chain.pem"}}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+} // namespace
