@@ -13,4 +13,7 @@ dv_build "$DV_ROOT/build-sanitize" -DDV_WERROR=ON -DDV_SANITIZE=ON -DDV_BUILD_GU
 (cd "$DV_ROOT/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j "$DV_JOBS" -L unit --timeout 600) || status=1
 
+# The INI parser fuzz target, for a bounded time.
+"$DV_ROOT/scripts/run-fuzz.sh" || status=1
+
 exit $status
