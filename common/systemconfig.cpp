@@ -214,6 +214,10 @@ QByteArray SystemConfig::toLines()
 bool SystemConfig::save()
 {
     const QByteArray data = toLines();
+    if (m_path.isEmpty()) {
+        m_lastError = QStringLiteral("Файл %1 не существует").arg(m_path);
+        return false;
+    }
     const QString target = sysfile::resolveTarget(m_path);
     QString error;
     if (!sysfile::replaceFile(target, data, target, error)) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,30 @@ TEST_F(SystemConfigFiles, SaveReplacesAtomicallyKeepingModeAndLeavingNoTemporary
     EXPECT_EQ(readBytes(m_path), kNew);
     EXPECT_EQ(modeOf(m_path), 0600u);
     EXPECT_EQ(entries(m_dir.path()), QStringList{"sssd.conf"});
+}
+
+TEST_F(SystemConfigFiles, SaveAndBackupKeepTheOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "changing a file's owner needs root";
+    ASSERT_EQ(::chown(QFile::encodeName(m_path).constData(), 4321, 4322), 0);
+    SystemConfig config(m_path);
+    const QString backup = config.backup(5);
+    config.section(QStringLiteral("sssd")).setValue(QStringLiteral("services"), QStringLiteral("nss, pam, ifp"));
+    ASSERT_TRUE(config.save()) << config.lastError().toStdString();
+    for (const QString& path : {m_path, backup}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, 4321u) << path.toStdString();
+        EXPECT_EQ(st.st_gid, 4322u) << path.toStdString();
+    }
+}
+
+TEST_F(SystemConfigFiles, SaveWithoutAPathFails)
+{
+    SystemConfig config;
+    EXPECT_FALSE(config.save());
+    EXPECT_FALSE(config.lastError().isEmpty());
 }
 
 TEST_F(SystemConfigFiles, SaveThroughALinkReplacesItsTargetAndKeepsTheLink)
