@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cert_info.h"
 #include "profile_info.h"
 #include "qz_pkcs11_ext.h"
 #include "token_info.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QVector>
 
@@ -99,6 +101,33 @@ public:
     void setProfileUserName(CK_OBJECT_HANDLE object, const QString& userName);
     bool isAutoPasswordProfile(CK_OBJECT_HANDLE object) const;
 
+    // Signing identities (token_certificates.cpp); all need the user logged
+    // in. A key pair is (public key, private key). The key type and the
+    // signature mechanism follow the model of the token this session is
+    // open on.
+    using KeyPair = QPair<CK_OBJECT_HANDLE, CK_OBJECT_HANDLE>;
+    KeyPair generateKeyPair(const QString& id, const QString& label);
+    // callerModel is accepted for the callers' sake and not used.
+    bool generateCertificate(const KeyPair& keys, const QString& callerModel, const QString& userName,
+                             const QString& organizationalUnit, const QString& email, const QString& countryCode,
+                             const QString& locality, const QString& id, const QString& organization,
+                             const QString& label, const QString& validUntil, const QString& commonName,
+                             const QString& issuerName);
+    // Destroys the certificate and both keys of the id; throws when the
+    // search or any destruction failed.
+    void deleteCertificate(const QString& id);
+    // Destroys every object matching the template; false (after logging)
+    // when the search or any destruction failed.
+    bool destroyObjects(CK_ATTRIBUTE_PTR searchTemplate, CK_ULONG count);
+    QMap<QString, CertificateInfo> listCertificates();
+    // The trimmed model field of this session's token.
+    QString model() const;
+    // Days of validity from today up to and including validUntil
+    // ("dd.MM.yyyy"); throws DVException for a date that does not parse,
+    // lies in the past or is beyond what the library accepts. Callers check
+    // it before generateKeyPair so that nothing is made for a bad date.
+    static int certificateValidityDays(const QString& validUntil);
+
     // Slot operations without an object.
     static QVector<CK_SLOT_ID> slotList();
     static CK_SLOT_ID slotIdByIndex(int index);
@@ -121,6 +150,10 @@ private:
     void closeSession();
     QList<ProfileInfo> listProfilesMatching(bool autoPasswordOnly);
     void destroyHalfMadeProfile(CK_OBJECT_HANDLE object);
+    void storeCertificate(QByteArray der, const QString& id, const QString& label, const QString& subjectName,
+                          const QString& issuerName);
+    QVector<CK_OBJECT_HANDLE> findCertificateObjects();
+    bool readCertificateAttributes(CK_OBJECT_HANDLE object, QByteArray& id, QByteArray& value, QByteArray& label);
     static TokenInfo tokenInfoRecord(int index, CK_SLOT_ID slotId, const CK_TOKEN_INFO& info);
 
     QString m_pin;
