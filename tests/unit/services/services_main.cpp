@@ -10,10 +10,15 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
-#include <clocale>
+#ifdef DV_REQUIRE_SANDBOX
+#include "sandbox_guard.h"
+#endif
 
 int main(int argc, char** argv)
 {
+#ifdef DV_REQUIRE_SANDBOX
+    requireSandbox();
+#endif
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
