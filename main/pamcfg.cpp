@@ -6,7 +6,6 @@
 #include "logger.h"
 
 #include <QByteArrayList>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
@@ -21,6 +20,22 @@ namespace {
 const char kBackupSuffix[] = ".qzdrovakbak";
 const char kOpenscOption[] = "pin_cache_ignore_user_consent";
 const char kOpenscOptionLine[] = "pin_cache_ignore_user_consent = true;";
+
+const char kCommonAuth[] = "/etc/pam.d/common-auth";
+const char kCommonPassword[] = "/etc/pam.d/common-password";
+const char kSystemAuth[] = "/etc/pam.d/system-auth";
+const char kPasswordAuth[] = "/etc/pam.d/password-auth";
+const char kSmartcardAuth[] = "/etc/pam.d/smartcard-auth";
+const char kOpenscConf[] = "/etc/opensc/opensc.conf";
+
+const char kLocalPkiLine[] = "auth include qz-tf-auth";
+const char kLocalNoPkiLine[] = "auth include qz-tf-auth_nopki";
+const char kNetPkiLine[] = "auth include qz-tf-net-auth";
+const char kNetNoPkiLine[] = "auth include qz-tf-net-auth_nopki";
+const char kOtpLine[] = "auth include qz-tf-net-auth_otp";
+const char kNoPkiPasswordLine[] = "password include qz-tf-auth_nopki";
+// Local no-PKI logon on the RED family and ALT: both lines as one unit.
+const char kNoPkiBlock[] = "auth include qz-tf-auth_nopki\npassword include qz-tf-auth_nopki\n";
 
 // Fills the C-style "%s" placeholders of a translated text in order; the
 // texts keep that form because the translations are keyed on it.
@@ -126,10 +141,11 @@ void makeBackupOnce(const QString& file, const FileContent& content)
     AtomicWriteOptions options;
     options.newFileMode = content.status.st_mode & 07777;
     QString error;
-    if (!writeFileAtomically(backup, content.bytes, options, &error))
+    if (writeFileAtomically(backup, content.bytes, options, &error)
+        && ::chown(QFile::encodeName(backup).constData(), content.status.st_uid, content.status.st_gid) != 0)
+        error = qt_error_string(errno);
+    if (!error.isEmpty())
         log(LogWarning, QObject::tr("Не удалось создать резервную копию для файла %1. %2").arg(file, error));
-    else if (::chown(QFile::encodeName(backup).constData(), content.status.st_uid, content.status.st_gid) != 0)
-        log(LogWarning, QObject::tr("Не удалось создать резервную копию для файла %1. %2").arg(file, qt_error_string(errno)));
 }
 
 } // namespace
@@ -237,22 +253,6 @@ void setOpenscPinCacheConsent(const QString& path)
 }
 
 namespace {
-
-const char kCommonAuth[] = "/etc/pam.d/common-auth";
-const char kCommonPassword[] = "/etc/pam.d/common-password";
-const char kSystemAuth[] = "/etc/pam.d/system-auth";
-const char kPasswordAuth[] = "/etc/pam.d/password-auth";
-const char kSmartcardAuth[] = "/etc/pam.d/smartcard-auth";
-const char kOpenscConf[] = "/etc/opensc/opensc.conf";
-
-const char kLocalPkiLine[] = "auth include qz-tf-auth";
-const char kLocalNoPkiLine[] = "auth include qz-tf-auth_nopki";
-const char kNetPkiLine[] = "auth include qz-tf-net-auth";
-const char kNetNoPkiLine[] = "auth include qz-tf-net-auth_nopki";
-const char kOtpLine[] = "auth include qz-tf-net-auth_otp";
-const char kNoPkiPasswordLine[] = "password include qz-tf-auth_nopki";
-// Local no-PKI logon on the RED family and ALT: both lines as one unit.
-const char kNoPkiBlock[] = "auth include qz-tf-auth_nopki\npassword include qz-tf-auth_nopki\n";
 
 enum class PamFamily { Unknown, Debian, Red, Alt };
 

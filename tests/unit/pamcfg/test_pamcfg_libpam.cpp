@@ -6,6 +6,7 @@
 //
 //   test_pamcfg_libpam <pam_qz_nopki.so> <qz-tf-auth_nopki service file>
 
+#include "file_bytes.h"
 #include "pamcfg.h"
 #include "sandbox_guard.h"
 
@@ -65,10 +66,7 @@ protected:
                           nullptr, MS_BIND, nullptr),
                   0);
         ASSERT_EQ(runProgram(QStringLiteral("cp"), {g_serviceFile, "/etc/pam.d/qz-tf-auth_nopki"}), 0);
-        QFile service("/etc/pam.d/" + kService);
-        ASSERT_TRUE(service.open(QIODevice::WriteOnly));
-        service.write("auth include common-auth\naccount required pam_permit.so\n");
-        service.close();
+        ASSERT_TRUE(writeBytes("/etc/pam.d/" + kService, "auth include common-auth\naccount required pam_permit.so\n"));
 
         for (const char* group : {"qz_local_pin", "qz_local_pass"})
             ASSERT_EQ(runProgram(QStringLiteral("groupadd"), {group}), 0);

@@ -3,6 +3,7 @@
 // backup, the whole-line test and the opensc.conf option.
 
 #include "dvexception.h"
+#include "file_bytes.h"
 #include "pamcfg.h"
 #include "syslog_capture.h"
 
@@ -21,21 +22,6 @@ namespace {
 
 const QByteArray kStack = "#%PAM-1.0\nauth\trequired\tpam_unix.so nullok\naccount\trequired\tpam_unix.so\n";
 const char kBackupSuffix[] = ".qzdrovakbak";
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 // Names in the directory, to see that no temporary or backup file is left.
 QStringList entries(const QString& dir)
@@ -69,7 +55,7 @@ TEST_P(InsertPamLineTest, HeadAndBackup)
 {
     const InsertCase& c = GetParam();
     const QString file = path(QStringLiteral("common-auth"));
-    writeBytes(file, c.before);
+    ASSERT_TRUE(writeBytes(file, c.before));
 
     insertPamLine(file, QString::fromUtf8(c.line));
 
@@ -115,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PamFileTest, InsertionLogsTheResolvedPathAtDebugLevel)
 {
     const QString file = path(QStringLiteral("system-auth"));
-    writeBytes(file, kStack);
+    ASSERT_TRUE(writeBytes(file, kStack));
 
     insertPamLine(file, QStringLiteral("auth include qz-tf-net-auth"));
 
@@ -128,7 +114,7 @@ TEST_F(PamFileTest, InsertionLogsTheResolvedPathAtDebugLevel)
 TEST_F(PamFileTest, LaterInsertionsKeepTheFirstBackup)
 {
     const QString file = path(QStringLiteral("system-auth"));
-    writeBytes(file, kStack);
+    ASSERT_TRUE(writeBytes(file, kStack));
 
     insertPamLine(file, QStringLiteral("auth include qz-tf-net-auth"));
     insertPamLine(file, QStringLiteral("auth include qz-tf-net-auth_otp"));
@@ -140,8 +126,8 @@ TEST_F(PamFileTest, LaterInsertionsKeepTheFirstBackup)
 TEST_F(PamFileTest, AnExistingBackupIsNeverReplaced)
 {
     const QString file = path(QStringLiteral("system-auth"));
-    writeBytes(file, kStack);
-    writeBytes(file + kBackupSuffix, "older copy\n");
+    ASSERT_TRUE(writeBytes(file, kStack));
+    ASSERT_TRUE(writeBytes(file + kBackupSuffix, "older copy\n"));
 
     insertPamLine(file, QStringLiteral("auth include qz-tf-auth"));
 
@@ -151,7 +137,7 @@ TEST_F(PamFileTest, AnExistingBackupIsNeverReplaced)
 TEST_F(PamFileTest, ModeAndOwnerSurviveTheRewrite)
 {
     const QString file = path(QStringLiteral("common-password"));
-    writeBytes(file, kStack);
+    ASSERT_TRUE(writeBytes(file, kStack));
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
     const bool root = ::geteuid() == 0;
     if (root) {
@@ -175,7 +161,7 @@ TEST_F(PamFileTest, SymbolicLinkStaysAndItsTargetIsEdited)
 {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("real")));
     const QString target = path(QStringLiteral("real/system-auth-local"));
-    writeBytes(target, kStack);
+    ASSERT_TRUE(writeBytes(target, kStack));
     const QString link = path(QStringLiteral("system-auth"));
     ASSERT_TRUE(QFile::link(QStringLiteral("real/system-auth-local"), link));
 
@@ -218,7 +204,7 @@ TEST_P(PamFileHasLineTest, WholeLinesOnly)
 {
     const HasLineCase& c = GetParam();
     const QString file = path(QStringLiteral("common-auth"));
-    writeBytes(file, c.content);
+    ASSERT_TRUE(writeBytes(file, c.content));
     EXPECT_EQ(pamFileHasLine(file, QStringLiteral("auth include qz-tf-auth")), c.present);
 }
 
@@ -246,7 +232,7 @@ TEST_F(PamFileTest, HasLineOnAMissingFileLogsAndAnswersFalse)
 TEST_F(PamFileTest, HasLineFollowsASymbolicLink)
 {
     const QString target = path(QStringLiteral("system-auth-ac"));
-    writeBytes(target, "auth include qz-tf-net-auth\n");
+    ASSERT_TRUE(writeBytes(target, "auth include qz-tf-net-auth\n"));
     const QString link = path(QStringLiteral("system-auth"));
     ASSERT_TRUE(QFile::link(target, link));
     EXPECT_TRUE(pamFileHasLine(link, QStringLiteral("auth include qz-tf-net-auth")));
@@ -267,7 +253,7 @@ TEST_P(OpenscTest, PinCacheConsent)
 {
     const OpenscCase& c = GetParam();
     const QString file = path(QStringLiteral("opensc.conf"));
-    writeBytes(file, c.before);
+    ASSERT_TRUE(writeBytes(file, c.before));
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
     struct stat before {};
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
@@ -318,7 +304,7 @@ TEST_F(PamFileTest, OpenscConfIsNeverCreated)
 TEST_F(PamFileTest, OpenscConfLinkStaysALink)
 {
     const QString target = path(QStringLiteral("opensc-real.conf"));
-    writeBytes(target, " pin_cache_ignore_user_consent = false;\n");
+    ASSERT_TRUE(writeBytes(target, " pin_cache_ignore_user_consent = false;\n"));
     const QString link = path(QStringLiteral("opensc.conf"));
     ASSERT_TRUE(QFile::link(target, link));
 

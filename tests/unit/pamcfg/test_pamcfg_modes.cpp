@@ -4,6 +4,7 @@
 // leave every file as it was. Runs once per distribution fixture.
 
 #include "dvexception.h"
+#include "file_bytes.h"
 #include "pamcfg.h"
 #include "sandbox_guard.h"
 #include "syslog_capture.h"
@@ -46,20 +47,6 @@ Family familyOfDistro(const QString& distro)
     if (distro == QLatin1String("alt"))
         return Family::Alt;
     return Family::Unknown;
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // The PAM files of the fixture that the sandbox copied into /etc/pam.d.
