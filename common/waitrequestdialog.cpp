@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMovie>
 
 namespace {
@@ -102,6 +103,8 @@ void showWaitDialog(const QString& text, QWidget* parent)
     dialog->setText(text);
     dialog->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     if (parent) {
+        // Let the layout settle the size first, so the centring uses the size shown.
+        dialog->layout()->activate();
         dialog->setBlockedWidget(parent);
         QPoint position = parent->pos();
         if (position == QPoint(1, 1))

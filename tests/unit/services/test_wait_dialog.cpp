@@ -1,0 +1,123 @@
+#include "global_vals.h"
+#include "process_runner.h"
+#include "waitrequestdialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMovie>
+#include <QProcess>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+QString labelText(const QWidget* dialog, const char* name)
+{
+    const auto* label = dialog->findChild<QLabel*>(QLatin1String(name));
+    return label ? label->text() : QStringLiteral("<no label %1>").arg(QLatin1String(name));
+}
+
+void pressKey(QWidget* widget, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QApplication::processEvents();
+}
+
+TEST(WaitRequestDialog, FormTextsAndLogoFollowLanguage)
+{
+    for (bool english : { false, true }) {
+        GlobalVals::instance()->setLanguageIsEnglish(english);
+        WaitRequestDialog dialog;
+        EXPECT_EQ(dialog.objectName(), QStringLiteral("WaitRequestDialog"));
+        EXPECT_EQ(dialog.size(), QSize(340, 158));
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Выполнение операции"));
+        EXPECT_EQ(labelText(&dialog, "label_3"), QStringLiteral("Подождите, идет выполнение операции"));
+        EXPECT_EQ(labelText(&dialog, "label"), QStringLiteral("Запрос"));
+        const auto* logo = dialog.findChild<QLabel*>(QStringLiteral("label_2"));
+        ASSERT_NE(logo, nullptr);
+        ASSERT_NE(logo->movie(), nullptr);
+        EXPECT_EQ(logo->movie()->fileName(), english ? QStringLiteral(":/images/en_logo_gif.gif") : QStringLiteral(":/images/ru_logo_gif.gif"));
+        EXPECT_EQ(logo->movie()->scaledSize(), QSize(96, 96));
+    }
+    GlobalVals::instance()->setLanguageIsEnglish(false);
+}
+
+TEST(WaitRequestDialog, EscapeDoesNotCloseOtherKeysPassOn)
+{
+    WaitRequestDialog dialog;
+    bool rejected = false;
+    QObject::connect(&dialog, &QDialog::rejected, [&rejected] { rejected = true; });
+    dialog.show();
+    pressKey(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(rejected);
+    pressKey(&dialog, Qt::Key_A);
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.finish();
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(WaitRequestDialog, LanguageChangeResetsOperationText)
+{
+    WaitRequestDialog dialog;
+    dialog.setText(QStringLiteral("Чтение списка токенов"));
+    EXPECT_EQ(labelText(&dialog, "label"), QStringLiteral("Чтение списка токенов"));
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(&dialog, &change);
+    EXPECT_EQ(labelText(&dialog, "label"), QStringLiteral("Запрос"));
+}
+
+TEST(SharedWaitDialog, ReusedCentredModalAndBlocksParent)
+{
+    QWidget parent;
+    parent.setGeometry(100, 200, 600, 400);
+    parent.show();
+    showWaitDialog(QStringLiteral("первая"), &parent);
+    WaitRequestDialog* dialog = sharedWaitDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_EQ(dialog->windowFlags() & (Qt::WindowType_Mask | Qt::FramelessWindowHint), Qt::Tool | Qt::FramelessWindowHint);
+    EXPECT_FALSE(parent.isEnabled());
+    EXPECT_EQ(dialog->pos(), QPoint(parent.x() + (600 - dialog->width()) / 2, parent.y() + (400 - dialog->height()) / 2));
+
+    showWaitDialog(QStringLiteral("вторая"), nullptr);
+    EXPECT_EQ(sharedWaitDialog(), dialog);
+    EXPECT_EQ(dialog->text(), QStringLiteral("вторая"));
+
+    hideWaitDialog();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(parent.isEnabled());
+}
+
+TEST(SharedWaitDialog, RunProcessKeepsUiAliveAndAlwaysHides)
+{
+    QWidget parent;
+    parent.show();
+    for (const char* program : { "sleep 0.4", "/nonexistent/program" }) {
+        bool sawDialog = false;
+        bool parentBlocked = false;
+        QTimer::singleShot(100, [&] {
+            sawDialog = sharedWaitDialog()->isVisible() && sharedWaitDialog()->text() == QStringLiteral("Ожидание");
+            parentBlocked = !parent.isEnabled();
+        });
+        QProcess process;
+        process.setProgram(QLatin1String(program));
+        runProcessWithWaitDialog(&parent, &process, QStringLiteral("Ожидание"));
+        const bool slow = QByteArray(program).startsWith("sleep");
+        EXPECT_EQ(processSucceeded(process), slow) << program;
+        if (slow) {
+            EXPECT_TRUE(sawDialog) << "a timer fired while the command ran, with the dialog up";
+            EXPECT_TRUE(parentBlocked);
+        }
+        EXPECT_FALSE(sharedWaitDialog()->isVisible()) << program;
+        EXPECT_TRUE(parent.isEnabled()) << program;
+        QApplication::processEvents();
+    }
+}
+
+} // namespace
