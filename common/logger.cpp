@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <csignal>
 #include <cstdio>
 #include <syslog.h>
 
@@ -51,6 +52,10 @@ void resetSyslogSink()
 
 void log(int priority, const QString& message)
 {
+    // Writing to a standard output whose reader has gone (the configurator
+    // reading the update client's output, a closed terminal) must fail
+    // quietly, not kill the program with SIGPIPE.
+    [[maybe_unused]] static const bool sigpipeIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
     const QByteArray utf8 = message.toUtf8();
     const QByteArray record = QByteArray(priorityPrefix(priority)) + utf8;
     {

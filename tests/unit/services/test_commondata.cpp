@@ -211,3 +211,26 @@ TEST(SystemQueries, Basics)
 }
 
 } // namespace
+
+namespace {
+
+// The translations themselves come with the configurator's resources; here
+// only the bookkeeping: one translator, the flag from the locale, toggling.
+TEST(Translator, InstallOnceThenToggle)
+{
+    installTranslator();
+    QTranslator* translator = GlobalVals::instance()->translator();
+    ASSERT_NE(translator, nullptr);
+    const bool english = GlobalVals::instance()->languageIsEnglish();
+    EXPECT_EQ(english, systemLocaleName() != QLatin1String("ru_RU"));
+    installTranslator();
+    EXPECT_EQ(GlobalVals::instance()->translator(), translator);
+
+    switchLanguage();
+    EXPECT_EQ(GlobalVals::instance()->languageIsEnglish(), !english);
+    switchLanguage();
+    EXPECT_EQ(GlobalVals::instance()->languageIsEnglish(), english);
+    EXPECT_EQ(GlobalVals::instance()->translator(), translator);
+}
+
+} // namespace
