@@ -2,6 +2,8 @@
 #include "dvexception.h"
 #include "syslog_capture.h"
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,13 +14,6 @@
 
 namespace {
 
-QByteArray allRecords(const SyslogCapture& capture)
-{
-    QByteArray all;
-    for (const auto& record : capture.records())
-        all += record.second + '\n';
-    return all;
-}
 
 UserInfo account(int uid, const char* name, const char* home = "/home/x")
 {

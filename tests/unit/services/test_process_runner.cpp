@@ -2,6 +2,8 @@
 #include "process_runner.h"
 #include "syslog_capture.h"
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -19,13 +21,6 @@ public:
     ~ShortTimeout() { GlobalVals::instance()->setProcessTimeoutMsecs(GlobalVals::kDefaultProcessTimeoutMsecs); }
 };
 
-QByteArray allRecords(const SyslogCapture& capture)
-{
-    QByteArray all;
-    for (const auto& record : capture.records())
-        all += record.second + '\n';
-    return all;
-}
 
 TEST(RunProcessAndWait, OutcomesAreToldHonestly)
 {

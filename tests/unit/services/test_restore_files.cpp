@@ -1,6 +1,8 @@
 #include "global_vals.h"
 #include "syslog_capture.h"
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,18 +13,7 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 class RestoreFiles : public ::testing::Test
 {
@@ -33,9 +24,9 @@ protected:
 
 TEST_F(RestoreFiles, BackupReplacesTargetThroughLink)
 {
-    writeAll(path("common-auth"), "changed\n");
-    writeAll(path("common-auth.qzdrovakbak"), "original\n");
-    writeAll(path("common-auth.bak"), "older\n");
+    ASSERT_TRUE(writeAll(path("common-auth"), "changed\n"));
+    ASSERT_TRUE(writeAll(path("common-auth.qzdrovakbak"), "original\n"));
+    ASSERT_TRUE(writeAll(path("common-auth.bak"), "older\n"));
     ASSERT_TRUE(QFile::link(path("common-auth"), path("link")));
 
     SyslogCapture capture;
@@ -54,7 +45,7 @@ TEST_F(RestoreFiles, BackupReplacesTargetThroughLink)
 
 TEST_F(RestoreFiles, NoBackupChangesNothing)
 {
-    writeAll(path("f"), "as is\n");
+    ASSERT_TRUE(writeAll(path("f"), "as is\n"));
     SyslogCapture capture;
     EXPECT_EQ(restoreBackupFile(path("f")), path("f"));
     EXPECT_EQ(readAll(path("f")), QByteArray("as is\n"));
@@ -65,7 +56,7 @@ TEST_F(RestoreFiles, FailedRenameKeepsBothAndReturnsEmpty)
 {
     // A backup cannot be renamed over a non-empty directory.
     QDir().mkpath(path("target/inside"));
-    writeAll(path("target.qzdrovakbak"), "backup\n");
+    ASSERT_TRUE(writeAll(path("target.qzdrovakbak"), "backup\n"));
     EXPECT_TRUE(restoreBackupFile(path("target")).isEmpty());
     EXPECT_EQ(readAll(path("target.qzdrovakbak")), QByteArray("backup\n"));
     EXPECT_TRUE(QFileInfo(path("target/inside")).isDir());
@@ -80,7 +71,7 @@ TEST_F(RestoreFiles, PamIncludeLinesRemovedExactly)
                               "password required pam_unix.so\n"
                               "password include qz-tf-auth_nopki\n"
                               "password include qz-tf-auth_nopki_extra";
-    writeAll(path("common-password"), before);
+    ASSERT_TRUE(writeAll(path("common-password"), before));
     ::chmod(QFile::encodeName(path("common-password")).constData(), 0640);
     ASSERT_TRUE(QFile::link(path("common-password"), path("pam-link")));
 

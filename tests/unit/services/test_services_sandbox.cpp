@@ -6,6 +6,8 @@
 #include "sandbox_guard.h"
 #include "syslog_capture.h"
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -33,11 +35,6 @@ void sh(const QString& command)
     ASSERT_TRUE(r.succeeded()) << qPrintable(command) << ": " << qPrintable(r.output);
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray shadowHash(const QString& user)
 {

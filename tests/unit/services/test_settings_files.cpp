@@ -5,6 +5,8 @@
 #include "qzdrovakdaemon_config.h"
 #include "syslog_capture.h"
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -18,25 +20,8 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
-mode_t modeOf(const QString& path)
-{
-    struct stat info {};
-    ::stat(QFile::encodeName(path).constData(), &info);
-    return info.st_mode & 07777;
-}
 
 QString dvExceptionText(const std::function<void()>& action)
 {
@@ -138,7 +123,7 @@ TEST_F(ConfigDir, BadMainFilesRaiseFormatError)
     };
     const QString file = path("bad.conf");
     for (const Case& c : cases) {
-        writeAll(file, c.content);
+        ASSERT_TRUE(writeAll(file, c.content));
         EXPECT_EQ(dvExceptionText([&] { QzdrovakConfig config(file); }), QStringLiteral("Некорректный формат файла конфигурации ")) << c.what;
         EXPECT_EQ(readAll(file), c.content) << c.what << ": a bad file must be left as it was";
     }
@@ -183,7 +168,7 @@ class DaemonConfig : public ConfigDir
 {
 protected:
     QString file() const { return path("qzdrovakd.conf"); }
-    void write(const char* json) { writeAll(file(), json); }
+    void write(const char* json) { ASSERT_TRUE(writeAll(file(), json)); }
     QJsonObject stored() const { return QJsonDocument::fromJson(readAll(file())).object(); }
     void TearDown() override { GlobalVals::instance()->setDaemonRestartNeeded(false); }
 };
@@ -301,7 +286,7 @@ TEST_F(DaemonConfig, KeepsModeAndOwner)
 TEST_F(DaemonConfig, UnparsableFileIsNeverOverwritten)
 {
     const QByteArray broken("{ \"actionOnTokenDisabled\": \"2\", oops");
-    writeAll(file(), broken);
+    ASSERT_TRUE(writeAll(file(), broken));
     QzdrovakDaemonConfig config(file());
     EXPECT_EQ(config.actionOnTokenDisabled(), -1);
     EXPECT_EQ(config.maxProcWaitForFinishedMsecs(), 300000);
