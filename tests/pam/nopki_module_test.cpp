@@ -1,0 +1,248 @@
+// The no-PKI logon module through the real libpam, against the stand-in
+// token library.
+
+#include "nopki_bench.h"
+
+#include <gtest/gtest.h>
+
+#include <syslog.h>
+
+namespace {
+
+const char kPin[] = "12345678";
+const char kPassword[] = "Account-Pass-1";
+const char kWrongPinMessage[] = "Неправильно введен PIN-код пользователя!";
+
+class NoPkiModuleTest : public NoPkiBench
+{
+};
+
+TEST_F(NoPkiModuleTest, PromptedPinHandsTheStoredPasswordOn)
+{
+    const CK_SLOT_ID slot = tokens.insert({ "0A1B2C3D", "Orvane Lumen", "Ivanov token", kPin });
+    writeProfiles(slot, kPin, { "ivanov", localDomain(), kPassword });
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+
+    EXPECT_EQ(authenticate("ivanov"), PAM_SUCCESS);
+
+    EXPECT_EQ(conversation.prompts(), std::vector<std::string> { "Укажите PIN для Ivanov token: " });
+    const dvprobe::ProbeReport& after = reportAfter();
+    EXPECT_EQ(after.authtok, kPassword);
+    EXPECT_TRUE(after.hasPin);
+    EXPECT_EQ(after.pin, kPin);
+    EXPECT_FALSE(log.containsFragment(kPin)) << "the PIN must never be logged";
+    EXPECT_FALSE(log.containsFragment(kPassword)) << "the password must never be logged";
+}
+
+TEST_F(NoPkiModuleTest, PinFromAnEarlierModuleIsUsedWithoutPrompt)
+{
+    const CK_SLOT_ID slot = tokens.insert({ "0A1B2C3D", "Orvane Lumen", "T", kPin });
+    writeProfiles(slot, kPin, { "ivanov", localDomain(), kPassword });
+
+    EXPECT_EQ(authenticate("ivanov", {}, std::string("authtok=") + kPin), PAM_SUCCESS);
+
+    EXPECT_TRUE(conversation.prompts().empty());
+    EXPECT_EQ(reportAfter().authtok, kPassword) << "the item holds the password now, not the PIN";
+    EXPECT_EQ(reportAfter().pin, kPin);
+}
+
+TEST_F(NoPkiModuleTest, UserWithDomainIsSearchedByName)
+{
+    const CK_SLOT_ID slot = tokens.insert({ "0A1B2C3D", "Orvane Lumen", "T", kPin });
+    writeProfiles(slot, kPin, { "ivanov", localDomain(), kPassword });
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+
+    EXPECT_EQ(authenticate("ivanov@corp.example", { "debug" }), PAM_SUCCESS);
+    const std::vector<std::string> errors = conversation.textsOf(PAM_ERROR_MSG);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), "Пользователь ivanov@corp.example получен!"), errors.end());
+}
+
+struct RefusalCase
+{
+    const char* name;
+    const char* answer; // nullptr: the conversation gives no answer at all
+    int expected;
+    const char* userMessage; // nullptr: none
+    const char* logLine;
+};
+
+class NoPkiRefusalTest : public NoPkiBench, public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(NoPkiRefusalTest, RefusesAndKeepsNothing)
+{
+    const RefusalCase& c = GetParam();
+    const CK_SLOT_ID slot = tokens.insert({ "0A1B2C3D", "Orvane Lumen", "T", kPin });
+    writeProfiles(slot, kPin, { "ivanov", localDomain(), kPassword });
+    if (c.answer != nullptr) {
+        conversation.answer(PAM_PROMPT_ECHO_OFF, c.answer);
+    }
+
+    EXPECT_EQ(authenticate("ivanov"), c.expected);
+
+    const std::vector<std::string> errors = conversation.textsOf(PAM_ERROR_MSG);
+    if (c.userMessage != nullptr) {
+        EXPECT_EQ(errors, std::vector<std::string> { c.userMessage });
+    } else {
+        EXPECT_TRUE(errors.empty());
+    }
+    EXPECT_TRUE(log.contains(LOG_ERR, c.logLine)) << c.logLine;
+    EXPECT_FALSE(reportAfter().hasAuthtok);
+    EXPECT_FALSE(reportAfter().hasPin);
+    EXPECT_EQ(tokens.userPinFailures(slot), std::string(c.name) == "wrong_pin" ? 1u : 0u)
+        << "C_Login is called only with a PIN";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pins, NoPkiRefusalTest,
+    ::testing::Values(
+        RefusalCase { "wrong_pin", "87654321", PAM_AUTHINFO_UNAVAIL, kWrongPinMessage,
+                      "[Error] Неправильно введен PIN-код пользователя!" },
+        RefusalCase { "empty_pin", "", PAM_AUTHINFO_UNAVAIL, nullptr, "[Error] PIN-код не задан!" },
+        RefusalCase { "no_answer", nullptr, PAM_AUTHINFO_UNAVAIL, nullptr,
+                      "[Error] Не получен ответ на запрос PIN-кода" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NoPkiModuleTest, NotForThisUserWithoutAsking)
+{
+    // No token at all.
+    EXPECT_EQ(authenticate("ivanov"), kModuleIgnored);
+    EXPECT_TRUE(log.contains(LOG_WARNING, "Профиль ivanov@" + upperHost() + " не был найден ни на одном электронном ключе"));
+
+    // A token without this user's profile; other users' and other hosts' profiles.
+    const CK_SLOT_ID slot = tokens.insert({ "0A1B2C3D", "Orvane Lumen", "T", kPin });
+    writeProfiles(slot, kPin, { "petrov", localDomain(), kPassword });
+    writeProfiles(slot, kPin, { "ivanov", "OTHER-HOST", kPassword });
+    writeProfiles(slot, kPin, { "Ivanov", localDomain(), kPassword });
+    EXPECT_EQ(authenticate("ivanov"), kModuleIgnored);
+
+    // An applet argument naming a token that is not there.
+    EXPECT_EQ(authenticate("ivanov", { "applet=FFFFFFFF" }), kModuleIgnored);
+    EXPECT_TRUE(log.contains(LOG_WARNING, "Электронный ключ с серийным номером 'FFFFFFFF' и апплетом '' не найден!"));
+
+    // The named token is there, the profile is not.
+    EXPECT_EQ(authenticate("ivanov", { "applet=0A1B2C3D:Lumen" }), kModuleIgnored);
+    EXPECT_TRUE(log.contains(LOG_ERR, "[Warning] Не удалось найти профиль ivanov@" + upperHost()));
+
+    EXPECT_TRUE(conversation.prompts().empty());
+}
+
+TEST_F(NoPkiModuleTest, AppletOfAnUnknownModelIsRefused)
+{
+    tokens.insert({ "0A1B2C3D", "Orvane WebKey", "T", kPin });
+    EXPECT_EQ(authenticate("ivanov", { "applet=:WebKey" }), PAM_AUTHINFO_UNAVAIL);
+    EXPECT_EQ(conversation.textsOf(PAM_ERROR_MSG), std::vector<std::string> { "Неподдерживаемый тип электронного ключа!" });
+    EXPECT_TRUE(log.contains(LOG_ERR, "Ошибка определение типа электронного ключа по модели 'Orvane WebKey'"));
+    EXPECT_TRUE(conversation.prompts().empty());
+}
+
+TEST_F(NoPkiModuleTest, SecondTokenHoldsTheProfile)
+{
+    tokens.insert({ "11111111", "Orvane Lumen", "First", "11111111" });
+    const CK_SLOT_ID second = tokens.insert({ "22222222", "Orvane GOST 2.0", "Second", kPin });
+    writeProfiles(second, kPin, { "ivanov", localDomain(), kPassword });
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+
+    EXPECT_EQ(authenticate("ivanov"), PAM_SUCCESS);
+    EXPECT_EQ(conversation.prompts(), std::vector<std::string> { "Укажите PIN для Second: " });
+    EXPECT_EQ(reportAfter().authtok, kPassword);
+}
+
+TEST_F(NoPkiModuleTest, AppletChoosesAmongTokens)
+{
+    const CK_SLOT_ID first = tokens.insert({ "11111111", "Orvane Lumen", "First", kPin });
+    const CK_SLOT_ID second = tokens.insert({ "22222222", "Orvane GOST 2.0", "Second", kPin });
+    writeProfiles(first, kPin, { "ivanov", localDomain(), "first-password" });
+    writeProfiles(second, kPin, { "ivanov", localDomain(), "second-password" });
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+
+    EXPECT_EQ(authenticate("ivanov", { "applet=22222222:Gost2" }), PAM_SUCCESS);
+    EXPECT_EQ(reportAfter().authtok, "second-password");
+}
+
+TEST_F(NoPkiModuleTest, BrokenProfileDoesNotHideTheGoodOnes)
+{
+    const CK_SLOT_ID slot = tokens.insert({ "0A1B2C3D", "Orvane Lumen", "T", kPin });
+    writeProfiles(slot, kPin, { "no-user", localDomain(), "x" });
+    writeProfiles(slot, kPin, { "no-domain", localDomain(), "y" });
+    writeProfiles(slot, kPin, { "ivanov", localDomain(), kPassword });
+    tokens.blankAttribute(slot, "no-user", CKA_DV_USER_NAME);
+    tokens.blankAttribute(slot, "no-domain", CKA_DV_DOMAIN);
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+
+    EXPECT_EQ(authenticate("ivanov", { "applet=0A1B2C3D" }), PAM_SUCCESS);
+    EXPECT_EQ(reportAfter().authtok, kPassword);
+    EXPECT_TRUE(log.containsFragment("пропущен профиль без имени пользователя или домена"));
+}
+
+TEST_F(NoPkiModuleTest, FirstMatchingProfileWins)
+{
+    const CK_SLOT_ID slot = tokens.insert({ "0A1B2C3D", "Orvane Lumen", "T", kPin });
+    writeProfiles(slot, kPin, { "ivanov", localDomain(), "first" });
+    writeProfiles(slot, kPin, { "ivanov", localDomain(), "second" });
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+
+    EXPECT_EQ(authenticate("ivanov"), PAM_SUCCESS);
+    EXPECT_EQ(reportAfter().authtok, "first");
+}
+
+TEST_F(NoPkiModuleTest, NetworkProfileMatchesTheHostsDomain)
+{
+    const std::string host = upperHost();
+    const std::size_t dot = host.find('.');
+    if (dot == std::string::npos) {
+        GTEST_SKIP() << "the host name has no domain part";
+    }
+    const CK_SLOT_ID slot = tokens.insert({ "0A1B2C3D", "Orvane Lumen", "T", kPin });
+    writeProfiles(slot, kPin, { "ivanov", host.substr(dot + 1), kPassword });
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+
+    EXPECT_EQ(authenticate("ivanov", { "net_auth" }), PAM_SUCCESS);
+    EXPECT_EQ(reportAfter().authtok, kPassword);
+    // The same profile is no local profile for this host.
+    EXPECT_EQ(authenticate("ivanov"), kModuleIgnored);
+}
+
+TEST_F(NoPkiModuleTest, TokenPulledWhileThePinIsAsked)
+{
+    const CK_SLOT_ID slot = tokens.insert({ "0A1B2C3D", "Orvane Lumen", "T", kPin });
+    writeProfiles(slot, kPin, { "ivanov", localDomain(), kPassword });
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+    conversation.onPrompt([&](const ConversationMessage&) { tokens.pull(slot); });
+
+    EXPECT_EQ(authenticate("ivanov"), PAM_AUTHINFO_UNAVAIL);
+    EXPECT_TRUE(log.containsFragment("[Error] [Ошибка] Функция: C_Login() Код возврата: "));
+    EXPECT_FALSE(reportAfter().hasAuthtok);
+}
+
+TEST_F(NoPkiModuleTest, NoUserNameIsUserUnknown)
+{
+    // The conversation gives no user name when asked for one.
+    EXPECT_EQ(authenticate("", { "debug" }), PAM_USER_UNKNOWN);
+    EXPECT_TRUE(log.contains(LOG_ERR, "[Error] Не удалось получить имя пользователя!"));
+    const std::vector<std::string> errors = conversation.textsOf(PAM_ERROR_MSG);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), "[Error] Не удалось получить имя пользователя!"), errors.end());
+}
+
+TEST_F(NoPkiModuleTest, SetcredSucceeds)
+{
+    writeService({});
+    PamTransaction pam(dir, kService, "ivanov", conversation);
+    EXPECT_EQ(pam.setcred(), PAM_SUCCESS);
+}
+
+TEST_F(NoPkiModuleTest, TokenFailureIsRefusedWithoutAMessage)
+{
+    const CK_SLOT_ID slot = tokens.insert({ "0A1B2C3D", "Orvane Lumen", "T", kPin });
+    writeProfiles(slot, kPin, { "ivanov", localDomain(), kPassword });
+    tokens.fault("QZ_DV_ReadPassword", CKR_DEVICE_ERROR);
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+
+    EXPECT_EQ(authenticate("ivanov"), PAM_AUTHINFO_UNAVAIL);
+    EXPECT_TRUE(conversation.textsOf(PAM_ERROR_MSG).empty());
+    EXPECT_TRUE(log.containsFragment("QZ_DV_ReadPassword() size getting Код возврата: 48 "));
+}
+
+} // namespace
