@@ -95,8 +95,10 @@ QString resolvedFilePath(const QString& path)
 
 bool writeFileAtomically(const QString& path, const QByteArray& data, const AtomicWriteOptions& options, QString* error)
 {
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    // Through a symbolic link the file it names is replaced; the link stays.
+    const QString finalPath = resolvedFilePath(path);
+    const QByteArray target = QFile::encodeName(finalPath);
+    const QByteArray dir = QFile::encodeName(QFileInfo(finalPath).absolutePath());
 
     struct stat existing {};
     const bool exists = ::stat(target.constData(), &existing) == 0;

@@ -9,6 +9,7 @@
 // file or the new one, never a torn one: the data goes to a temporary file
 // in the same directory, is flushed to disk and renamed over the target.
 // An existing target keeps its mode and owner; a new one gets newFileMode.
+// A symbolic link is followed: the file it names is replaced, the link stays.
 // With forceMode set, newFileMode applies to an existing target as well.
 // Returns false with a reason in *error (if given); the old file is then
 // untouched.

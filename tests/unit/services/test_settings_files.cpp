@@ -283,6 +283,18 @@ TEST_F(DaemonConfig, KeepsModeAndOwner)
     }
 }
 
+TEST_F(DaemonConfig, SaveThroughSymbolicLinkKeepsTheLink)
+{
+    const QString real = path("real-qzdrovakd.conf");
+    ASSERT_TRUE(writeAll(real, "{}"));
+    ASSERT_TRUE(QFile::link(real, file()));
+    QzdrovakDaemonConfig config(file());
+    config.setMaxProcWaitForFinishedMsecs(700);
+    ASSERT_TRUE(config.save());
+    EXPECT_TRUE(QFileInfo(file()).isSymLink());
+    EXPECT_EQ(QJsonDocument::fromJson(readAll(real)).object().value("maxProcWaitForFinishedMsecs"), QJsonValue(700));
+}
+
 TEST_F(DaemonConfig, UnparsableFileIsNeverOverwritten)
 {
     const QByteArray broken("{ \"actionOnTokenDisabled\": \"2\", oops");
