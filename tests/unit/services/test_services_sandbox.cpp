@@ -36,6 +36,22 @@ void sh(const QString& command)
 }
 
 
+// Puts a recorder in place of a system program: a private tmpfs over
+// /usr/local/bin, which lies before /usr/bin in PATH (also the PATH su sets).
+// The mount lives only in the sandbox's namespace.
+void fakeProgram(const QString& name, const QString& body)
+{
+    static bool mounted = false;
+    if (!mounted) {
+        sh(QStringLiteral("mount -t tmpfs dv-bin /usr/local/bin && mkdir -m 1777 -p /tmp/dv-fake"));
+        mounted = true;
+    }
+    const QString path = QStringLiteral("/usr/local/bin/") + name;
+    ASSERT_TRUE(writeAll(path, "#!/bin/sh\n" + body.toUtf8() + "\n"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+}
+
 QByteArray shadowHash(const QString& user)
 {
     const spwd* entry = getspnam(user.toUtf8().constData());
@@ -156,23 +172,36 @@ TEST_F(Accounts, FileOwnerOfAHome)
     EXPECT_EQ(owner.uid, 1501);
 }
 
-// xdg-open is replaced by a recorder on a private /usr/local/bin (the mount
-// lives only in the sandbox's namespace).
 TEST_F(Accounts, OpenExternalLinkAsInvokingUser)
 {
-    sh(QStringLiteral("mount -t tmpfs dv-bin /usr/local/bin && mkdir -m 1777 -p /tmp/dv-xdg"));
-    sh(QStringLiteral("printf '#!/bin/sh\\nid -un > /tmp/dv-xdg/user\\nprintf %%s \"$1\" > /tmp/dv-xdg/url\\nexit ${DV_XDG_RC:-0}\\n' > /usr/local/bin/xdg-open"
-                      " && chmod 755 /usr/local/bin/xdg-open"));
+    fakeProgram(QStringLiteral("xdg-open"), QStringLiteral("id -un > /tmp/dv-fake/user\nprintf %s \"$1\" > /tmp/dv-fake/url\nexit 0"));
     const QString url = QStringLiteral("https://example.com/a?b=1&c=$(touch /tmp/dv-url-pwned)';x `id` \"q\"");
     qputenv("SUDO_USER", kPlainUser.toUtf8());
     openExternalLink(url);
-    EXPECT_EQ(readAll(QStringLiteral("/tmp/dv-xdg/url")), url.toUtf8());
-    EXPECT_EQ(readAll(QStringLiteral("/tmp/dv-xdg/user")), QByteArray("dvuser\n"));
+    EXPECT_EQ(readAll(QStringLiteral("/tmp/dv-fake/url")), url.toUtf8());
+    EXPECT_EQ(readAll(QStringLiteral("/tmp/dv-fake/user")), QByteArray("dvuser\n"));
     EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/dv-url-pwned")));
 
-    sh(QStringLiteral("sed -i 's/exit .*/exit 3/' /usr/local/bin/xdg-open"));
+    fakeProgram(QStringLiteral("xdg-open"), QStringLiteral("exit 3"));
     EXPECT_THROW(openExternalLink(QStringLiteral("https://example.com")), DVException);
     qunsetenv("SUDO_USER");
+}
+
+// rpm on the RED family and ALT, dpkg everywhere else; the name reaches
+// the tool as one intact argument.
+TEST(SystemTools, PackageQueryFollowsTheDistribution)
+{
+    const bool rpmFamily = osType() == GlobalVals::RedOS || osType() == GlobalVals::Alt;
+    const QString record = QStringLiteral("for a; do printf '%s|' \"$a\"; done > /tmp/dv-fake/%1\n");
+    fakeProgram(QStringLiteral("rpm"), record.arg(QStringLiteral("rpm")) + QStringLiteral("echo pkg-1.0"));
+    fakeProgram(QStringLiteral("dpkg"), record.arg(QStringLiteral("dpkg")) + QStringLiteral("echo 'ii  pkg 1.0'"));
+    const QString name = QStringLiteral("pkg $(touch /tmp/dvp2);'x'");
+    EXPECT_TRUE(isPackageInstalled(name));
+    const QString tool = rpmFamily ? QStringLiteral("rpm") : QStringLiteral("dpkg");
+    const QString flag = rpmFamily ? QStringLiteral("-qa") : QStringLiteral("-l");
+    EXPECT_EQ(QString::fromUtf8(readAll(QStringLiteral("/tmp/dv-fake/") + tool)), flag + QLatin1Char('|') + name + QLatin1Char('|'));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/dv-fake/") + (rpmFamily ? QStringLiteral("dpkg") : QStringLiteral("rpm"))));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/dvp2")));
 }
 
 TEST(SystemTools, DomainNameLowerCased)
