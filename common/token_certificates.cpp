@@ -353,7 +353,9 @@ bool Token::destroyObjects(CK_ATTRIBUTE_PTR searchTemplate, CK_ULONG count)
     }
     // The matches are collected before any is destroyed: changing the set
     // of objects under an active search is left undefined by the standard.
-    bool complete = true;
+    // After a failed search nothing is destroyed, so an identity is never
+    // left half removed because the search stopped early.
+    bool searched = true;
     QVector<CK_OBJECT_HANDLE> matches;
     for (;;) {
         CK_OBJECT_HANDLE object = 0;
@@ -361,7 +363,7 @@ bool Token::destroyObjects(CK_ATTRIBUTE_PTR searchTemplate, CK_ULONG count)
         rv = C_FindObjects(m_session, &object, 1, &found);
         if (rv != CKR_OK) {
             log(LogError, pkcs11ErrorMessage(tr("Ошибка в процессе поиска объектов для удаления. Код возврата: %1 (%2)"), rv));
-            complete = false;
+            searched = false;
             break;
         }
         if (found == 0)
@@ -372,8 +374,11 @@ bool Token::destroyObjects(CK_ATTRIBUTE_PTR searchTemplate, CK_ULONG count)
     if (rv != CKR_OK) {
         log(LogError, pkcs11ErrorMessage(
                           tr("Ошибка в процессе завершения поиска объектов для удаления. Код возврата: %1 (%2)"), rv));
-        complete = false;
+        searched = false;
     }
+    if (!searched)
+        return false;
+    bool complete = true;
     for (const CK_OBJECT_HANDLE object : matches) {
         rv = C_DestroyObject(m_session, object);
         if (rv != CKR_OK) {
