@@ -1,0 +1,5 @@
+#include "choose_cert_table_model.h"
+
+ChooseCertTableModel::ChooseCertTableModel(QObject* parent) : StubTableModel({{257, "certid"}, {258, "label"}, {259, "checkBox"}}, parent)
+{
+}

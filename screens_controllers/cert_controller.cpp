@@ -1,0 +1,8 @@
+#include "cert_controller.h"
+
+#include "qml_call_guard.h"
+
+CertController::CertController(QObject* parent)
+    : QObject(parent)
+{
+}
