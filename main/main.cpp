@@ -1,0 +1,109 @@
+#include "app_setup.h"
+#include "cli.h"
+#include "commondata.h"
+#include "display_mode.h"
+#include "dvexception.h"
+#include "global_vals.h"
+#include "gui_startup.h"
+#include "logger.h"
+#include "qzdrovak_config.h"
+#include "qzdrovakdaemon_config.h"
+#include "update_check.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QMetaEnum>
+#include <QSysInfo>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+const char* const kProgramVersion = DV_VERSION;
+const char* const kMainConfigPath = "/usr/local/etc/qzdrovak/qzdrovak.conf";
+const char* const kDaemonConfigPath = "/usr/local/etc/qzdrovak/qzdrovakd.conf";
+
+QString osTypeName()
+{
+    const QMetaEnum osTypes = QMetaEnum::fromType<GlobalVals::OS_Types>();
+    return QString::fromLatin1(osTypes.valueToKey(osType()));
+}
+
+void logStart()
+{
+    log(LogInfo, QObject::tr("Старт Drovak"));
+    log(LogInfo, QObject::tr("Тип ОС: %1 v%2").arg(osTypeName(), QSysInfo::productVersion()));
+    log(LogInfo, QObject::tr("Версия: %1").arg(QLatin1String(kProgramVersion)));
+}
+
+// Seeds Qt's pseudo-random generator for code that still draws from it.
+void seedPseudoRandom()
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    qsrand(static_cast<uint>(QDateTime::currentDateTime().toTime_t()));
+    QT_WARNING_POP
+}
+
+// Without a display the wizard cannot open: say so instead of hanging on
+// an invisible window.
+void requireDisplayForGui()
+{
+    if (hasDisplay())
+        return;
+    showCriticalMessage(QObject::tr("Нет дисплея"),
+                        QObject::tr("Графический интерфейс недоступен: не задан дисплей (DISPLAY или WAYLAND_DISPLAY)."));
+    std::exit(1);
+}
+
+// Steps after the translator: the command line, the root check, the settings
+// files, the update check and the GUI.
+int runConfigurator(QApplication& app)
+{
+    logStart();
+    seedPseudoRandom();
+
+    auto commandLine = std::make_unique<CommandLine>();
+    commandLine->runUnprivilegedModes();
+    checkRootUser();
+    log(LogInfo, QObject::tr("Действия привилегированного пользователя"));
+    commandLine->runPrivilegedModes();
+    requireDisplayForGui();
+
+    auto config = std::make_unique<QzdrovakConfig>(QLatin1String(kMainConfigPath));
+    auto daemonConfig = std::make_unique<QzdrovakDaemonConfig>(QLatin1String(kDaemonConfigPath));
+    GlobalVals::instance()->setProcessTimeoutMsecs(daemonConfig->maxProcWaitForFinishedMsecs());
+    checkForUpdates(*config);
+    QCoreApplication::setOrganizationName(QStringLiteral("Drovak"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("drovak.local"));
+
+    const int status = runGui(app, *config, *daemonConfig);
+    log(LogInfo, QObject::tr("Завершение Drovak. Код возврата: %1").arg(status));
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    chooseDisplayPlatform(argc, argv);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qzdrovak"));
+    QCoreApplication::setApplicationVersion(QLatin1String(kProgramVersion));
+    setupAppearance();
+    detectOs();
+
+    try {
+        installTranslator();
+        return runConfigurator(*app);
+    } catch (const DVException& e) {
+        showCriticalMessage(QObject::tr("Критическая ошибка"), e.message, HiddenBoxLog::CallerLogs);
+        log(LogError, QObject::tr("Критическая ошибка: %1").arg(e.message));
+    } catch (const std::exception& e) {
+        const QString message = QString::fromLocal8Bit(e.what());
+        showCriticalMessage(QObject::tr("Критическая ошибка"), message, HiddenBoxLog::CallerLogs);
+        log(LogError, QObject::tr("Критическая ошибка: %1").arg(message));
+    }
+    return 1;
+}

@@ -1,0 +1,77 @@
+import QtQuick 2.15
+
+// Common layout of a wizard screen: a title, the content and a footer with the
+// language button on the left and "Назад" / "Далее" on the right.
+Item {
+    id: frame
+
+    property alias title: titleText.text
+    property bool showBack: true
+    property bool showNext: true
+    property bool nextActive: true
+    property bool backActive: true
+    property alias nextText: nextButton.text
+    default property alias content: contentArea.data
+
+    signal nextClicked()
+    signal backClicked()
+
+    Text {
+        id: titleText
+        objectName: "screenTitle"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 24
+        font.pixelSize: 22
+        font.bold: true
+        wrapMode: Text.WordWrap
+    }
+
+    Item {
+        id: contentArea
+        anchors.top: titleText.bottom
+        anchors.bottom: footer.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 24
+    }
+
+    Item {
+        id: footer
+        height: 56
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 16
+
+        LanguageButton {
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+        }
+
+        Row {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 12
+
+            CustomButton {
+                objectName: "backButton"
+                visible: frame.showBack
+                active: frame.backActive
+                text: qsTr("Назад") + Translator.emptyString
+                color: "white"
+                textColor: "#2a72c7"
+                onClick: frame.backClicked()
+            }
+            CustomButton {
+                id: nextButton
+                objectName: "nextButton"
+                visible: frame.showNext
+                active: frame.nextActive
+                text: qsTr("Далее") + Translator.emptyString
+                onClick: frame.nextClicked()
+            }
+        }
+    }
+}

@@ -1,0 +1,546 @@
+import QtQuick 2.15
+import QtQuick.Window 2.15
+import QtQuick.Controls 2.15
+import QtGraphicalEffects 1.0
+import Config 1.0
+import "components"
+import "screens"
+import "windows"
+import "js/windows.js" as W
+
+// The wizard's main window: the side bar, the step caption and the stack of
+// screens, the modal windows above them, and the blurs that cover whatever a
+// modal window or the preloader makes unavailable. Screens only report next
+// and back; where they lead is decided here.
+Window {
+    id: mainWindow
+
+    property int modalWindowCounter: 0
+    property bool smallScale: width < 950
+    property int counter: 0
+    // Accepted once per run; the welcome screen's next skips it afterwards.
+    property bool licenseAccepted: false
+
+    objectName: "mainWindow"
+    width: Math.min(Screen.desktopAvailableWidth, 1050)
+    height: 600
+    minimumWidth: 800
+    minimumHeight: 600
+    visible: true
+    title: "Drovak"
+
+    function currentScreenIs(name) {
+        return stackView.currentItem !== null && stackView.currentItem.objectName === name
+    }
+
+    function gotoNext(component, name, properties) {
+        if (!currentScreenIs("licenseScreen"))
+            counter++
+        blurRightArea.source = rightArea
+        const props = properties || {}
+        props.objectName = name
+        stackView.push(component, props)
+        if (typeof stackView.currentItem.updateScreen === "function")
+            stackView.currentItem.updateScreen()
+    }
+
+    function goBack() {
+        if (!currentScreenIs("licenseScreen"))
+            counter--
+        stackView.pop()
+    }
+
+    function toNext(component, name) {
+        stackView.replace(component, {"objectName": name}, StackView.Immediate)
+    }
+
+    function toBack(component, name) {
+        stackView.replace(component, {"objectName": name}, StackView.Immediate)
+    }
+
+    function hideBlurs() {
+        blurSideBar.visible = false
+        blurRightArea.visible = false
+    }
+
+    function askForAdditionalOtp() {
+        W.showConfirmation(qsTr("Установить дополнительно OTP аутентификацию?") + Translator.emptyString, rightArea,
+                           function() {
+                               stackView.isNetworkAuthAlreadySet = true
+                               gotoNext(otpScreen, "otpScreen", {"isNetworkAuthAlreadySet": true})
+                           },
+                           function() {
+                               ConfigurationController.disableNetworkOtpAuth()
+                               gotoNext(finishScreen, "finishScreen")
+                           })
+    }
+
+    function gotoPolicyScreenOfMode(mode) {
+        if (mode === ConfigurationController.localPki()) {
+            CertTableController.setIsSettings(true)
+            gotoNext(chooseCertScreen, "chooseCertScreen")
+        } else if (mode === ConfigurationController.localNoPki() || mode === ConfigurationController.networkNoPki()) {
+            ProfileTableController.setIsSettings(true)
+            gotoNext(chooseProfileScreen, "chooseProfileScreen")
+        } else if (mode === ConfigurationController.networkOtp()) {
+            gotoNext(otpScreen, "otpScreen")
+        }
+    }
+
+    function changePolicies() {
+        W.showPreloader()
+        const tokens = TokenTableController.updateTokenList()
+        W.hidePreloader()
+        const mode = ConfigurationController.getCurrentAuthenticationType()
+        if (tokens === 1) {
+            TokenTableController.setCurrentIndex(0)
+            gotoPolicyScreenOfMode(mode)
+        } else if (tokens > 1) {
+            gotoNext(chooseTokenScreen, "chooseTokenScreen")
+        } else if (mode !== ConfigurationController.networkNoPki()) {
+            gotoNext(chooseChangePolicyNoToken, "chooseChangePolicyNoToken")
+        } else {
+            gotoNext(chooseProfileScreen, "chooseProfileScreen")
+        }
+    }
+
+    function afterTokenChosen() {
+        if (Config.authIsRemoteControl) {
+            ConfigurationController.setAuthType(false)
+            if (Config.isPki)
+                gotoNext(remoteAccessSettingsScreenPKI, "remoteAccessSettingsScreenPKI")
+            else
+                gotoNext(remoteAccessSettingsScreen, "remoteAccessSettingsScreen")
+        } else if (Config.isSettings) {
+            if (!Config.isPki)
+                gotoNext(chooseProfileScreen, "chooseProfileScreen")
+            else if (Config.authIsNetwork)
+                gotoNext(netSettingsScreen, "netSettingsScreen")
+            else
+                gotoNext(chooseCertScreen, "chooseCertScreen")
+        } else {
+            const mode = ConfigurationController.getCurrentAuthenticationType()
+            if (mode === ConfigurationController.localPki())
+                gotoNext(chooseCertScreen, "chooseCertScreen")
+            else if (mode === ConfigurationController.localNoPki() || mode === ConfigurationController.networkNoPki())
+                gotoNext(chooseProfileScreen, "chooseProfileScreen")
+            else if (mode === ConfigurationController.networkPki())
+                gotoNext(netSettingsScreen, "netSettingsScreen")
+            else
+                gotoNext(choosePkiScreen, "choosePkiScreen")
+        }
+    }
+
+    Component {
+        id: welcomeScreen
+        WelcomeScreen {
+            onNext: {
+                if (mainWindow.licenseAccepted) {
+                    gotoNext(chooseAuthScreen, "chooseAuthScreen")
+                } else {
+                    Config.isLicenseRead = false
+                    gotoNext(licenseScreen, "licenseScreen")
+                }
+            }
+        }
+    }
+    Component {
+        id: licenseScreen
+        LicenseScreen {
+            onNext: {
+                mainWindow.licenseAccepted = true
+                toNext(chooseAuthScreen, "chooseAuthScreen")
+            }
+            onBack: toBack(welcomeScreen, "welcomeScreen")
+        }
+    }
+    Component {
+        id: chooseAuthScreen
+        ChooseAuthScreen {
+            onNext: {
+                if (Config.authIsRemoteControl)
+                    gotoNext(choosePkiScreen, "choosePkiScreen")
+                else
+                    gotoNext(twoStepsSettingsScreen, "twoStepsSettingsScreen")
+            }
+            onBack: goBack()
+        }
+    }
+    Component {
+        id: twoStepsSettingsScreen
+        TwoStepsSettingsScreen {
+            onNext: {
+                CertTableController.setIsSettings(false)
+                ProfileTableController.setIsSettings(false)
+                if (Config.isSettings) {
+                    CertTableController.setIsSettings(true)
+                    ProfileTableController.setIsSettings(true)
+                    gotoNext(choosePkiScreen, "choosePkiScreen")
+                } else if (Config.isChangePolicy) {
+                    changePolicies()
+                }
+            }
+            onFinish: gotoNext(finishScreen, "finishScreen")
+            onBack: goBack()
+        }
+    }
+    Component {
+        id: choosePkiScreen
+        ChoosePkiScreen {
+            onNext: {
+                if (Config.authIsNetwork && Config.isPki)
+                    gotoNext(netSettingsScreen, "netSettingsScreen")
+                else if (Config.authIsNetwork && Config.isOtp)
+                    gotoNext(otpScreen, "otpScreen")
+                else
+                    gotoNext(chooseTokenScreen, "chooseTokenScreen")
+            }
+            onBack: goBack()
+        }
+    }
+    Component {
+        id: chooseTokenScreen
+        ChooseTokenScreen {
+            onNext: afterTokenChosen()
+            onBack: goBack()
+        }
+    }
+    Component {
+        id: chooseCertScreen
+        ChooseCertScreen {
+            onNext: gotoNext(bindCertScreen, "bindCertScreen")
+            onBack: goBack()
+        }
+    }
+    Component {
+        id: bindCertScreen
+        BindCertScreen {
+            onNext: {
+                certInfoWindow.isToken = false
+                if (ConfigurationController.enablePkiAuth())
+                    gotoNext(finishScreen, "finishScreen")
+                else if (!W.isErrorActive())
+                    W.showModalError(qsTr("Непредвиденная ошибка установки конфигурации") + Translator.emptyString, rightArea)
+            }
+            onBack: {
+                certInfoWindow.isToken = true
+                goBack()
+            }
+        }
+    }
+    Component {
+        id: chooseProfileScreen
+        ChooseProfileScreen {
+            onNext: {
+                if (Config.authIsNetwork && OTP_SUPPORT)
+                    askForAdditionalOtp()
+                else
+                    gotoNext(finishScreen, "finishScreen")
+            }
+            onBack: goBack()
+        }
+    }
+    Component {
+        id: chooseChangePolicyNoToken
+        ChooseChangePolicyNoToken {
+            onNext: gotoNext(finishScreen, "finishScreen")
+            onBack: goBack()
+        }
+    }
+    Component {
+        id: netSettingsScreen
+        NetSettingsScreen {
+            onNext: {
+                if (OTP_SUPPORT)
+                    askForAdditionalOtp()
+                else
+                    gotoNext(finishScreen, "finishScreen")
+            }
+            onBack: goBack()
+        }
+    }
+    Component {
+        id: otpScreen
+        OtpScreen {
+            onNext: gotoNext(finishScreen, "finishScreen")
+            onBack: {
+                Config.isOtp = false
+                goBack()
+            }
+        }
+    }
+    Component {
+        id: remoteAccessSettingsScreen
+        RemoteAccessSettingsScreen {
+            onNext: gotoNext(finishScreen, "finishScreen")
+            onBack: goBack()
+        }
+    }
+    Component {
+        id: remoteAccessSettingsScreenPKI
+        RemoteAccessSettingsScreenPKI {
+            onNext: gotoNext(finishScreen, "finishScreen")
+            onBack: goBack()
+        }
+    }
+    Component {
+        id: finishScreen
+        FinishScreen {
+            onBack: goBack()
+        }
+    }
+
+    Item {
+        id: everything
+        anchors.fill: parent
+
+        Item {
+            id: layout
+            anchors.fill: parent
+            enabled: !blurAll.visible
+
+            SideBar {
+                id: sideBar
+                width: mainWindow.smallScale ? 180 : 240
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.left: parent.left
+                openDiagnostics: function() { W.showModal(diagnosticWindow, rightArea) }
+            }
+
+            Item {
+                id: rightArea
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.left: sideBar.right
+                anchors.right: parent.right
+
+                Rectangle {
+                    anchors.fill: parent
+                    color: "white"
+                }
+
+                Text {
+                    id: stepCaption
+                    objectName: "stepCaption"
+                    anchors.top: parent.top
+                    anchors.left: parent.left
+                    anchors.margins: 16
+                    visible: !currentScreenIs("welcomeScreen") && !currentScreenIs("licenseScreen")
+                    text: qsTr("Шаг ") + Translator.emptyString + mainWindow.counter
+                    font.bold: true
+                    font.pixelSize: 17
+                }
+
+                StackView {
+                    id: stackView
+
+                    property bool isNetworkAuthAlreadySet: false
+
+                    objectName: "stackView"
+                    anchors.top: stepCaption.bottom
+                    anchors.bottom: parent.bottom
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    pushEnter: Transition {}
+                    pushExit: Transition {}
+                    popEnter: Transition {}
+                    popExit: Transition {}
+                    replaceEnter: Transition {}
+                    replaceExit: Transition {}
+
+                    onDepthChanged: {
+                        if (depth === 0) {
+                            push(welcomeScreen, {"objectName": "welcomeScreen"})
+                            push(chooseAuthScreen, {"objectName": "chooseAuthScreen"})
+                        }
+                    }
+                    Component.onCompleted: push(welcomeScreen, {"objectName": "welcomeScreen"})
+                }
+            }
+
+            FastBlur {
+                id: blurSideBar
+                anchors.fill: sideBar
+                source: sideBar
+                radius: 32
+                visible: false
+                MouseArea { anchors.fill: parent }
+            }
+            FastBlur {
+                id: blurRightArea
+                anchors.fill: rightArea
+                source: rightArea
+                radius: 18
+                visible: false
+                MouseArea { anchors.fill: parent }
+            }
+        }
+
+        Item {
+            id: windowsLayer
+            anchors.fill: parent
+            enabled: !blurWindows.visible
+
+            DiagnosticWindow {
+                id: diagnosticWindow
+                objectName: "diagnosticWindow"
+                onOk: { W.hideModal(diagnosticWindow); if (callback) callback() }
+                onCancel: { W.hideModal(diagnosticWindow); if (cancelCallback) cancelCallback() }
+            }
+            CreateProfileWindow {
+                id: createProfileWindow
+                objectName: "createProfileWindow"
+                onCancel: W.hideModal(createProfileWindow)
+            }
+            EditProfileWindow {
+                id: editProfileWindow
+                objectName: "editProfileWindow"
+                onCancel: W.hideModal(editProfileWindow)
+            }
+            CreateNetworkProfileWindow {
+                id: createNetworkProfileWindow
+                objectName: "createNetworkProfileWindow"
+                onCancel: W.hideModal(createNetworkProfileWindow)
+            }
+            EditNetworkProfileWindow {
+                id: editNetworkProfileWindow
+                objectName: "editNetworkProfileWindow"
+                onCancel: W.hideModal(editNetworkProfileWindow)
+            }
+            DeleteProfileWindow {
+                id: deleteProfileWindow
+                objectName: "deleteProfileWindow"
+                onCancel: W.hideModal(deleteProfileWindow)
+            }
+            ChangePasswordWindow {
+                id: changePasswordWindow
+                objectName: "changePasswordWindow"
+                onOk: { W.hideModal(changePasswordWindow); if (callback) callback() }
+                onCancel: { W.hideModal(changePasswordWindow); if (cancelCallback) cancelCallback() }
+            }
+            DomainAdminAuthWindow {
+                id: domainAdminAuthWindow
+                objectName: "domainAdminAuthWindow"
+                onOk: { W.hideModal(domainAdminAuthWindow); if (callback) callback() }
+                onCancel: { W.hideModal(domainAdminAuthWindow); if (cancelCallback) cancelCallback() }
+            }
+            DomainUserAuthWindow {
+                id: domainUserAuthWindow
+                objectName: "domainUserAuthWindow"
+                onOk: {
+                    W.hideModal(domainUserAuthWindow)
+                    W.showPreloader()
+                    if (callback) callback()
+                    W.hidePreloader()
+                }
+                onCancel: { W.hideModal(domainUserAuthWindow); if (cancelCallback) cancelCallback() }
+            }
+            UpdateSettingsWindow {
+                id: updateSettingsWindow
+                objectName: "updateSettingsWindow"
+                onCancel: { updateSettingsWindow.refresh(); W.hideModal(updateSettingsWindow) }
+            }
+            DomainTypeWindow {
+                id: domainTypeWindow
+                objectName: "domainTypeWindow"
+                onOk: {
+                    W.hideModal(domainTypeWindow)
+                    hideBlurs()
+                    gotoNext(twoStepsSettingsScreen, "twoStepsSettingsScreen")
+                }
+                onCancel: W.hideModal(domainTypeWindow)
+            }
+            CreateCertWindow {
+                id: createCertWindow
+                objectName: "createCertWindow"
+                onCancel: W.hideModal(createCertWindow)
+            }
+            CertInfoWindow {
+                id: certInfoWindow
+                objectName: "certInfoWindow"
+                onCancel: W.hideModal(certInfoWindow)
+            }
+            DeleteCertWindow {
+                id: deleteCertWindow
+                objectName: "deleteCertWindow"
+                onCancel: W.hideModal(deleteCertWindow)
+            }
+            TokenEjectActionWindow {
+                id: tokenEjectActionWindow
+                objectName: "tokenEjectActionWindow"
+                onOk: W.hideModal(tokenEjectActionWindow)
+                onCancel: W.hideModal(tokenEjectActionWindow)
+            }
+            TokenEjectActionRemoteWindow {
+                id: tokenEjectActionRemoteWindow
+                objectName: "tokenEjectActionRemoteWindow"
+                onOk: W.hideModal(tokenEjectActionRemoteWindow)
+                onCancel: W.hideModal(tokenEjectActionRemoteWindow)
+            }
+            ChainVerificationWindow {
+                id: chainVerificationWindow
+                objectName: "chainVerificationWindow"
+                onOk: {
+                    W.hideModal(chainVerificationWindow)
+                    W.showPreloader()
+                    if (callback) callback()
+                    W.hidePreloader()
+                }
+                onCancel: W.hideModal(chainVerificationWindow)
+            }
+            BindCertWindow {
+                id: bindCertWindow
+                objectName: "bindCertWindow"
+                onCancel: {
+                    W.showPreloader()
+                    BindCertTableController.updateModel()
+                    W.hidePreloader()
+                    W.hideModal(bindCertWindow)
+                }
+            }
+            KdcHostNamesWindow {
+                id: kdcHostNamesWindow
+                objectName: "kdcHostNamesWindow"
+                onOk: { W.hideModal(kdcHostNamesWindow); if (callback) callback() }
+                onCancel: { W.hideModal(kdcHostNamesWindow); if (cancelCallback) cancelCallback() }
+            }
+            TokenAuthWindow {
+                id: tokenAuthWindow
+                objectName: "tokenAuthWindow"
+            }
+        }
+
+        FastBlur {
+            id: blurWindows
+            anchors.fill: windowsLayer
+            source: windowsLayer
+            radius: 16
+            visible: confirmationWindow.visible || notificationWindow.visible
+            MouseArea { anchors.fill: parent }
+        }
+
+        ConfirmationWindow {
+            id: confirmationWindow
+        }
+        NotificationWindow {
+            id: notificationWindow
+        }
+    }
+
+    FastBlur {
+        id: blurAll
+        anchors.fill: everything
+        source: everything
+        radius: 32
+        visible: false
+        MouseArea { anchors.fill: parent }
+    }
+
+    CustomPreloader {
+        id: preloader
+        objectName: "preloader"
+        anchors.fill: parent
+        visible: false
+    }
+}

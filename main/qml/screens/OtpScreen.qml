@@ -1,0 +1,9 @@
+import QtQuick 2.15
+import "../components"
+
+// Not available in this build: a placeholder with the screen's title and its way back.
+PlaceholderScreen {
+    property bool isNetworkAuthAlreadySet: false
+
+    title: qsTr("Настройка OTP аутентификации") + Translator.emptyString
+}

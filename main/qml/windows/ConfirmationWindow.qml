@@ -1,0 +1,59 @@
+import QtQuick 2.15
+import "../components"
+import "../js/windows.js" as W
+
+// Asks the administrator to confirm an action.
+ModalWindow {
+    id: window
+
+    property var callback: null
+    property var cancelCallback: null
+    property string message: ""
+
+    objectName: "confirmationWindow"
+    title: qsTr("Подтверждение действия") + Translator.emptyString
+    implicitWidth: 520
+    implicitHeight: 260
+
+    Text {
+        objectName: "confirmationText"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: buttons.top
+        wrapMode: Text.WordWrap
+        textFormat: Text.RichText
+        font.pixelSize: 14
+        text: window.message
+    }
+
+    Row {
+        id: buttons
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        spacing: 12
+
+        CustomButton {
+            objectName: "confirmationYes"
+            text: qsTr("Да") + Translator.emptyString
+            onClick: {
+                W.showPreloader()
+                W.hideModal(window)
+                if (window.callback)
+                    window.callback()
+                W.hidePreloader()
+            }
+        }
+        CustomButton {
+            objectName: "confirmationNo"
+            text: qsTr("Нет") + Translator.emptyString
+            color: "white"
+            textColor: "#2a72c7"
+            onClick: {
+                W.hideModal(window)
+                if (window.cancelCallback)
+                    window.cancelCallback()
+            }
+        }
+    }
+}

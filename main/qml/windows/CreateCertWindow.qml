@@ -1,0 +1,7 @@
+import QtQuick 2.15
+import "../components"
+
+// Not available in this build: a placeholder with the window's interface.
+PlaceholderWindow {
+    title: qsTr("Создание сертификата") + Translator.emptyString
+}

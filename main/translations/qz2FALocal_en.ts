@@ -1,0 +1,1452 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ru_RU">
+<context>
+    <name>BindCertScreen</name>
+    <message>
+        <source>Привязка сертификатов к пользователям</source>
+        <translation>Binding certificates to users</translation>
+    </message>
+</context>
+<context>
+    <name>BindCertWindow</name>
+    <message>
+        <source>Привязка сертификата</source>
+        <translation>Certificate binding</translation>
+    </message>
+</context>
+<context>
+    <name>CertInfoWindow</name>
+    <message>
+        <source>Информация о сертификате</source>
+        <translation>Certificate information</translation>
+    </message>
+</context>
+<context>
+    <name>CertificateInfo</name>
+    <message>
+        <source>Сертификат не определен </source>
+        <translation>The certificate is not defined </translation>
+    </message>
+    <message>
+        <source>Не найден субъект в сертификате </source>
+        <translation>No subject found in the certificate </translation>
+    </message>
+    <message>
+        <source>Не найден владелец в сертификате </source>
+        <translation>No owner found in the certificate </translation>
+    </message>
+    <message>
+        <source>Не удалось определить срок сертификата </source>
+        <translation>Failed to determine the certificate&apos;s validity </translation>
+    </message>
+</context>
+<context>
+    <name>ChainVerificationWindow</name>
+    <message>
+        <source>Проверка цепочки сертификатов</source>
+        <translation>Certificate chain verification</translation>
+    </message>
+</context>
+<context>
+    <name>ChangePasswordWindow</name>
+    <message>
+        <source>Смена пароля</source>
+        <translation>Password change</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseAuthScreen</name>
+    <message>
+        <source>Выберите способ аутентификации</source>
+        <translation>Choose the authentication method</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseCertScreen</name>
+    <message>
+        <source>Выберите сертификат</source>
+        <translation>Choose a certificate</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseChangePolicyNoToken</name>
+    <message>
+        <source>Пользователи без электронного ключа</source>
+        <translation>Users without a smart card</translation>
+    </message>
+</context>
+<context>
+    <name>ChoosePkiScreen</name>
+    <message>
+        <source>Выберите способ входа в систему:</source>
+        <translation>Choose the logon method:</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseProfileScreen</name>
+    <message>
+        <source>Профили пользователей</source>
+        <translation>User profiles</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseTokenScreen</name>
+    <message>
+        <source>Выберите электронный ключ Orvane</source>
+        <translation>Choose an Orvane smart card</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigurationController</name>
+    <message>
+        <source>Ошибка при перезапуске демона: </source>
+        <translation>Error restarting daemon: </translation>
+    </message>
+</context>
+<context>
+    <name>ConfirmationWindow</name>
+    <message>
+        <source>Подтверждение действия</source>
+        <translation>Action confirmation</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>CreateCertWindow</name>
+    <message>
+        <source>Создание сертификата</source>
+        <translation>Certificate creation</translation>
+    </message>
+</context>
+<context>
+    <name>CreateNetworkProfileWindow</name>
+    <message>
+        <source>Создание сетевого профиля</source>
+        <translation>Network profile creation</translation>
+    </message>
+</context>
+<context>
+    <name>CreateProfileWindow</name>
+    <message>
+        <source>Создание профиля</source>
+        <translation>Profile creation</translation>
+    </message>
+</context>
+<context>
+    <name>CustomMessageBox</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Создать профиль</source>
+        <translation>Create profile</translation>
+    </message>
+    <message>
+        <source>Редактировать профиль</source>
+        <translation>Edit profile</translation>
+    </message>
+    <message>
+        <source>Неполный список параметров профиля: %1</source>
+        <translation>Incomplete list of profile parameters: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CustomPreloader</name>
+    <message>
+        <source>Подождите, идет выполнение операции</source>
+        <translation>Please wait, the operation is in progress</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteCertWindow</name>
+    <message>
+        <source>Удаление сертификата</source>
+        <translation>Certificate deletion</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteProfileWindow</name>
+    <message>
+        <source>Удаление профиля</source>
+        <translation>Profile deletion</translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosticWindow</name>
+    <message>
+        <source>Диагностика</source>
+        <translation>Diagnostics</translation>
+    </message>
+</context>
+<context>
+    <name>DomainAdminAuthWindow</name>
+    <message>
+        <source>Учетные данные администратора домена</source>
+        <translation>Domain administrator credentials</translation>
+    </message>
+</context>
+<context>
+    <name>DomainTypeWindow</name>
+    <message>
+        <source>Тип домена</source>
+        <translation>Domain type</translation>
+    </message>
+</context>
+<context>
+    <name>DomainUserAuthWindow</name>
+    <message>
+        <source>Учетные данные пользователя домена</source>
+        <translation>Domain user credentials</translation>
+    </message>
+</context>
+<context>
+    <name>ERRORS!</name>
+    <message>
+        <source>функция выполнена успешно</source>
+        <translation>the function completed successfully</translation>
+    </message>
+    <message>
+        <source>компьютер, на котором запущена библиотека, не имеет достаточно памяти для выполнения функции.</source>
+        <translation>the computer running the library does not have enough memory to perform the function.</translation>
+    </message>
+    <message>
+        <source>недопустимый идентификатор слота</source>
+        <translation>invalid slot identifier</translation>
+    </message>
+    <message>
+        <source>общий сбой при работе с библиотекой</source>
+        <translation>general failure in the library</translation>
+    </message>
+    <message>
+        <source>выполнение функции было прервано или она не может быть выполнена</source>
+        <translation>the function was interrupted or cannot be performed</translation>
+    </message>
+    <message>
+        <source>недопустимые аргументы</source>
+        <translation>invalid arguments</translation>
+    </message>
+    <message>
+        <source>возвращается, если C_WaitForSlotEvent() вызван в режиме без блокировки и новых событий слота нет</source>
+        <translation>returned when C_WaitForSlotEvent() is called without blocking and there are no new slot events</translation>
+    </message>
+    <message>
+        <source>невозможно использовать разделение ресурсов</source>
+        <translation>resource locking cannot be used</translation>
+    </message>
+    <message>
+        <source>невозможно установить значение атрибута, т. к. он поддерживает только чтение</source>
+        <translation>the attribute value cannot be set because the attribute is read-only</translation>
+    </message>
+    <message>
+        <source>запрашиваемый атрибут недоступен для чтения</source>
+        <translation>the requested attribute cannot be read</translation>
+    </message>
+    <message>
+        <source>недопустимый тип атрибута</source>
+        <translation>invalid attribute type</translation>
+    </message>
+    <message>
+        <source>недопустимое значение атрибута</source>
+        <translation>invalid attribute value</translation>
+    </message>
+    <message>
+        <source>недопустимые данные</source>
+        <translation>invalid data</translation>
+    </message>
+    <message>
+        <source>возникла проблема с электронным ключом и/или слотом</source>
+        <translation>a problem occurred with the smart card and/or the slot</translation>
+    </message>
+    <message>
+        <source>памяти электронного ключа недостаточно для данной операции</source>
+        <translation>the smart card does not have enough memory for this operation</translation>
+    </message>
+    <message>
+        <source>электронный ключ был изъят из слота</source>
+        <translation>the smart card was removed from the slot</translation>
+    </message>
+    <message>
+        <source>недопустимый размер зашифрованных данных</source>
+        <translation>invalid length of the encrypted data</translation>
+    </message>
+    <message>
+        <source>вызванная функция не поддерживается библиотекой</source>
+        <translation>the called function is not supported by the library</translation>
+    </message>
+    <message>
+        <source>недопустимый дескриптор ключа</source>
+        <translation>invalid key handle</translation>
+    </message>
+    <message>
+        <source>размер ключа лежит за пределами, поддерживаемыми библиотекой</source>
+        <translation>the key size is outside the range the library supports</translation>
+    </message>
+    <message>
+        <source>данный ключ невозможно использовать с указанным механизмом</source>
+        <translation>this key cannot be used with the given mechanism</translation>
+    </message>
+    <message>
+        <source>атрибуты ключа не позволяют его использование данным образом</source>
+        <translation>the key&apos;s attributes do not allow this use of it</translation>
+    </message>
+    <message>
+        <source>библиотека не может экспортировать данный ключ</source>
+        <translation>the library cannot export this key</translation>
+    </message>
+    <message>
+        <source>недопустимый механизм</source>
+        <translation>invalid mechanism</translation>
+    </message>
+    <message>
+        <source>недопустимый параметр механизма</source>
+        <translation>invalid mechanism parameter</translation>
+    </message>
+    <message>
+        <source>недопустимый дескриптор объекта</source>
+        <translation>invalid object handle</translation>
+    </message>
+    <message>
+        <source>на устройстве уже есть активная операция, что не позволяет начать новую операцию</source>
+        <translation>an operation is already active on the device, so a new one cannot start</translation>
+    </message>
+    <message>
+        <source>в указанном сеансе нет активной операции данного типа</source>
+        <translation>the session has no active operation of this type</translation>
+    </message>
+    <message>
+        <source>неверный PIN-код</source>
+        <translation>incorrect PIN-code</translation>
+    </message>
+    <message>
+        <source>недопустимый PIN-код</source>
+        <translation>invalid PIN-code</translation>
+    </message>
+    <message>
+        <source>недопустимый размер PIN-кода</source>
+        <translation>invalid PIN-code length</translation>
+    </message>
+    <message>
+        <source>указанный PIN-код заблокирован и не может быть использован</source>
+        <translation>the PIN-code is blocked and cannot be used</translation>
+    </message>
+    <message>
+        <source>сеанс был закрыт в момент выполнения функции</source>
+        <translation>the session was closed while the function was running</translation>
+    </message>
+    <message>
+        <source>открыто слишком большое количество сеансов</source>
+        <translation>too many sessions are open</translation>
+    </message>
+    <message>
+        <source>недопустимый дескриптор сеанса</source>
+        <translation>invalid session handle</translation>
+    </message>
+    <message>
+        <source>данный электронный ключ не поддерживает параллельные сеансы</source>
+        <translation>this smart card does not support parallel sessions</translation>
+    </message>
+    <message>
+        <source>сеанс с данным электронным ключом уже существует, следовательно, электронный ключ не может быть инициализирован</source>
+        <translation>a session with this smart card already exists, so the smart card cannot be initialized</translation>
+    </message>
+    <message>
+        <source>сеанс на чтение уже открыт и администратор не может быть авторизован</source>
+        <translation>a read-only session is open, so the administrator cannot log in</translation>
+    </message>
+    <message>
+        <source>сеанс чтения/записи уже открыт, администратор не имеет возможности авторизоваться</source>
+        <translation>a read/write session is already open, so the administrator cannot log in</translation>
+    </message>
+    <message>
+        <source>недопустимая подпись</source>
+        <translation>invalid signature</translation>
+    </message>
+    <message>
+        <source>недопустимый размер подписи</source>
+        <translation>invalid signature length</translation>
+    </message>
+    <message>
+        <source>шаблон, указанный для создания объекта, неполон</source>
+        <translation>the template for creating the object is incomplete</translation>
+    </message>
+    <message>
+        <source>шаблон, указанный для создания объекта, содержит конфликтующие атрибуты</source>
+        <translation>the template for creating the object has conflicting attributes</translation>
+    </message>
+    <message>
+        <source>в слоте отсутствует электронный ключ</source>
+        <translation>there is no smart card in the slot</translation>
+    </message>
+    <message>
+        <source>электронный ключ не поддерживается</source>
+        <translation>the smart card is not supported</translation>
+    </message>
+    <message>
+        <source>данный электронный ключ защищен от записи</source>
+        <translation>this smart card is write-protected</translation>
+    </message>
+    <message>
+        <source>пользователь уже авторизован</source>
+        <translation>the user is already logged in</translation>
+    </message>
+    <message>
+        <source>действие не может быть выполнено, т. к. пользователь не авторизован</source>
+        <translation>the action cannot be performed because the user is not logged in</translation>
+    </message>
+    <message>
+        <source>PIN-код пользователя не инициализирован (см. C_InitPIN())</source>
+        <translation>the user PIN-code is not initialized (see C_InitPIN())</translation>
+    </message>
+    <message>
+        <source>недопустимый тип пользователя</source>
+        <translation>invalid user type</translation>
+    </message>
+    <message>
+        <source>указанный пользователь не может быть авторизован в данном сеансе, так как другой пользователь уже авторизован в нем</source>
+        <translation>the user cannot log in to this session because another user is already logged in to it</translation>
+    </message>
+    <message>
+        <source>вывод функции слишком велик для предоставленного буфера</source>
+        <translation>the function&apos;s output is too large for the given buffer</translation>
+    </message>
+    <message>
+        <source>запрашиваемый объект недоступен для чтения</source>
+        <translation>the requested object cannot be read</translation>
+    </message>
+    <message>
+        <source>функция не может быть выполнена, т. к. библиотека еще не была инициализирована (см. C_Initialize())</source>
+        <translation>the function cannot be performed because the library has not been initialized (see C_Initialize())</translation>
+    </message>
+    <message>
+        <source>библиотека уже была инициализирована вызовомC_Initialize() и не была закрыта соответствующим вызовом C_Finalize()</source>
+        <translation>the library was already initialized by C_Initialize() and not closed by a matching C_Finalize()</translation>
+    </message>
+    <message>
+        <source>запрос на подпись отклонен пользователем</source>
+        <translation>the signature request was rejected by the user</translation>
+    </message>
+    <message>
+        <source>PIN-код уже установлен</source>
+        <translation>the PIN-code is already set</translation>
+    </message>
+    <message>
+        <source>неправильный PUK-код</source>
+        <translation>incorrect PUK-code</translation>
+    </message>
+    <message>
+        <source>невозможно разблокировать PIN-код</source>
+        <translation>the PIN-code cannot be unblocked</translation>
+    </message>
+    <message>
+        <source>недопустимые символы в значении PUK-кода</source>
+        <translation>invalid characters in the PUK-code</translation>
+    </message>
+    <message>
+        <source>для выполнения команды необходимо установить защищённое соединение</source>
+        <translation>a secure connection is required to run the command</translation>
+    </message>
+    <message>
+        <source>при проверке подписи под PKCS #7 на Orvane-2 ГОСТ не был найден открытый ключ</source>
+        <translation>no public key was found while verifying a PKCS #7 signature on Orvane-2 GOST</translation>
+    </message>
+    <message>
+        <source>ошибка TLS - необходимо передать больше данных для расшифровки сообщения</source>
+        <translation>TLS error: more data is needed to decrypt the message</translation>
+    </message>
+</context>
+<context>
+    <name>EditNetworkProfileWindow</name>
+    <message>
+        <source>Редактирование сетевого профиля</source>
+        <translation>Network profile editing</translation>
+    </message>
+</context>
+<context>
+    <name>EditProfileWidget</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Не удалось найти профиль &quot; %1 &quot;. Для создания профиля &quot; %1 &quot; введите пароль пользователя &quot; %1 &quot; :</source>
+        <translation>Profile &quot; %1 &quot; was not found. To create profile &quot; %1 &quot; enter the password of user &quot; %1 &quot; :</translation>
+    </message>
+    <message>
+        <source>Не удалось подключиться по данным с профиля &quot; %1 &quot;. Введите корректный пароль:</source>
+        <translation>Failed to log on with the data of profile &quot; %1 &quot;. Enter the correct password:</translation>
+    </message>
+    <message>
+        <source>Некорректный идентификатор слота электронного ключа Orvane: %1</source>
+        <translation>Invalid slot identifier of the Orvane smart card: %1</translation>
+    </message>
+    <message>
+        <source>Критическая ошибка</source>
+        <translation>Critical error</translation>
+    </message>
+    <message>
+        <source>Критическая ошибка в взаимодействии с электронным ключом Orvane </source>
+        <translation>Critical error communicating with the Orvane smart card </translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Пароль не задан!</source>
+        <translation>The password is not set!</translation>
+    </message>
+    <message>
+        <source>Имя пользователя не задано!</source>
+        <translation>The user name is not set!</translation>
+    </message>
+    <message>
+        <source>Успех</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>Профиль успешно создан!</source>
+        <translation>The profile has been created!</translation>
+    </message>
+    <message>
+        <source>Не удалось создать профиль на электронном ключе Orvane</source>
+        <translation>Failed to create the profile on the Orvane smart card</translation>
+    </message>
+    <message>
+        <source>Не найден профиль на электронном ключе Orvane!</source>
+        <translation>The profile was not found on the Orvane smart card!</translation>
+    </message>
+    <message>
+        <source>Пароль успешно изменен!</source>
+        <translation>The password has been changed!</translation>
+    </message>
+    <message>
+        <source>Не удалось записать новый пароль на профиль!</source>
+        <translation>Failed to write the new password to the profile!</translation>
+    </message>
+</context>
+<context>
+    <name>EditProfileWindow</name>
+    <message>
+        <source>Редактирование профиля</source>
+        <translation>Profile editing</translation>
+    </message>
+</context>
+<context>
+    <name>FinishScreen</name>
+    <message>
+        <source>Завершение настройки аутентификации</source>
+        <translation>Completing the authentication setup</translation>
+    </message>
+</context>
+<context>
+    <name>GlobalVals</name>
+    <message>
+        <source>По паролю или PIN-коду</source>
+        <translation>By password or PIN-code</translation>
+    </message>
+    <message>
+        <source>Только по PIN-коду</source>
+        <translation>Only by PIN-code</translation>
+    </message>
+    <message>
+        <source>Только по паролю</source>
+        <translation>Only by password</translation>
+    </message>
+    <message>
+        <source>Не настроена</source>
+        <translation>Not configured</translation>
+    </message>
+    <message>
+        <source>Не удалось создать идентификатор сертификата: все идентификаторы заняты</source>
+        <translation>Failed to create a certificate identifier: all identifiers are taken</translation>
+    </message>
+    <message>
+        <source>Backup-файла </source>
+        <translation>Backup file </translation>
+    </message>
+    <message>
+        <source> не существует </source>
+        <translation> does not exist </translation>
+    </message>
+    <message>
+        <source>Не удалось восстановить файл %1 из резервной копии %2: %3</source>
+        <translation>Failed to restore file %1 from backup %2: %3</translation>
+    </message>
+    <message>
+        <source>Восстановление файла резервной копии </source>
+        <translation>Restoring the backup file </translation>
+    </message>
+    <message>
+        <source> [Успех]</source>
+        <translation> [Success]</translation>
+    </message>
+    <message>
+        <source>файл </source>
+        <translation>file </translation>
+    </message>
+    <message>
+        <source>не был открыт!</source>
+        <translation>was not opened!</translation>
+    </message>
+    <message>
+        <source> не был записан: </source>
+        <translation> was not written: </translation>
+    </message>
+    <message>
+        <source>Восстановление pam-конфига </source>
+        <translation>Restoring the pam config </translation>
+    </message>
+</context>
+<context>
+    <name>KdcHostNamesWindow</name>
+    <message>
+        <source>Контроллеры домена</source>
+        <translation>Domain controllers</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageButton</name>
+    <message>
+        <source>Перевести на английский</source>
+        <translation>Translate into Russian</translation>
+    </message>
+</context>
+<context>
+    <name>LicenseScreen</name>
+    <message>
+        <source>Лицензионное соглашение</source>
+        <translation>License agreement</translation>
+    </message>
+    <message>
+        <source>Я прочитал лицензионное соглашение и принимаю его.</source>
+        <translation>I have read the license agreement and accept it.</translation>
+    </message>
+</context>
+<context>
+    <name>NetSettingsScreen</name>
+    <message>
+        <source>Настройка сетевой аутентификации</source>
+        <translation>Network authentication settings</translation>
+    </message>
+</context>
+<context>
+    <name>NotificationWindow</name>
+    <message>
+        <source>Ошибка установки пакетов!</source>
+        <translation>Package installation error!</translation>
+    </message>
+    <message>
+        <source>Терминал был принудительно закрыт. Установка не завершена!</source>
+        <translation>The terminal was closed. The installation is not complete!</translation>
+    </message>
+    <message>
+        <source>Пакеты:
+</source>
+        <translation>Packages:
+</translation>
+    </message>
+    <message>
+        <source>Успешно установлены!</source>
+        <translation>Installed successfully!</translation>
+    </message>
+    <message>
+        <source>Успешно</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>OtpScreen</name>
+    <message>
+        <source>Настройка OTP аутентификации</source>
+        <translation>OTP authentication settings</translation>
+    </message>
+</context>
+<context>
+    <name>PlaceholderScreen</name>
+    <message>
+        <source>Этот шаг мастера недоступен в этой версии программы.</source>
+        <translation>This step of the wizard is not available in this version of the program.</translation>
+    </message>
+</context>
+<context>
+    <name>PlaceholderWindow</name>
+    <message>
+        <source>Это окно недоступно в этой версии программы.</source>
+        <translation>This window is not available in this version of the program.</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>ProcessRunner</name>
+    <message>
+        <source>Превышено время выполнения команды %1 %2 [Ошибка]</source>
+        <translation>Command run time exceeded %1 %2 [Error]</translation>
+    </message>
+    <message>
+        <source>Превышено время выполнения команды %1</source>
+        <translation>Command run time exceeded %1</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Не удалось загрузить GOST engine</source>
+        <translation>Failed to load the GOST engine</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл с настройкой CSS: %1</source>
+        <translation>Failed to load CSS settings file: %1</translation>
+    </message>
+    <message>
+        <source>Права доступа</source>
+        <translation>Access rights</translation>
+    </message>
+    <message>
+        <source>Программа должна запускаться 
+от учётной записи &apos;root&apos;</source>
+        <translation>The program should run
+from the &apos;root&apos; account</translation>
+    </message>
+    <message>
+        <source>Инициализация...</source>
+        <translation>Initialization...</translation>
+    </message>
+    <message>
+        <source>Критическая ошибка</source>
+        <translation>Critical error</translation>
+    </message>
+    <message>
+        <source>Не удалось запустить оконный интерфейс</source>
+        <translation>Can&apos;t run window interface</translation>
+    </message>
+    <message>
+        <source>Настройка действия при извлечении токена была изменена. Потребуется перезапуск демона.</source>
+        <translation>Token eject setting was changed. Daemon restart is requred.</translation>
+    </message>
+    <message>
+        <source>Требуется перезапуск демона</source>
+        <translation>Daemon restart is requred</translation>
+    </message>
+    <message>
+        <source>Ошибка инициализации единой библиотеки. Код возврата: %1 (%2)</source>
+        <translation>qzPKCS11 initialization error. Error code: %1(%2)</translation>
+    </message>
+    <message>
+        <source>Ошибка деинициализации единой библиотеки. Код возврата: %1</source>
+        <translation>Library uninitialization error. Return code: %1</translation>
+    </message>
+    <message>
+        <source>Старт Drovak</source>
+        <translation>Start Drovak</translation>
+    </message>
+    <message>
+        <source>Тип ОС: %1 v%2</source>
+        <translation>OS type: %1 v%2</translation>
+    </message>
+    <message>
+        <source>Версия: %1</source>
+        <translation>Version: %1</translation>
+    </message>
+    <message>
+        <source>Нет дисплея</source>
+        <translation>No display</translation>
+    </message>
+    <message>
+        <source>Графический интерфейс недоступен: не задан дисплей (DISPLAY или WAYLAND_DISPLAY).</source>
+        <translation>The graphical interface is not available: no display is set (DISPLAY or WAYLAND_DISPLAY).</translation>
+    </message>
+    <message>
+        <source>Действия привилегированного пользователя</source>
+        <translation>The actions of the privileged user</translation>
+    </message>
+    <message>
+        <source>Завершение Drovak. Код возврата: %1</source>
+        <translation>Completion of Drovak. Return code: %1</translation>
+    </message>
+    <message>
+        <source>Критическая ошибка: %1</source>
+        <translation>Critical error: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл для чтения %s: %s</source>
+        <translation>Failed to open file for reading %s: %s</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл для записи %s: %s</source>
+        <translation>Failed to open file for writing %s: %s</translation>
+    </message>
+    <message>
+        <source>Не удалось создать резервную копию для файла %1. %2</source>
+        <translation>Failed to create file backup %1. %2</translation>
+    </message>
+    <message>
+        <source>Обновление pam конфига %1 [Успех]</source>
+        <translation>Update pam config %1 [Success]</translation>
+    </message>
+    <message>
+        <source>Невозможно открыть </source>
+        <translation>Unable to open </translation>
+    </message>
+    <message>
+        <source>Включение двухфакторной аутентификации [Успех]</source>
+        <translation>Enabling two-factor authentication [Success]</translation>
+    </message>
+    <message>
+        <source>Включение двухфакторной аутентификации: неизвестный тип ОС</source>
+        <translation>Enabling two-factor authentication: unknown OS type</translation>
+    </message>
+    <message>
+        <source>Ошибка включения двухфакторной аутентификации %1</source>
+        <translation>Failed to setup two-factory-authentication %1</translation>
+    </message>
+    <message>
+        <source>Ошибка включения двухфакторной аутентификации</source>
+        <translation>Failed to setup two-factory-authentication</translation>
+    </message>
+    <message>
+        <source>Включение двухфакторной аутентификации noPKI [Успех]</source>
+        <translation>Enabling two-factor authentication noPKI [Success]</translation>
+    </message>
+    <message>
+        <source>Включение двухфакторной аутентификации noPKI: неизвестный тип ОС</source>
+        <translation>Enable two-factor authentication noPKI: unknown OS type</translation>
+    </message>
+    <message>
+        <source>Ошибка включения двухфакторной аутентификации noPKI %1</source>
+        <translation>Failed to setup two-factory-authentication noPKI %1</translation>
+    </message>
+    <message>
+        <source>Ошибка включения двухфакторной аутентификации noPKI</source>
+        <translation>Failed to setup two-factory-authentication noPKI</translation>
+    </message>
+    <message>
+        <source>Включение OTP аутентификации [Успех]</source>
+        <translation>Enabling OTP authentication [Success]</translation>
+    </message>
+    <message>
+        <source>Включение OTP аутентификации: неизвестный тип ОС</source>
+        <translation>Enabling OTP authentication: unknown OS type</translation>
+    </message>
+    <message>
+        <source>Файл %1 оставлен без изменений: копия %2 не отменяет настройку двухфакторной аутентификации</source>
+        <translation>File %1 is left unchanged: copy %2 does not undo the two-factor authentication setup</translation>
+    </message>
+    <message>
+        <source>Отключение двухфакторной аутентификации: неизвестный тип ОС.</source>
+        <translation>Disable two-factor authentication: unknown OS type.</translation>
+    </message>
+    <message>
+        <source>Отключение двухфакторной аутентификации </source>
+        <translation>Disabling two-factor authentication </translation>
+    </message>
+    <message>
+        <source>Проверка наличия обновлений недоступна в этой версии программы и пропущена</source>
+        <translation>The update check is not available in this version of the program and was skipped</translation>
+    </message>
+</context>
+<context>
+    <name>QmlCallGuard</name>
+    <message>
+        <source>непредвиденная ошибка</source>
+        <translation>unexpected error</translation>
+    </message>
+    <message>
+        <source>Функция «%1» недоступна в этой версии программы.</source>
+        <translation>The function &quot;%1&quot; is not available in this version of the program.</translation>
+    </message>
+</context>
+<context>
+    <name>QzdrovakConfig</name>
+    <message>
+        <source>Файл конфигурации не найден. Создание нового файла конфигурации.</source>
+        <translation>Configuration file not found. Creating a new configuration file.</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл конфигурации </source>
+        <translation>Failed to open the configuration file </translation>
+    </message>
+    <message>
+        <source>Некорректный формат файла конфигурации </source>
+        <translation>Invalid format of the configuration file </translation>
+    </message>
+    <message>
+        <source>Установка автоматической проверки обновлений [Успех]</source>
+        <translation>Setting the automatic update check [Success]</translation>
+    </message>
+    <message>
+        <source>Запись файла конфигурации </source>
+        <translation>Writing the configuration file </translation>
+    </message>
+</context>
+<context>
+    <name>QzdrovakDaemonConfig</name>
+    <message>
+        <source>Не найден файл конфигурации </source>
+        <translation>Configuration file not found </translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл конфигурации </source>
+        <translation>Failed to open the configuration file </translation>
+    </message>
+    <message>
+        <source>Некорректный формат файла конфигурации </source>
+        <translation>Invalid format of the configuration file </translation>
+    </message>
+    <message>
+        <source>Некорректное значение параметра %1. Будет использовано значение по умолчанию.</source>
+        <translation>Invalid value of parameter %1. The default value will be used.</translation>
+    </message>
+    <message>
+        <source>Настройка действия при извлечении токена изменена на %1. Потребуется перезапуск демона.</source>
+        <translation>The token eject action was changed to %1. Daemon restart is required.</translation>
+    </message>
+    <message>
+        <source>Настройка действия для удаленного доступа при извлечении токена изменена на %1. Потребуется перезапуск демона.</source>
+        <translation>The token eject action for remote access was changed to %1. Daemon restart is required.</translation>
+    </message>
+    <message>
+        <source>Перезапуск службы </source>
+        <translation>Restarting the service </translation>
+    </message>
+    <message>
+        <source>Файл конфигурации %1 не перезаписан: его содержимое не удалось прочитать</source>
+        <translation>The configuration file %1 was not rewritten: its content could not be read</translation>
+    </message>
+    <message>
+        <source>Запись файла конфигурации </source>
+        <translation>Writing the configuration file </translation>
+    </message>
+    <message>
+        <source> [Успех]</source>
+        <translation> [Success]</translation>
+    </message>
+</context>
+<context>
+    <name>RemoteAccessSettingsScreen</name>
+    <message>
+        <source>Настройка удаленного доступа</source>
+        <translation>Remote access settings</translation>
+    </message>
+</context>
+<context>
+    <name>RemoteAccessSettingsScreenPKI</name>
+    <message>
+        <source>Настройка удаленного доступа</source>
+        <translation>Remote access settings</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenFrame</name>
+    <message>
+        <source>Назад</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Далее</source>
+        <translation>Next</translation>
+    </message>
+</context>
+<context>
+    <name>SideBar</name>
+    <message>
+        <source>Версия: </source>
+        <translation>Version: </translation>
+    </message>
+    <message>
+        <source>Сборка: </source>
+        <translation>Build: </translation>
+    </message>
+    <message>
+        <source>Диагностика</source>
+        <translation>Diagnostics</translation>
+    </message>
+    <message>
+        <source>Вход в систему по электронному ключу</source>
+        <translation>Logon with a smart card</translation>
+    </message>
+</context>
+<context>
+    <name>Token</name>
+    <message>
+        <source>PIN-код не задан!</source>
+        <translation>The PIN-code is not set!</translation>
+    </message>
+    <message>
+        <source>Ошибка доступа к электронному ключу Orvane. Код возврата: %1 (%2)</source>
+        <translation>Error accessing the Orvane smart card. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Открытие сессии обмена с токеном [Успех]</source>
+        <translation>Opening a session with the token [Success]</translation>
+    </message>
+    <message>
+        <source>Неправильный PIN-код</source>
+        <translation>Incorrect PIN-code</translation>
+    </message>
+    <message>
+        <source>Ошибка авторизации на электронном ключе Orvane. Код возврата: %1 (%2)</source>
+        <translation>Authorization error on the Orvane smart card. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Закрытие сессии обмена с токеном [Успех]</source>
+        <translation>Closing the session with the token [Success]</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе установки PIN-кода. Код возврата: %1 (%2)</source>
+        <translation>Error while setting the PIN-code. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе установки метки. Код возврата: %1 (%2)</source>
+        <translation>Error while setting the label. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Разблокировка PIN-кода пользователя невозможна! Код возврата: %1 (%2)</source>
+        <translation>The user PIN-code cannot be unblocked! Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Не удалось получить информацию по электронному ключу Orvane. Код возврата: %1 (%2)</source>
+        <translation>Failed to get information on the Orvane smart card. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Ошибка поиска атрибута. Код возврата: %1 (%2)</source>
+        <translation>Attribute search error. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Ошибка чтения атрибута на токене </source>
+        <translation>Error reading an attribute on the token </translation>
+    </message>
+    <message>
+        <source>Ошибка установки атрибута на токене </source>
+        <translation>Error setting an attribute on the token </translation>
+    </message>
+    <message>
+        <source>Ошибка получения списка слотов. Код возврата %1</source>
+        <translation>Error getting the slot list. Return code %1</translation>
+    </message>
+    <message>
+        <source>Не получен список слотов. Код возврата: %1 (%2)</source>
+        <translation>The slot list was not received. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Не получен идентификатор слота. Код возврата: %1 (%2)</source>
+        <translation>The slot identifier was not received. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Электронный ключ Orvane не найден!</source>
+        <translation>The Orvane smart card was not found!</translation>
+    </message>
+    <message>
+        <source>Неверный слот!</source>
+        <translation>Invalid slot!</translation>
+    </message>
+    <message>
+        <source>Некорректный тип электронного ключа Orvane</source>
+        <translation>Invalid type of the Orvane smart card</translation>
+    </message>
+    <message>
+        <source>Ошибка получения метки электронного ключа в слоте %1. Код возврата %2</source>
+        <translation>Error getting the smart card label in slot %1. Return code %2</translation>
+    </message>
+    <message>
+        <source>Неверный PIN-код </source>
+        <translation>Incorrect PIN-code </translation>
+    </message>
+    <message>
+        <source>Ошибка открытия сессии обмена с электронным ключом Orvane. Код возврата: %1 (%2)</source>
+        <translation>Error opening a session with the Orvane smart card. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Проверка PIN-кода [Успех]</source>
+        <translation>PIN-code check [Success]</translation>
+    </message>
+    <message>
+        <source>Ошибка авторизации на электронном ключе Orvane, %1.</source>
+        <translation>Authorization error on the Orvane smart card, %1.</translation>
+    </message>
+    <message>
+        <source>
+Осталось попыток ввода %1</source>
+        <translation>
+Attempts left: %1</translation>
+    </message>
+    <message>
+        <source>Ошибка чтения счётчиков PIN-кода. Код возврата: %1 (%2)</source>
+        <translation>Error reading the PIN-code counters. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Некорректное значение максимального количества попыток ввода PIN-кода.</source>
+        <translation>Invalid maximum number of PIN-code attempts.</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе получение параметров персонализации. Код возврата: %1 (%2)</source>
+        <translation>Error while getting the personalization parameters. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе установки параметров персонализации. Код возврата: %1 (%2)</source>
+        <translation>Error while setting the personalization parameters. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе форматирования электронного ключа Orvane. Код возврата: %1 (%2)</source>
+        <translation>Error while formatting the Orvane smart card. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Инициализация электронного ключа Orvane [Успех]</source>
+        <translation>Initialization of the Orvane smart card [Success]</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе инициализации электронного ключа Orvane. Код возврата: %1 (%2)</source>
+        <translation>Error while initializing the Orvane smart card. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе получения количества электронных ключей Orvane. Код возврата:%1</source>
+        <translation>Error while getting the number of Orvane smart cards. Return code:%1</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе получения списка электронных ключей Orvane. Код возврата:%1</source>
+        <translation>Error while getting the list of Orvane smart cards. Return code:%1</translation>
+    </message>
+    <message>
+        <source>Ошибка при получении информации по электронному ключу Orvane. Код возврата:%1</source>
+        <translation>Error while getting information on the Orvane smart card. Return code:%1</translation>
+    </message>
+    <message>
+        <source>Невозможно получить информацию о токене. Код возврата: %1 (%2)</source>
+        <translation>Unable to get the token information. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Ошибка в функции QZ_GetReaderProperties. Код возврата: %1 (%2)</source>
+        <translation>Error in QZ_GetReaderProperties. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Имя пользователя не задано!</source>
+        <translation>The user name is not set!</translation>
+    </message>
+    <message>
+        <source>Домен не задан!</source>
+        <translation>The domain is not set!</translation>
+    </message>
+    <message>
+        <source>Ошибка создания профиля. Код возврата: %1 (%2)</source>
+        <translation>Profile creation error. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Ошибка записи пароля. Код возврата: %1 (%2)</source>
+        <translation>Password write error. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Создан новый профиль. Потребуется перезапуск демона.</source>
+        <translation>A new profile was created. Daemon restart is required.</translation>
+    </message>
+    <message>
+        <source>Создание профиля на токене [Успех]</source>
+        <translation>Creating a profile on the token [Success]</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить профиль без пароля. Код возврата: %1 (%2)</source>
+        <translation>Failed to delete the profile without a password. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Ошибка поиска профиля. Код возврата: %1 (%2)</source>
+        <translation>Profile search error. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Ошибка записи пароля профиля на токен </source>
+        <translation>Error writing the profile password to the token </translation>
+    </message>
+    <message>
+        <source>Установка пароля на профиль [Успех]</source>
+        <translation>Setting the profile password [Success]</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе редактирования профиля. Код возврата:%1</source>
+        <translation>Error while editing the profile. Return code:%1</translation>
+    </message>
+    <message>
+        <source>Установка типа пароля [Успех]</source>
+        <translation>Setting the password type [Success]</translation>
+    </message>
+    <message>
+        <source>Профиль не найден на электронном ключе Orvane.</source>
+        <translation>The profile was not found on the Orvane smart card.</translation>
+    </message>
+    <message>
+        <source>Редактирование профиля </source>
+        <translation>Editing the profile </translation>
+    </message>
+    <message>
+        <source>Профиль не найден </source>
+        <translation>Profile not found </translation>
+    </message>
+    <message>
+        <source>Не удалось найти нужный профиль на смарт-карте!</source>
+        <translation>Failed to find the profile on the smart card!</translation>
+    </message>
+    <message>
+        <source>Не удалось записать профиль на смарт-карту!</source>
+        <translation>Failed to write the profile to the smart card!</translation>
+    </message>
+    <message>
+        <source>Редактирование профиля [Успех]</source>
+        <translation>Editing the profile [Success]</translation>
+    </message>
+    <message>
+        <source>Ошибка чтения пароля. Код возврата: %1 (%2)</source>
+        <translation>Password read error. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Чтение пароля [Успех]</source>
+        <translation>Reading the password [Success]</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить профиль. Код ошибки: %1</source>
+        <translation>Failed to delete the profile. Error code: %1</translation>
+    </message>
+    <message>
+        <source>Удален профиль. Потребуется перезапуск демона.</source>
+        <translation>The profile was deleted. Daemon restart is required.</translation>
+    </message>
+    <message>
+        <source>Установка имени пользователя [Успех]</source>
+        <translation>Setting the user name [Success]</translation>
+    </message>
+    <message>
+        <source> профилей с автоматическим паролем на токене [Успех]</source>
+        <translation> profiles with an automatic password on the token [Success]</translation>
+    </message>
+    <message>
+        <source> профилей с токена [Успех]</source>
+        <translation> profiles from the token [Success]</translation>
+    </message>
+    <message>
+        <source>Получение %1</source>
+        <translation>Getting %1</translation>
+    </message>
+    <message>
+        <source>Не удалось получить случайный серийный номер сертификата</source>
+        <translation>Failed to get a random certificate serial number</translation>
+    </message>
+    <message>
+        <source>Некорректная дата окончания срока действия сертификата: %1</source>
+        <translation>Invalid certificate expiry date: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось сгенерировать ключевую пару. Код возврата: %1 (%2)</source>
+        <translation>Failed to generate the key pair. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Создание пары ключей сертификата [Успех]</source>
+        <translation>Creating the certificate key pair [Success]</translation>
+    </message>
+    <message>
+        <source>Имя пользователя не может быть пустым. Код возврата: %1 (%2)</source>
+        <translation>The user name cannot be empty. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Код страны - двухзначный символ в соответствии ISO 3166. Код возврата: %1 (%2)</source>
+        <translation>The country code is two letters according to ISO 3166. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Не удалось создать запрос на выпуск сертификата. Код возврата: %1 (%2)</source>
+        <translation>Failed to create the certificate request. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Не удалось освободить память. Код возврата: %1 (%2)</source>
+        <translation>Failed to free memory. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Создание запроса для генерации сертификата [Успех]</source>
+        <translation>Creating the certificate generation request [Success]</translation>
+    </message>
+    <message>
+        <source>Не удалось сгенерировать сертификат. Код возврата: %1 (%2)</source>
+        <translation>Failed to generate the certificate. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Генерация сертификата [Успех]</source>
+        <translation>Certificate generation [Success]</translation>
+    </message>
+    <message>
+        <source>Создан новый сертификат. Потребуется перезапуск демона.</source>
+        <translation>A new certificate was created. Daemon restart is required.</translation>
+    </message>
+    <message>
+        <source>Сохранение сертификата на электронный ключ Orvane [Успех]</source>
+        <translation>Saving the certificate to the Orvane smart card [Success]</translation>
+    </message>
+    <message>
+        <source>Не удалось записать сертификат на электронный ключ Orvane. Код возврата: %1 (%2)</source>
+        <translation>Failed to write the certificate to the Orvane smart card. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить сертификат с электронного ключа Orvane</source>
+        <translation>Failed to delete the certificate from the Orvane smart card</translation>
+    </message>
+    <message>
+        <source>Удален сертификат. Потребуется перезапуск демона.</source>
+        <translation>The certificate was deleted. Daemon restart is required.</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе инициализации поиска объектов для удаления. Код возврата: %1 (%2)</source>
+        <translation>Error starting the search for objects to delete. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе поиска объектов для удаления. Код возврата: %1 (%2)</source>
+        <translation>Error searching for objects to delete. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе завершения поиска объектов для удаления. Код возврата: %1 (%2)</source>
+        <translation>Error finishing the search for objects to delete. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе удаления. Код возврата: %1 (%2)</source>
+        <translation>Error while deleting. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе инициализации поиска сертификатов. Код возврата: %1 (%2)</source>
+        <translation>Error starting the certificate search. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе поиска сертификатов. Код возврата: %1 (%2)</source>
+        <translation>Error searching for certificates. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе завершения поиска сертификатов. Код возврата: %1 (%2)</source>
+        <translation>Error finishing the certificate search. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе получения атрибутов сертификата. Код возврата: %1 (%2)</source>
+        <translation>Error getting the certificate attributes. Return code: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Empty ID</source>
+        <translation>Empty ID</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>Ошибка, не найдены ключевые атрибуты сертификата</source>
+        <translation>Error: the certificate&apos;s key attributes were not found</translation>
+    </message>
+</context>
+<context>
+    <name>TokenAuthWindow</name>
+    <message>
+        <source>Аутентификация</source>
+        <translation>Authentication</translation>
+    </message>
+</context>
+<context>
+    <name>TokenEjectActionRemoteWindow</name>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane</source>
+        <translation>Actions when extracting the Orvane smart card</translation>
+    </message>
+</context>
+<context>
+    <name>TokenEjectActionWindow</name>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane</source>
+        <translation>Actions when extracting the Orvane smart card</translation>
+    </message>
+</context>
+<context>
+    <name>TwoStepsSettingsScreen</name>
+    <message>
+        <source>Управление двухфакторной аутентификацией</source>
+        <translation>Two-factor authentication management</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateSettingsWindow</name>
+    <message>
+        <source>Настройка обновления ПО</source>
+        <translation>Software update configuration</translation>
+    </message>
+</context>
+<context>
+    <name>WaitRequestDialog</name>
+    <message>
+        <source>Выполнение операции</source>
+        <translation>Operation in progress</translation>
+    </message>
+    <message>
+        <source>Подождите, идет выполнение операции</source>
+        <translation>Please wait, the operation is in progress</translation>
+    </message>
+    <message>
+        <source>Картинка</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>Запрос</source>
+        <translation>Request</translation>
+    </message>
+</context>
+<context>
+    <name>WelcomeScreen</name>
+    <message>
+        <source>Вас приветствует мастер настройки двухфакторной аутентификации</source>
+        <translation>Welcome to the two-factor authentication setup wizard</translation>
+    </message>
+    <message>
+        <source>Эта программа позволяет выполнить настройку двухфакторной аутентификации с использованием электронных ключей Orvane и смарт-карт Orvane для локальных или доменных пользователей в инфраструктуре на базе ОС семейства Linux</source>
+        <translation>This program sets up two-factor authentication with Orvane tokens and Orvane smart cards for local or domain users in an infrastructure based on Linux operating systems</translation>
+    </message>
+    <message>
+        <source>Перед началом работы выберите язык системы, и нажмите кнопку «Далее»</source>
+        <translation>Before you begin, choose the language and press &quot;Next&quot;</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Установить дополнительно OTP аутентификацию?</source>
+        <translation>Set up OTP authentication in addition?</translation>
+    </message>
+    <message>
+        <source>Непредвиденная ошибка установки конфигурации</source>
+        <translation>Unexpected error while setting up the configuration</translation>
+    </message>
+    <message>
+        <source>Шаг </source>
+        <translation>Step </translation>
+    </message>
+</context>
+<context>
+    <name>windows</name>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Уведомление</source>
+        <translation>Notification</translation>
+    </message>
+</context>
+</TS>

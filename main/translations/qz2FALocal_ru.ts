@@ -1,0 +1,1449 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU" sourcelanguage="ru_RU">
+<context>
+    <name>BindCertScreen</name>
+    <message>
+        <source>Привязка сертификатов к пользователям</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BindCertWindow</name>
+    <message>
+        <source>Привязка сертификата</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CertInfoWindow</name>
+    <message>
+        <source>Информация о сертификате</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CertificateInfo</name>
+    <message>
+        <source>Сертификат не определен </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не найден субъект в сертификате </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не найден владелец в сертификате </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось определить срок сертификата </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChainVerificationWindow</name>
+    <message>
+        <source>Проверка цепочки сертификатов</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChangePasswordWindow</name>
+    <message>
+        <source>Смена пароля</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChooseAuthScreen</name>
+    <message>
+        <source>Выберите способ аутентификации</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChooseCertScreen</name>
+    <message>
+        <source>Выберите сертификат</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChooseChangePolicyNoToken</name>
+    <message>
+        <source>Пользователи без электронного ключа</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChoosePkiScreen</name>
+    <message>
+        <source>Выберите способ входа в систему:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChooseProfileScreen</name>
+    <message>
+        <source>Профили пользователей</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChooseTokenScreen</name>
+    <message>
+        <source>Выберите электронный ключ Orvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ConfigurationController</name>
+    <message>
+        <source>Ошибка при перезапуске демона: </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ConfirmationWindow</name>
+    <message>
+        <source>Подтверждение действия</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CreateCertWindow</name>
+    <message>
+        <source>Создание сертификата</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CreateNetworkProfileWindow</name>
+    <message>
+        <source>Создание сетевого профиля</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CreateProfileWindow</name>
+    <message>
+        <source>Создание профиля</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CustomMessageBox</name>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Создать профиль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Редактировать профиль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Неполный список параметров профиля: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CustomPreloader</name>
+    <message>
+        <source>Подождите, идет выполнение операции</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DeleteCertWindow</name>
+    <message>
+        <source>Удаление сертификата</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DeleteProfileWindow</name>
+    <message>
+        <source>Удаление профиля</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosticWindow</name>
+    <message>
+        <source>Диагностика</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DomainAdminAuthWindow</name>
+    <message>
+        <source>Учетные данные администратора домена</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DomainTypeWindow</name>
+    <message>
+        <source>Тип домена</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DomainUserAuthWindow</name>
+    <message>
+        <source>Учетные данные пользователя домена</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ERRORS!</name>
+    <message>
+        <source>функция выполнена успешно</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>компьютер, на котором запущена библиотека, не имеет достаточно памяти для выполнения функции.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>недопустимый идентификатор слота</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>общий сбой при работе с библиотекой</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>выполнение функции было прервано или она не может быть выполнена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>недопустимые аргументы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>возвращается, если C_WaitForSlotEvent() вызван в режиме без блокировки и новых событий слота нет</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>невозможно использовать разделение ресурсов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>невозможно установить значение атрибута, т. к. он поддерживает только чтение</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>запрашиваемый атрибут недоступен для чтения</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>недопустимый тип атрибута</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>недопустимое значение атрибута</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>недопустимые данные</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>возникла проблема с электронным ключом и/или слотом</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>памяти электронного ключа недостаточно для данной операции</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>электронный ключ был изъят из слота</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>недопустимый размер зашифрованных данных</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>вызванная функция не поддерживается библиотекой</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>недопустимый дескриптор ключа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>размер ключа лежит за пределами, поддерживаемыми библиотекой</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>данный ключ невозможно использовать с указанным механизмом</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>атрибуты ключа не позволяют его использование данным образом</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>библиотека не может экспортировать данный ключ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>недопустимый механизм</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>недопустимый параметр механизма</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>недопустимый дескриптор объекта</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>на устройстве уже есть активная операция, что не позволяет начать новую операцию</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>в указанном сеансе нет активной операции данного типа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>неверный PIN-код</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>недопустимый PIN-код</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>недопустимый размер PIN-кода</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>указанный PIN-код заблокирован и не может быть использован</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>сеанс был закрыт в момент выполнения функции</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>открыто слишком большое количество сеансов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>недопустимый дескриптор сеанса</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>данный электронный ключ не поддерживает параллельные сеансы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>сеанс с данным электронным ключом уже существует, следовательно, электронный ключ не может быть инициализирован</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>сеанс на чтение уже открыт и администратор не может быть авторизован</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>сеанс чтения/записи уже открыт, администратор не имеет возможности авторизоваться</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>недопустимая подпись</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>недопустимый размер подписи</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>шаблон, указанный для создания объекта, неполон</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>шаблон, указанный для создания объекта, содержит конфликтующие атрибуты</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>в слоте отсутствует электронный ключ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>электронный ключ не поддерживается</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>данный электронный ключ защищен от записи</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>пользователь уже авторизован</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>действие не может быть выполнено, т. к. пользователь не авторизован</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PIN-код пользователя не инициализирован (см. C_InitPIN())</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>недопустимый тип пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>указанный пользователь не может быть авторизован в данном сеансе, так как другой пользователь уже авторизован в нем</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>вывод функции слишком велик для предоставленного буфера</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>запрашиваемый объект недоступен для чтения</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>функция не может быть выполнена, т. к. библиотека еще не была инициализирована (см. C_Initialize())</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>библиотека уже была инициализирована вызовомC_Initialize() и не была закрыта соответствующим вызовом C_Finalize()</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>запрос на подпись отклонен пользователем</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PIN-код уже установлен</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>неправильный PUK-код</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>невозможно разблокировать PIN-код</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>недопустимые символы в значении PUK-кода</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>для выполнения команды необходимо установить защищённое соединение</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>при проверке подписи под PKCS #7 на Orvane-2 ГОСТ не был найден открытый ключ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ошибка TLS - необходимо передать больше данных для расшифровки сообщения</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EditNetworkProfileWindow</name>
+    <message>
+        <source>Редактирование сетевого профиля</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EditProfileWidget</name>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось найти профиль &quot; %1 &quot;. Для создания профиля &quot; %1 &quot; введите пароль пользователя &quot; %1 &quot; :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось подключиться по данным с профиля &quot; %1 &quot;. Введите корректный пароль:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Некорректный идентификатор слота электронного ключа Orvane: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Критическая ошибка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Критическая ошибка в взаимодействии с электронным ключом Orvane </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пароль не задан!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя пользователя не задано!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Успех</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль успешно создан!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось создать профиль на электронном ключе Orvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не найден профиль на электронном ключе Orvane!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пароль успешно изменен!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось записать новый пароль на профиль!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EditProfileWindow</name>
+    <message>
+        <source>Редактирование профиля</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FinishScreen</name>
+    <message>
+        <source>Завершение настройки аутентификации</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>GlobalVals</name>
+    <message>
+        <source>По паролю или PIN-коду</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Только по PIN-коду</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Только по паролю</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не настроена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось создать идентификатор сертификата: все идентификаторы заняты</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Backup-файла </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> не существует </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось восстановить файл %1 из резервной копии %2: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Восстановление файла резервной копии </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>файл </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>не был открыт!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> не был записан: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Восстановление pam-конфига </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>KdcHostNamesWindow</name>
+    <message>
+        <source>Контроллеры домена</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LanguageButton</name>
+    <message>
+        <source>Перевести на английский</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LicenseScreen</name>
+    <message>
+        <source>Лицензионное соглашение</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Я прочитал лицензионное соглашение и принимаю его.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NetSettingsScreen</name>
+    <message>
+        <source>Настройка сетевой аутентификации</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NotificationWindow</name>
+    <message>
+        <source>Ошибка установки пакетов!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Терминал был принудительно закрыт. Установка не завершена!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пакеты:
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Успешно установлены!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Успешно</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>OtpScreen</name>
+    <message>
+        <source>Настройка OTP аутентификации</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PlaceholderScreen</name>
+    <message>
+        <source>Этот шаг мастера недоступен в этой версии программы.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PlaceholderWindow</name>
+    <message>
+        <source>Это окно недоступно в этой версии программы.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ProcessRunner</name>
+    <message>
+        <source>Превышено время выполнения команды %1 %2 [Ошибка]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Превышено время выполнения команды %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Не удалось загрузить GOST engine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл с настройкой CSS: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Права доступа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Программа должна запускаться 
+от учётной записи &apos;root&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Инициализация...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Критическая ошибка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось запустить оконный интерфейс</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройка действия при извлечении токена была изменена. Потребуется перезапуск демона.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Требуется перезапуск демона</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка инициализации единой библиотеки. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка деинициализации единой библиотеки. Код возврата: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Старт Drovak</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Тип ОС: %1 v%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Версия: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Нет дисплея</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Графический интерфейс недоступен: не задан дисплей (DISPLAY или WAYLAND_DISPLAY).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Действия привилегированного пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Завершение Drovak. Код возврата: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Критическая ошибка: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл для чтения %s: %s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл для записи %s: %s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось создать резервную копию для файла %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление pam конфига %1 [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Невозможно открыть </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Включение двухфакторной аутентификации [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Включение двухфакторной аутентификации: неизвестный тип ОС</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка включения двухфакторной аутентификации %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка включения двухфакторной аутентификации</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Включение двухфакторной аутентификации noPKI [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Включение двухфакторной аутентификации noPKI: неизвестный тип ОС</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка включения двухфакторной аутентификации noPKI %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка включения двухфакторной аутентификации noPKI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Включение OTP аутентификации [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Включение OTP аутентификации: неизвестный тип ОС</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл %1 оставлен без изменений: копия %2 не отменяет настройку двухфакторной аутентификации</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отключение двухфакторной аутентификации: неизвестный тип ОС.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отключение двухфакторной аутентификации </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Проверка наличия обновлений недоступна в этой версии программы и пропущена</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QmlCallGuard</name>
+    <message>
+        <source>непредвиденная ошибка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Функция «%1» недоступна в этой версии программы.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QzdrovakConfig</name>
+    <message>
+        <source>Файл конфигурации не найден. Создание нового файла конфигурации.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл конфигурации </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Некорректный формат файла конфигурации </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Установка автоматической проверки обновлений [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Запись файла конфигурации </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QzdrovakDaemonConfig</name>
+    <message>
+        <source>Не найден файл конфигурации </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл конфигурации </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Некорректный формат файла конфигурации </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Некорректное значение параметра %1. Будет использовано значение по умолчанию.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройка действия при извлечении токена изменена на %1. Потребуется перезапуск демона.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройка действия для удаленного доступа при извлечении токена изменена на %1. Потребуется перезапуск демона.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Перезапуск службы </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл конфигурации %1 не перезаписан: его содержимое не удалось прочитать</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Запись файла конфигурации </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RemoteAccessSettingsScreen</name>
+    <message>
+        <source>Настройка удаленного доступа</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RemoteAccessSettingsScreenPKI</name>
+    <message>
+        <source>Настройка удаленного доступа</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ScreenFrame</name>
+    <message>
+        <source>Назад</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Далее</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SideBar</name>
+    <message>
+        <source>Версия: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сборка: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Диагностика</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Вход в систему по электронному ключу</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Token</name>
+    <message>
+        <source>PIN-код не задан!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка доступа к электронному ключу Orvane. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Открытие сессии обмена с токеном [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Неправильный PIN-код</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка авторизации на электронном ключе Orvane. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Закрытие сессии обмена с токеном [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе установки PIN-кода. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе установки метки. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Разблокировка PIN-кода пользователя невозможна! Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось получить информацию по электронному ключу Orvane. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка поиска атрибута. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка чтения атрибута на токене </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка установки атрибута на токене </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка получения списка слотов. Код возврата %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не получен список слотов. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не получен идентификатор слота. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Электронный ключ Orvane не найден!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Неверный слот!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Некорректный тип электронного ключа Orvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка получения метки электронного ключа в слоте %1. Код возврата %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Неверный PIN-код </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка открытия сессии обмена с электронным ключом Orvane. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Проверка PIN-кода [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка авторизации на электронном ключе Orvane, %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+Осталось попыток ввода %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка чтения счётчиков PIN-кода. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Некорректное значение максимального количества попыток ввода PIN-кода.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе получение параметров персонализации. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе установки параметров персонализации. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе форматирования электронного ключа Orvane. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Инициализация электронного ключа Orvane [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе инициализации электронного ключа Orvane. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе получения количества электронных ключей Orvane. Код возврата:%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе получения списка электронных ключей Orvane. Код возврата:%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка при получении информации по электронному ключу Orvane. Код возврата:%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Невозможно получить информацию о токене. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в функции QZ_GetReaderProperties. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя пользователя не задано!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Домен не задан!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка создания профиля. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка записи пароля. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Создан новый профиль. Потребуется перезапуск демона.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Создание профиля на токене [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось удалить профиль без пароля. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка поиска профиля. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка записи пароля профиля на токен </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Установка пароля на профиль [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе редактирования профиля. Код возврата:%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Установка типа пароля [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль не найден на электронном ключе Orvane.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Редактирование профиля </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль не найден </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось найти нужный профиль на смарт-карте!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось записать профиль на смарт-карту!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Редактирование профиля [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка чтения пароля. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Чтение пароля [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось удалить профиль. Код ошибки: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удален профиль. Потребуется перезапуск демона.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Установка имени пользователя [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> профилей с автоматическим паролем на токене [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> профилей с токена [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Получение %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось получить случайный серийный номер сертификата</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Некорректная дата окончания срока действия сертификата: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось сгенерировать ключевую пару. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Создание пары ключей сертификата [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя пользователя не может быть пустым. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Код страны - двухзначный символ в соответствии ISO 3166. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось создать запрос на выпуск сертификата. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось освободить память. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Создание запроса для генерации сертификата [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось сгенерировать сертификат. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Генерация сертификата [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Создан новый сертификат. Потребуется перезапуск демона.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сохранение сертификата на электронный ключ Orvane [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось записать сертификат на электронный ключ Orvane. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось удалить сертификат с электронного ключа Orvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удален сертификат. Потребуется перезапуск демона.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе инициализации поиска объектов для удаления. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе поиска объектов для удаления. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе завершения поиска объектов для удаления. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе удаления. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе инициализации поиска сертификатов. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе поиска сертификатов. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе завершения поиска сертификатов. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе получения атрибутов сертификата. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Empty ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка, не найдены ключевые атрибуты сертификата</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TokenAuthWindow</name>
+    <message>
+        <source>Аутентификация</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TokenEjectActionRemoteWindow</name>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TokenEjectActionWindow</name>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TwoStepsSettingsScreen</name>
+    <message>
+        <source>Управление двухфакторной аутентификацией</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>UpdateSettingsWindow</name>
+    <message>
+        <source>Настройка обновления ПО</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WaitRequestDialog</name>
+    <message>
+        <source>Выполнение операции</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Подождите, идет выполнение операции</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Картинка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Запрос</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WelcomeScreen</name>
+    <message>
+        <source>Вас приветствует мастер настройки двухфакторной аутентификации</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Эта программа позволяет выполнить настройку двухфакторной аутентификации с использованием электронных ключей Orvane и смарт-карт Orvane для локальных или доменных пользователей в инфраструктуре на базе ОС семейства Linux</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Перед началом работы выберите язык системы, и нажмите кнопку «Далее»</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Установить дополнительно OTP аутентификацию?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Непредвиденная ошибка установки конфигурации</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Шаг </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>windows</name>
+    <message>
+        <source>Ошибка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Уведомление</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>
