@@ -1,0 +1,43 @@
+#pragma once
+
+#include "qml_test_environment.h"
+
+#include <QQmlApplicationEngine>
+#include <QString>
+#include <QVariant>
+
+class QQuickItem;
+class QQuickWindow;
+
+// Drives the wizard as a user would: loads main.qml the way the program does
+// (the program's objects, import path and main file), finds items by
+// objectName, clicks them and takes screenshots into a directory.
+class WizardDriver
+{
+public:
+    explicit WizardDriver(const QString& screenshotDir);
+
+    // False with the engine's errors in the log when main.qml does not load.
+    bool load();
+
+    QQuickWindow* window() const;
+    // The visible item with that objectName nearest the top of the tree;
+    // null when there is none.
+    QQuickItem* find(const QString& objectName) const;
+    QString currentScreen() const;
+    QVariant property(const QString& objectName, const char* name) const;
+
+    // Clicks the middle of a visible, enabled item; false when there is none.
+    bool click(const QString& objectName);
+    // Waits for the stack's current screen to be the named one.
+    bool waitForScreen(const QString& objectName);
+    // Saves the window's picture as <dir>/<name>.png; the picture's path.
+    QString screenshot(const QString& name);
+
+    QStringList warnings() const;
+
+private:
+    QmlTestEnvironment m_environment;
+    QQmlApplicationEngine m_engine;
+    QString m_screenshotDir;
+};
