@@ -30,9 +30,10 @@ inside=$("$sandbox" --distro astra --hostname sandbox-ws --keep "$src" --keep "$
     test \"\$(hostname)\" = sandbox-ws && echo host-ok
     systemctl reboot && grep -q 'systemctl reboot' \"\$DV_SANDBOX_LOG\" && echo recorder-ok
     test -f /etc/astra_version && echo distro-ok
+    touch /usr/lib/dv-sandbox-probe.$$ /usr/lib64/dv-sandbox-probe.$$ && echo libdir-ok
 ") || fail "commands inside the sandbox failed: $inside"
 
-for word in user-ok group-ok home-ok shadow-ok distro=astra pam-ok host-ok recorder-ok distro-ok; do
+for word in user-ok group-ok home-ok shadow-ok distro=astra pam-ok host-ok recorder-ok distro-ok libdir-ok; do
     grep -q -- "$word" <<<"$inside" || fail "inside: missing $word in: $inside"
 done
 
@@ -43,4 +44,5 @@ after=$(sha256sum /etc/pam.d/common-auth /etc/passwd /etc/group /etc/shadow 2>/d
 [[ $before == "$after" ]] || fail "real system files changed"
 [[ $(hostname) == "$real_host" ]] || fail "the host name leaked out"
 [[ -e /etc/astra_version ]] && fail "the distribution fixture leaked out"
+[[ -e /usr/lib/dv-sandbox-probe.$$ || -e /usr/lib64/dv-sandbox-probe.$$ ]] && fail "a file in a library directory leaked out"
 echo "sandbox isolation: ok"
