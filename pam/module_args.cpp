@@ -46,6 +46,13 @@ std::string fullModelName(const std::string& shortName)
     return it == models.end() ? shortName : it->second;
 }
 
+void apply_applet_argument(params_st& params, const std::string& argument)
+{
+    if (argument.compare(0, kAppletPrefixLength, kAppletPrefix) == 0) {
+        applyAppletValue(params, argument.substr(kAppletPrefixLength));
+    }
+}
+
 params_st* parse_args(int argc, const char** argv)
 {
     g_params = params_st();

@@ -16,6 +16,10 @@ struct params_st
 // its address; nothing of an earlier call in the process survives.
 params_st* parse_args(int argc, const char** argv);
 
+// Applies one module argument to a record of its own when it is an
+// "applet=" argument, by the rules of parse_args; others are ignored.
+void apply_applet_argument(params_st& params, const std::string& argument);
+
 // The token model label for a short model name; any other text comes back
 // unchanged.
 std::string fullModelName(const std::string& shortName);

@@ -1,0 +1,20 @@
+#include "otp_conversation.h"
+
+#include <security/pam_ext.h>
+
+void tellUser(pam_handle_t* pamh, const std::string& text)
+{
+    pam_prompt(pamh, PAM_ERROR_MSG, nullptr, "%s", text.c_str());
+}
+
+SecretString askUser(pam_handle_t* pamh, int style, const std::string& prompt)
+{
+    char* answer = nullptr;
+    if (pam_prompt(pamh, style, &answer, "%s", prompt.c_str()) != PAM_SUCCESS || answer == nullptr) {
+        wipeAndFree(answer);
+        return SecretString();
+    }
+    SecretString text(answer);
+    wipeAndFree(answer);
+    return text;
+}

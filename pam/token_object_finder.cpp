@@ -1,0 +1,268 @@
+#include "token_object_finder.h"
+
+#include "module_args.h"
+#include "module_exceptions.h"
+#include "module_log.h"
+#include "object_search.h"
+
+#include <algorithm>
+#include <fstream>
+#include <locale>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+const char kNetNoPkiService[] = "/etc/pam.d/qz-tf-net-auth_nopki";
+const char kSssdConf[] = "/etc/sssd/sssd.conf";
+
+// The session of one listing, closed when the listing ends.
+class ListingSession
+{
+public:
+    explicit ListingSession(BaseQZWorker& worker)
+        : m_worker(worker)
+    {
+        m_worker.openSession();
+    }
+    ~ListingSession()
+    {
+        if (m_worker.session() != 0) {
+            m_worker.closeSession();
+        }
+    }
+    ListingSession(const ListingSession&) = delete;
+    ListingSession& operator=(const ListingSession&) = delete;
+
+private:
+    BaseQZWorker& m_worker;
+};
+
+std::vector<std::string> readLines(const char* path)
+{
+    std::vector<std::string> lines;
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string firstGroup(const std::string& line, const std::regex& pattern)
+{
+    std::smatch match;
+    return std::regex_search(line, match, pattern) ? match[1].str() : std::string();
+}
+
+// Every failure of a search is an answer of "no": the user is then asked
+// for the OTP.
+template <typename Search>
+bool answerOrNo(Search&& search)
+{
+    try {
+        return search();
+    } catch (const TokenException& e) {
+        moduleLog(LOG_INFO, "%s", e.what());
+    } catch (const std::exception& e) {
+        moduleLog(LOG_INFO, "Системное исключение! %s", e.what());
+    } catch (...) {
+        moduleLog(LOG_INFO, "Что-то пошло не так!");
+    }
+    return false;
+}
+
+} // namespace
+
+TokenObjectFinder::Object::Object(std::string user, const std::string& domain)
+    : user(std::move(user))
+    , domain(toLower(domain))
+{
+}
+
+bool TokenObjectFinder::findProfile(const Object& object)
+{
+    return answerOrNo([&] {
+        const std::vector<Object> profiles = getProfiles();
+        return std::any_of(profiles.begin(), profiles.end(), [&](const Object& p) { return object == p; });
+    });
+}
+
+bool TokenObjectFinder::findCert(const Object& object)
+{
+    return answerOrNo([&] {
+        const std::vector<Certificate> certificates = getCertificates();
+        return std::any_of(certificates.begin(), certificates.end(),
+                           [&](const Certificate& c) { return object == c; });
+    });
+}
+
+void TokenObjectFinder::chooseToken(const TokenChoice& choice)
+{
+    // Without a match the worker keeps its fallback slot: the only token,
+    // else slot 0.
+    findApplet(choice.first, choice.second);
+}
+
+bool TokenObjectFinder::readProfile(CK_OBJECT_HANDLE handle, Object& profile) const
+{
+    const std::vector<std::string> values =
+        getTokenObjectAttributes(session(), handle, { CKA_DV_USER_NAME, CKA_DV_DOMAIN });
+    if (values[0].empty() || values[1].empty()) {
+        // One broken profile must not hide the good ones on the same token.
+        moduleLog(LOG_WARNING, "В %lx слоте пропущен профиль без имени пользователя или домена", slotId());
+        return false;
+    }
+    moduleLog(LOG_INFO, "В %lx слоте найден профиль %s@%s", slotId(), values[0].c_str(), values[1].c_str());
+    profile = Object(values[0], values[1]);
+    return true;
+}
+
+std::vector<TokenObjectFinder::Object> TokenObjectFinder::getProfiles()
+{
+    chooseToken(getApletInfoFromPam());
+    const ListingSession listing(*this);
+    CK_OBJECT_CLASS profileClass = CKO_DV_PROFILE;
+    CK_BBOOL onToken = CK_TRUE;
+    CK_ATTRIBUTE search[] = {
+        { CKA_CLASS, &profileClass, sizeof(profileClass) },
+        { CKA_TOKEN, &onToken, sizeof(onToken) },
+    };
+    std::vector<Object> profiles;
+    for (const CK_OBJECT_HANDLE handle : findObjects(session(), search, 2, kMaxProfiles)) {
+        Object profile;
+        if (readProfile(handle, profile)) {
+            profiles.push_back(std::move(profile));
+        }
+    }
+    return profiles;
+}
+
+std::vector<Certificate> TokenObjectFinder::getCertificates()
+{
+    chooseToken(getApletInfoFromSssd());
+    const ListingSession listing(*this);
+    CK_OBJECT_CLASS certificateClass = CKO_CERTIFICATE;
+    CK_CERTIFICATE_TYPE certificateType = CKC_X_509;
+    CK_BBOOL onToken = CK_TRUE;
+    CK_ATTRIBUTE search[] = {
+        { CKA_CLASS, &certificateClass, sizeof(certificateClass) },
+        { CKA_CERTIFICATE_TYPE, &certificateType, sizeof(certificateType) },
+        { CKA_TOKEN, &onToken, sizeof(onToken) },
+    };
+    std::vector<Certificate> certificates;
+    for (const CK_OBJECT_HANDLE handle : findObjects(session(), search, 3, kMaxCertificates)) {
+        const std::string value = getTokenObjectAttributes(session(), handle, { CKA_VALUE }).front();
+        Certificate certificate(std::vector<char>(value.begin(), value.end()), Certificate::DER);
+        if (certificate.isCaCert()) {
+            continue;
+        }
+        moduleLog(LOG_INFO, "В %lx слоте найден сертификат %s %s", slotId(), certificate.subject().c_str(),
+                  certificate.altName().c_str());
+        certificates.push_back(std::move(certificate));
+    }
+    return certificates;
+}
+
+std::vector<std::string> TokenObjectFinder::getTokenObjectAttributes(CK_SESSION_HANDLE session,
+                                                                     CK_OBJECT_HANDLE object,
+                                                                     const std::vector<CK_ATTRIBUTE_TYPE>& types) const
+{
+    if (session == static_cast<CK_SESSION_HANDLE>(-1) || types.empty()) {
+        QZ_THROW_TOKEN("Incorrect attribute", 0);
+    }
+    std::vector<CK_ATTRIBUTE> attributes;
+    for (const CK_ATTRIBUTE_TYPE type : types) {
+        attributes.push_back({ type, nullptr, 0 });
+    }
+    CK_RV rv = C_GetAttributeValue(session, object, attributes.data(), attributes.size());
+    if (rv != CKR_OK) {
+        QZ_THROW_TOKEN("C_GetAttributeValue()", rv);
+    }
+    std::vector<std::string> values(attributes.size());
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        const CK_ULONG size = attributes[i].ulValueLen;
+        if (size == 0 || size == CK_UNAVAILABLE_INFORMATION) {
+            attributes[i].ulValueLen = 0;
+            continue;
+        }
+        values[i].resize(size);
+        attributes[i].pValue = &values[i][0];
+    }
+    rv = C_GetAttributeValue(session, object, attributes.data(), attributes.size());
+    if (rv != CKR_OK) {
+        QZ_THROW_TOKEN("C_GetAttributeValue()", rv);
+    }
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        values[i].resize(attributes[i].pValue != nullptr ? attributes[i].ulValueLen : 0);
+    }
+    return values;
+}
+
+std::string TokenObjectFinder::toLower(const std::string& text)
+{
+    std::string lower = text;
+    const std::locale& classic = std::locale::classic();
+    for (char& c : lower) {
+        c = std::tolower(c, classic);
+    }
+    return lower;
+}
+
+TokenObjectFinder::TokenChoice TokenObjectFinder::getApletInfoFromPam()
+{
+    return apletInfoFromPamLines(readLines(kNetNoPkiService));
+}
+
+TokenObjectFinder::TokenChoice TokenObjectFinder::getApletInfoFromSssd()
+{
+    return apletInfoFromSssdLines(readLines(kSssdConf));
+}
+
+TokenObjectFinder::TokenChoice TokenObjectFinder::apletInfoFromPamLines(const std::vector<std::string>& lines)
+{
+    const auto moduleLine = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("pam_qz_nopki.so") != std::string::npos;
+    });
+    if (moduleLine == lines.end()) {
+        return TokenChoice();
+    }
+    // The words of the line as the module's own argument parser reads them.
+    params_st params;
+    std::istringstream words(*moduleLine);
+    std::string word;
+    while (words >> word) {
+        apply_applet_argument(params, word);
+    }
+    return TokenChoice(params.serial, params.model);
+}
+
+TokenObjectFinder::TokenChoice TokenObjectFinder::apletInfoFromSssdLines(const std::vector<std::string>& lines)
+{
+    static const std::regex uriLine(R"((\s|^)p11_uri\s*=\s*\w*)");
+    static const std::regex serial(R"(serial\s*=\s*(\w*))");
+    static const std::regex model(R"(model\s*=\s*(\w*))");
+    const auto line = std::find_if(lines.begin(), lines.end(),
+                                   [](const std::string& text) { return std::regex_search(text, uriLine); });
+    if (line == lines.end()) {
+        return TokenChoice();
+    }
+    return TokenChoice(firstGroup(*line, serial), firstGroup(*line, model));
+}
+
+bool operator==(const TokenObjectFinder::Object& a, const TokenObjectFinder::Object& b)
+{
+    return a.user == b.user
+        && (a.domain.find(b.domain) != std::string::npos || b.domain.find(a.domain) != std::string::npos);
+}
+
+bool operator==(const TokenObjectFinder::Object& object, const Certificate& certificate)
+{
+    const std::string userAtDomain = object.user + "@" + object.domain;
+    const std::string& altName = certificate.altName();
+    if (certificate.subject() == object.user && altName == userAtDomain) {
+        return true;
+    }
+    const std::size_t at = altName.find('@');
+    return at != std::string::npos && altName.substr(0, at) == object.user && altName == userAtDomain;
+}
