@@ -12,14 +12,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-export LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8
 
 cat > "$work/run.sh" <<'INNER'
 #!/bin/bash
 set -u
 app=$1
 out=$2
-"$app" > "$out.log" 2>&1 &
+LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 "$app" > "$out.log" 2>&1 &
 pid=$!
 shown=
 for _ in $(seq 1 150); do
@@ -45,15 +44,17 @@ data = open(sys.argv[1], "rb").read()
 header = struct.unpack(">25I", data[:100])
 header_size, width, height = header[0], header[4], header[5]
 bits_per_pixel, bytes_per_line, ncolors = header[11], header[12], header[19]
-if bits_per_pixel != 32:
-    sys.exit(f"unexpected xwd depth {bits_per_pixel}")
+if bits_per_pixel not in (24, 32):
+    sys.exit(f"unexpected xwd pixel size {bits_per_pixel}")
+step = bits_per_pixel // 8
 start = header_size + ncolors * 12
-rows = [data[start + y * bytes_per_line: start + y * bytes_per_line + width * 4] for y in range(height)]
+# TrueColor, least significant byte first: blue, green, red(, pad).
+rows = [data[start + y * bytes_per_line: start + y * bytes_per_line + width * step] for y in range(height)]
 colours = set()
 for row in rows[::8]:
-    for x in range(0, width * 4, 32):
+    for x in range(0, width * step, 8 * step):
         colours.add(row[x:x + 3])
-raw = b"".join(b"\0" + bytes(c for i in range(0, width * 4, 4) for c in (row[i + 2], row[i + 1], row[i])) for row in rows)
+raw = b"".join(b"\0" + bytes(c for i in range(0, width * step, step) for c in (row[i + 2], row[i + 1], row[i])) for row in rows)
 def chunk(kind, body):
     return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
 png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) \

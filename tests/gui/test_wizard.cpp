@@ -90,7 +90,7 @@ void TestWizard::opensOnWelcomeScreenInSystemLanguage()
     QCOMPARE(text(QStringLiteral("screenTitle")), systemTexts().welcomeTitle);
     QVERIFY2(!m_driver->find(QStringLiteral("stepCaption")), "no step caption on the welcome screen");
     QVERIFY(!m_driver->find(QStringLiteral("backButton")));
-    m_driver->screenshot(QStringLiteral("welcome_") + languageTag());
+    QVERIFY(!m_driver->screenshot(QStringLiteral("welcome_") + languageTag()).isEmpty());
 }
 
 void TestWizard::languageButtonSwitchesVisibleTexts()
@@ -99,7 +99,7 @@ void TestWizard::languageButtonSwitchesVisibleTexts()
     QVERIFY(m_driver->click(QStringLiteral("languageButton")));
     QTRY_COMPARE(text(QStringLiteral("screenTitle")), otherTexts().welcomeTitle);
     QVERIFY(text(QStringLiteral("welcomeDescription")) != description);
-    m_driver->screenshot(QStringLiteral("welcome_switched_from_") + languageTag());
+    QVERIFY(!m_driver->screenshot(QStringLiteral("welcome_switched_from_") + languageTag()).isEmpty());
 
     QVERIFY(m_driver->click(QStringLiteral("languageButton")));
     QTRY_COMPARE(text(QStringLiteral("screenTitle")), systemTexts().welcomeTitle);
@@ -119,18 +119,18 @@ void TestWizard::licenseMustBeReadToTheEndBeforeAccepting()
     QVERIFY(!m_driver->click(QStringLiteral("licenseAcceptBox")));
     m_driver->click(QStringLiteral("nextButton"));
     QCOMPARE(m_driver->currentScreen(), QStringLiteral("licenseScreen"));
-    m_driver->screenshot(QStringLiteral("license_unread_") + languageTag());
+    QVERIFY(!m_driver->screenshot(QStringLiteral("license_unread_") + languageTag()).isEmpty());
 
     scrollLicenseToEnd();
     QTRY_COMPARE(m_driver->property(QStringLiteral("licenseAccept"), "enabled").toBool(), true);
     QVERIFY(m_driver->click(QStringLiteral("licenseAcceptBox")));
     QTRY_COMPARE(m_driver->property(QStringLiteral("nextButton"), "active").toBool(), true);
-    m_driver->screenshot(QStringLiteral("license_accepted_") + languageTag());
+    QVERIFY(!m_driver->screenshot(QStringLiteral("license_accepted_") + languageTag()).isEmpty());
 
     QVERIFY(m_driver->click(QStringLiteral("nextButton")));
     QVERIFY(m_driver->waitForScreen(QStringLiteral("chooseAuthScreen")));
     QCOMPARE(text(QStringLiteral("stepCaption")), systemTexts().firstStep);
-    m_driver->screenshot(QStringLiteral("choose_auth_") + languageTag());
+    QVERIFY(!m_driver->screenshot(QStringLiteral("choose_auth_") + languageTag()).isEmpty());
 
     // Accepted once, the agreement is not asked again in this run.
     QVERIFY(m_driver->click(QStringLiteral("backButton")));
@@ -161,7 +161,7 @@ void TestWizard::sideBarShowsVersionAndReportsControllerErrors()
     QTRY_VERIFY(m_driver->find(QStringLiteral("notificationWindow")));
     QVERIFY(text(QStringLiteral("notificationText")).contains(QLatin1String("getOsStrType")));
     QCOMPARE(m_driver->window()->property("modalWindowCounter").toInt(), 1);
-    m_driver->screenshot(QStringLiteral("side_bar_error_") + languageTag());
+    QVERIFY(!m_driver->screenshot(QStringLiteral("side_bar_error_") + languageTag()).isEmpty());
 
     QVERIFY(m_driver->click(QStringLiteral("notificationOk")));
     QTRY_VERIFY(!m_driver->find(QStringLiteral("notificationWindow")));

@@ -3,7 +3,10 @@
 #include "gui_objects.h"
 
 #include <QDir>
+#include <QImage>
 #include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QSharedPointer>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -83,7 +86,18 @@ bool WizardDriver::waitForScreen(const QString& objectName)
 QString WizardDriver::screenshot(const QString& name)
 {
     const QString path = QDir(m_screenshotDir).filePath(name + QLatin1String(".png"));
-    window()->grabWindow().save(path);
+    // grabWindow() gives nothing with the software back end on the offscreen
+    // platform; grabbing the content item works on every back end.
+    QSharedPointer<QQuickItemGrabResult> grab = window()->contentItem()->grabToImage();
+    if (!grab)
+        return QString();
+    bool ready = false;
+    QObject::connect(grab.data(), &QQuickItemGrabResult::ready, [&ready] { ready = true; });
+    if (!QTest::qWaitFor([&ready] { return ready; }, 5000))
+        return QString();
+    const QImage picture = grab->image();
+    if (picture.isNull() || !picture.save(path))
+        return QString();
     return path;
 }
 

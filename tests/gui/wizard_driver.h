@@ -31,7 +31,8 @@ public:
     bool click(const QString& objectName);
     // Waits for the stack's current screen to be the named one.
     bool waitForScreen(const QString& objectName);
-    // Saves the window's picture as <dir>/<name>.png; the picture's path.
+    // Saves the window's picture as <dir>/<name>.png; the picture's path, or
+    // an empty text when the window could not be grabbed or saved.
     QString screenshot(const QString& name);
 
     QStringList warnings() const;

@@ -80,6 +80,7 @@ ModalWindow {
     }
 
     ScrollView {
+        id: messageView
         anchors.top: parent.top
         anchors.left: statusImage.right
         anchors.leftMargin: 16
@@ -90,7 +91,7 @@ ModalWindow {
 
         TextEdit {
             objectName: "notificationText"
-            width: parent.width
+            width: messageView.availableWidth
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap

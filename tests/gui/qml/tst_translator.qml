@@ -1,13 +1,17 @@
 import QtQuick 2.15
 import QtTest 1.15
+import "qrc:/qml/components"
 
 // The language switch as the wizard's texts see it.
 TestCase {
     name: "Translator"
 
-    Text {
-        id: nextLabel
-        text: qsTr("Далее") + Translator.emptyString
+    // A wizard text bound to qsTr(...) + Translator.emptyString, in the
+    // wizard's own translation context.
+    ScreenFrame {
+        id: frame
+        width: 600
+        height: 400
     }
 
     SignalSpy {
@@ -22,10 +26,14 @@ TestCase {
         signalName: "languageChanged"
     }
 
+    function nextText() {
+        return findChild(frame, "nextButton").text
+    }
+
     function test_switchTogglesLanguageLicenceAndBoundTexts() {
         const startRu = Translator.isRu
         const startLicence = Translator.licenseText
-        const startLabel = nextLabel.text
+        const startLabel = nextText()
         compare(Translator.emptyString, "")
         verify(startLicence.indexOf("Drovak") >= 0)
         compare(startLabel, startRu ? "Далее" : "Next")
@@ -36,11 +44,11 @@ TestCase {
         compare(emptySpy.count, 1)
         verify(Translator.licenseText !== startLicence)
         verify(Translator.licenseText.indexOf("Drovak") >= 0)
-        compare(nextLabel.text, startRu ? "Next" : "Далее")
+        compare(nextText(), startRu ? "Next" : "Далее")
 
         Translator.changeLanguage()
         compare(Translator.isRu, startRu)
         compare(Translator.licenseText, startLicence)
-        compare(nextLabel.text, startLabel)
+        compare(nextText(), startLabel)
     }
 }
