@@ -47,7 +47,7 @@ CK_TOKEN_INFO zeroedTokenInfo()
 Token::Token(CK_SLOT_ID slotId)
     : m_slotId(slotId)
 {
-    open(false);
+    open(false, std::nullopt);
 }
 
 Token::Token(const QString& pin, CK_SLOT_ID slotId, bool isSecurityOfficer)
@@ -55,13 +55,13 @@ Token::Token(const QString& pin, CK_SLOT_ID slotId, bool isSecurityOfficer)
     , m_slotId(slotId)
     , m_isSecurityOfficer(isSecurityOfficer)
 {
-    open(true);
+    open(true, std::nullopt);
 }
 
 Token::Token(AtPosition position)
     : m_slotIndex(position.index)
 {
-    open(false);
+    open(false, position.index);
 }
 
 Token::Token(const QString& pin, AtPosition position, bool isSecurityOfficer)
@@ -69,7 +69,7 @@ Token::Token(const QString& pin, AtPosition position, bool isSecurityOfficer)
     , m_slotIndex(position.index)
     , m_isSecurityOfficer(isSecurityOfficer)
 {
-    open(true);
+    open(true, position.index);
 }
 
 Token::~Token()
@@ -80,13 +80,13 @@ Token::~Token()
     m_pin.clear();
 }
 
-void Token::open(bool withLogin)
+void Token::open(bool withLogin, std::optional<int> position)
 {
     // An empty PIN is refused before the library is asked anything.
     if (withLogin && m_pin.isEmpty())
         throw DVException(tr("PIN-код не задан!"));
-    if (m_slotIndex >= 0)
-        m_slotId = slotIdByIndex(m_slotIndex);
+    if (position)
+        m_slotId = slotIdByIndex(*position);
     openSession();
     if (!withLogin)
         return;

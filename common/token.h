@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
 #include <type_traits>
 
 // PIN attempts left and allowed; limit 0 means the token kind keeps no
@@ -144,7 +145,7 @@ public:
     static QString detectModel(const QString& modelNumber);
 
 private:
-    void open(bool withLogin);
+    void open(bool withLogin, std::optional<int> position);
     void openSession();
     void login(const QString& pin, bool isSecurityOfficer);
     void closeSession();
