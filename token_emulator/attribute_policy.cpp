@@ -260,6 +260,16 @@ void AttributePolicy::addDefaults(CK_OBJECT_CLASS cls, std::vector<StoredAttribu
         add(CKA_TRUSTED, boolBytes(false));
         add(CKA_CERTIFICATE_CATEGORY, ulongBytes(0));
     }
+    if (cls == CKO_PUBLIC_KEY || cls == CKO_PRIVATE_KEY) {
+        // Every usage flag and date a key takes reads back, false or empty
+        // unless given, as on a real token.
+        for (const AttributeRule& r : classRules().at(cls)) {
+            if (r.kind == ValueKind::Bool)
+                add(r.type, boolBytes(false));
+        }
+        for (CK_ATTRIBUTE_TYPE t : {CKA_ID, CKA_SUBJECT, CKA_START_DATE, CKA_END_DATE})
+            add(t, Bytes());
+    }
 }
 
 CK_RV AttributePolicy::buildObject(const std::vector<StoredAttribute>& attributes, std::vector<StoredAttribute>& out)

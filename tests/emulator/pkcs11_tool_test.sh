@@ -1,0 +1,105 @@
+#!/bin/bash
+# OpenSC's pkcs11-tool against the token emulator, one case per run:
+#   pkcs11_tool_test.sh QZEMU_CTL LIBRARY CASE
+set -euo pipefail
+
+ctl=$1
+lib=$2
+case_name=$3
+
+store_root=$(mktemp -d)
+trap 'rm -rf "$store_root"' EXIT
+export QZPKCS11_EMULATOR_STORE=$store_root/store
+user_pin=12345678
+so_pin=87654321
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+p11() { pkcs11-tool --module "$lib" "$@" 2>&1; }
+expect() { # expect TEXT OUTPUT
+    grep -qF -- "$1" <<<"$2" || { echo "$2" >&2; fail "expected '$1'"; }
+}
+
+"$ctl" init
+rsa=$("$ctl" add-reader)
+gost=$("$ctl" add-reader --slot-id 0x40)
+"$ctl" add-token --slot-id "$rsa" --label "RSA token" --serial 00000000000ABCDE
+"$ctl" add-token --slot-id "$gost" --model "Orvane GOST 2.0"
+slot=$(printf '0x%x' "$rsa")
+
+case $case_name in
+list)
+    out=$(p11 --list-slots)
+    expect "Slot 0 ($slot): Pellmar Orvane Reader 0" "$out"
+    expect "token model        : Orvane Lumen" "$out"
+    expect "serial num         : 00000000000ABCDE" "$out"
+    expect "Slot 1 (0x40)" "$out"
+    out=$(p11 --list-token-slots)
+    expect "token label        : RSA token" "$out"
+    out=$(p11 --slot "$slot" --list-mechanisms)
+    expect "RSA-PKCS-KEY-PAIR-GEN, keySize={1024,2048}" "$out"
+    expect "SHA256-RSA-PKCS" "$out"
+    expect "SHA1-RSA-PKCS" "$out"
+    out=$(p11 --slot 0x40 --list-mechanisms)
+    expect "GOSTR3410-KEY-PAIR-GEN" "$out"
+    out=$(p11 --slot "$slot" --list-objects)
+    [[ $out != *"Object"* ]] || fail "a fresh token lists objects"
+    ;;
+keypairgen)
+    out=$(p11 --slot "$slot" --login --pin $user_pin --keypairgen --key-type rsa:2048 --id 01 --label k1)
+    expect "Public Key Object; RSA 2048 bits" "$out"
+    out=$(p11 --slot "$slot" --login --pin $user_pin --list-objects)
+    expect "Private Key Object; RSA" "$out"
+    expect "never extractable" "$out"
+    # Without login the private key stays hidden.
+    out=$(p11 --slot "$slot" --list-objects)
+    [[ $out != *"Private Key Object"* ]] || fail "private key visible without login"
+    expect "Public Key Object" "$out"
+    ;;
+test)
+    p11 --slot "$slot" --login --pin $user_pin --keypairgen --key-type rsa:2048 --id 02 --label k2 >/dev/null
+    out=$(p11 --slot "$slot" --login --pin $user_pin --test)
+    expect "SHA256-RSA-PKCS: OK" "$out"
+    expect "SHA1-RSA-PKCS: OK" "$out"
+    expect "No errors" "$out"
+    ;;
+pins)
+    out=$(p11 --slot "$slot" --init-token --so-pin $so_pin --label "Formatted")
+    expect "Token successfully initialized" "$out"
+    expect 'label="Formatted"' "$("$ctl" list)"
+    out=$(p11 --slot "$slot" --login --pin $user_pin --list-objects || true)
+    expect "CKR_USER_PIN_NOT_INITIALIZED" "$out"
+    out=$(p11 --slot "$slot" --login --login-type so --so-pin $so_pin --init-pin --new-pin 11112222)
+    expect "User PIN successfully initialized" "$out"
+    out=$(p11 --slot "$slot" --change-pin --pin 11112222 --new-pin 33334444)
+    expect "PIN successfully changed" "$out"
+    p11 --slot "$slot" --login --pin 33334444 --list-objects >/dev/null || fail "new PIN refused"
+    out=$(p11 --slot "$slot" --login --pin 11112222 --list-objects || true)
+    expect "CKR_PIN_INCORRECT" "$out"
+    expect 'user-counter=9/10' "$("$ctl" dump --slot-id "$rsa")"
+    ;;
+hotplug)
+    # Phase one lists slots on demand; phase two waits for slot events: the
+    # removal made during phase one, then the insertion made while it waits.
+    out=$( (sleep 0.5; "$ctl" remove --slot-id "$rsa"; echo; sleep 0.5; echo x; sleep 0.5; echo; sleep 0.5; echo
+            sleep 0.5; "$ctl" insert --slot-id "$rsa"; sleep 0.5; echo x) \
+           | timeout 30 pkcs11-tool --module "$lib" --test-hotplug 2>&1)
+    expect "Testing card detection using C_WaitForSlotEvent()" "$out"
+    [[ $(grep -c "Calling C_WaitForSlotEvent: event on slot $slot" <<<"$out") -eq 2 ]] \
+        || { echo "$out"; fail "expected two events on $slot"; }
+    expect "($slot): Pellmar Orvane Reader 0
+  (empty)" "$out"
+    expect "token label        : RSA token" "$out"
+    ;;
+fork)
+    out=$(p11 --slot "$slot" --test-fork)
+    expect "Calling C_Initialize in forked child process" "$out"
+    ;;
+threads)
+    out=$(p11 --test-threads IL:GI:SL:GI:SL --test-threads IL:SL:GI --test-threads IN:SL:SL)
+    expect "all threads have ended with CKR_OK" "$out"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "pkcs11-tool $case_name: OK"
