@@ -199,10 +199,14 @@ int installPackages(const QString& packages)
     }
     QProcess terminal;
     terminal.start(command.program, command.arguments, QIODevice::ReadWrite);
-    if (terminal.waitForStarted(kProcessStartTimeoutMsecs))
+    if (terminal.waitForStarted(kProcessStartTimeoutMsecs)) {
+        // The installer gets nothing from us: an open pipe would only keep a
+        // tool that reads its input waiting.
+        terminal.closeWriteChannel();
         waitForResult(terminal, resultFile);
-    else
+    } else {
         log(LogError, tr("Не удалось запустить %1: %2").arg(command.program, terminal.errorString()));
+    }
     // A terminal that outlives the installer's answer (or the time-out) is
     // given a moment to close by itself before it is asked to.
     constexpr int kTerminalCloseMsecs = 3000;
