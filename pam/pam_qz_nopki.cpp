@@ -35,9 +35,11 @@ void debugMessage(const params_st& params, const char* text)
 std::string upperHostName()
 {
     char buffer[kHostNameBufferSize] = {};
-    if (gethostname(buffer, sizeof(buffer) - 1) != 0) {
+    // The whole buffer: glibc refuses a name that leaves no room for its NUL.
+    if (gethostname(buffer, sizeof(buffer)) != 0) {
         return std::string();
     }
+    buffer[sizeof(buffer) - 1] = '\0';
     std::string host(buffer);
     for (char& c : host) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

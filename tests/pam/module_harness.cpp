@@ -46,7 +46,8 @@ int ModuleHarness::authenticate(const std::string& user, const std::vector<std::
 std::string ModuleHarness::upperHost()
 {
     char buffer[HOST_NAME_MAX + 1] = {};
-    gethostname(buffer, HOST_NAME_MAX);
+    gethostname(buffer, sizeof(buffer));
+    buffer[HOST_NAME_MAX] = '\0';
     std::string host = buffer;
     for (char& c : host) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

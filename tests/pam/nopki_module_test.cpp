@@ -9,7 +9,7 @@
 
 namespace {
 
-const char kPin[] = "12345678";
+const char kPin[] = "Pq7-Zx93";
 const char kPassword[] = "Account-Pass-1";
 const char kWrongPinMessage[] = "Неправильно введен PIN-код пользователя!";
 
