@@ -38,29 +38,4 @@ INNER
 chmod +x "$work/run.sh"
 xvfb-run -a -s "-screen 0 1280x800x24" "$work/run.sh" "$app" "$work/screen.xwd"
 
-python3 - "$work/screen.xwd" "$shots/smoke_first_screen.png" <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
-header = struct.unpack(">25I", data[:100])
-header_size, width, height = header[0], header[4], header[5]
-bits_per_pixel, bytes_per_line, ncolors = header[11], header[12], header[19]
-if bits_per_pixel not in (24, 32):
-    sys.exit(f"unexpected xwd pixel size {bits_per_pixel}")
-step = bits_per_pixel // 8
-start = header_size + ncolors * 12
-# TrueColor, least significant byte first: blue, green, red(, pad).
-rows = [data[start + y * bytes_per_line: start + y * bytes_per_line + width * step] for y in range(height)]
-colours = set()
-for row in rows[::8]:
-    for x in range(0, width * step, 8 * step):
-        colours.add(row[x:x + 3])
-raw = b"".join(b"\0" + bytes(c for i in range(0, width * step, step) for c in (row[i + 2], row[i + 1], row[i])) for row in rows)
-def chunk(kind, body):
-    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
-png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) \
-    + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b"")
-open(sys.argv[2], "wb").write(png)
-print(f"{len(colours)} distinct colours sampled; picture in {sys.argv[2]}")
-if len(colours) < 8:
-    sys.exit("the screen is blank")
-PY
+"$(dirname "$0")/xwd_to_png.py" "$work/screen.xwd" "$shots/smoke_first_screen.png"
