@@ -39,7 +39,8 @@ TEST_F(NoPkiModuleTest, PinFromAnEarlierModuleIsUsedWithoutPrompt)
     const CK_SLOT_ID slot = tokens.insert({ "0A1B2C3D", "Orvane Lumen", "T", kPin });
     writeProfiles(slot, kPin, { "ivanov", localDomain(), kPassword });
 
-    EXPECT_EQ(authenticate("ivanov", {}, std::string("authtok=") + kPin), PAM_SUCCESS);
+    // An earlier transaction step left a PIN in the PAM data: it is replaced.
+    EXPECT_EQ(authenticate("ivanov", {}, std::string("pin=stale authtok=") + kPin), PAM_SUCCESS);
 
     EXPECT_TRUE(conversation.prompts().empty());
     EXPECT_EQ(reportAfter().authtok, kPassword) << "the item holds the password now, not the PIN";
