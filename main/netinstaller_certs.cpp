@@ -199,6 +199,10 @@ void NetInstaller::createP11KitModule()
         *m_collector << tr("Создание модуля Карвинской Библиотеки для p11-kit [Неудача]");
         throw DVException(QStringLiteral("Не удалось создать модуль Карвинской Библиотеки для p11-kit"));
     }
+    // p11-kit reads module files in every user's programs, whatever umask
+    // the configurator was started with.
+    if (!QFile::setPermissions(QLatin1String(kP11KitModulePath), kReadAll | QFileDevice::WriteOwner | QFileDevice::WriteUser))
+        log(LogWarning, tr("Не удалось сменить права доступа для %1").arg(QLatin1String(kP11KitModulePath)));
     *m_collector << tr("Добавлении модуля Карвинской Библиотеки в p11-kit [Успех]");
 }
 

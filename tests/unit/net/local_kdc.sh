@@ -1,7 +1,8 @@
 #!/bin/bash
 # Starts an MIT Kerberos KDC for realm EXAMPLE.COM on 127.0.0.1:PORT with its
 # database in DIR, and prints its process id. Principals: alice (password
-# "Right-Pass1") and bob (password "Old-Pass1", expired).
+# "Right-Pass1") and bob (password "Old-Pass1", expired). The KDC ends by
+# itself after ten minutes, should the test that started it not stop it.
 #   local_kdc.sh DIR PORT
 set -euo pipefail
 dir=$1 port=$2
@@ -36,9 +37,11 @@ kdb5_util create -s -r EXAMPLE.COM -P 'Master-Pass1' >/dev/null
 kadmin.local -r EXAMPLE.COM -q 'addprinc -pw Right-Pass1 alice' >/dev/null
 kadmin.local -r EXAMPLE.COM -q 'addprinc -pw Old-Pass1 bob' >/dev/null
 kadmin.local -r EXAMPLE.COM -q 'modprinc -pwexpire "1 Jan 2000" bob' >/dev/null
-krb5kdc -r EXAMPLE.COM -P "$dir/kdc.pid"
-for _ in $(seq 50); do
+timeout 600 krb5kdc -n -r EXAMPLE.COM -P "$dir/kdc.pid" </dev/null >/dev/null 2>&1 &
+kdc=$!
+for _ in $(seq 100); do
     [[ -s $dir/kdc.pid ]] && break
     sleep 0.1
 done
-cat "$dir/kdc.pid"
+[[ -s $dir/kdc.pid ]] || { kill "$kdc"; echo "the KDC did not start" >&2; exit 1; }
+echo "$kdc"

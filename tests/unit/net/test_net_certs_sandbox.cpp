@@ -141,8 +141,14 @@ TEST_F(CertificatesTest, ModuleFileLoadsTheTokenLibraryInP11Kit)
                          "&& %1 add-token --slot-id 0x11 --label DvNetToken >/dev/null")
               .arg(QStringLiteral(DV_EMULATOR_CTL)));
     NetInstaller installer;
+    // Readable by every user's p11-kit even under a strict umask.
+    const mode_t oldMask = ::umask(077);
     installer.createP11KitModule();
+    ::umask(oldMask);
     EXPECT_EQ(readFileBytes(kModuleFile), "module: " + GlobalVals::instance()->pkcs11LibraryPath().toLocal8Bit());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(kModuleFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
 
     const QString modules = QString::fromUtf8(shell("p11-kit list-modules 2>&1"));
     const int start = modules.indexOf("qzPKCS11: " + GlobalVals::instance()->pkcs11LibraryPath());
