@@ -1,0 +1,65 @@
+#pragma once
+
+#include "base_qz_worker.h"
+#include "gost_engine_handle.h"
+
+#include <string>
+#include <vector>
+
+// The token side of the certificate logon: finds the token holding the
+// user's bound certificate, has it sign a random challenge with the key that
+// shares the certificate's CKA_ID, and checks the signature with the
+// certificate's public key.
+class QZAuthPKI : public BaseQZWorker
+{
+public:
+    enum CertFormat { DER = 0, PEM = 1 };
+
+    // The most certificate objects one search on a token sees.
+    static const CK_ULONG kMaxCertificates = 128;
+    // The bound certificate file is one PEM certificate; anything much
+    // larger is not one.
+    static const long kMaxBoundFileSize = 256 * 1024;
+
+    QZAuthPKI();
+
+    bool findCertificate(const std::string& fingerprint);
+    bool findTokenWithCertificate(const std::string& fingerprint);
+    void getKeys();
+    std::string signData(const std::string& data) const;
+    bool verifySignature(const std::string& data, const std::string& signature) const;
+    // Loads the GOST engine for the GOST token kinds; an error text, empty
+    // on success or when the kind needs none.
+    std::string initGostEngine();
+
+    // count fresh random bytes; throws when the system cannot supply them.
+    static std::string randomizer(std::size_t count);
+
+    // The bound certificate file: path, presence, contents, fingerprint.
+    static std::string pathToCertificate(const std::string& user);
+    static bool isUserHasCertInHome(const std::string& user);
+    static std::vector<char> readCert(const std::string& path);
+    static std::string certFingerprint(const std::vector<char>& bytes, CertFormat format);
+
+    static bool isAstra16();
+    // The test of isAstra16 on the version file at the given path.
+    static bool isAstra16In(const std::string& versionFile);
+
+    const std::string& certificateId() const { return m_certificateId; }
+    CK_OBJECT_HANDLE privateKey() const { return m_privateKey; }
+
+private:
+    bool readCertificateObject(CK_OBJECT_HANDLE handle, std::string& id, std::string& value) const;
+    const EVP_MD* digestForSlotType() const;
+    bool verifyInProcess(const EVP_MD* digest, const std::string& data, const std::string& signature) const;
+    std::string certificatePem() const;
+
+    std::vector<CK_OBJECT_HANDLE> m_handles;
+    std::string m_certificateId;
+    // DER of the certificate found on the token. It is parsed only when the
+    // signature is checked, after the GOST engine that decodes GOST keys.
+    std::string m_certificate;
+    CK_OBJECT_HANDLE m_privateKey = 0;
+    CK_OBJECT_HANDLE m_publicKey = 0;
+    GostEngineHandle m_gostEngine;
+};
