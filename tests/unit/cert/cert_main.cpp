@@ -19,6 +19,11 @@ int main(int argc, char** argv)
 #ifdef DV_REQUIRE_SANDBOX
     requireSandbox();
 #endif
+#ifdef DV_WITH_WIDGETS
+    // The dialogs are driven without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
