@@ -1,5 +1,7 @@
 #include "net_fakes.h"
 
+#include "dvexception.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -162,4 +164,14 @@ void writeFileBytes(const QString& path, const QByteArray& data)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(file.write(data), data.size());
+}
+
+QString dvErrorOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const DVException& e) {
+        return e.message;
+    }
+    return QString();
 }

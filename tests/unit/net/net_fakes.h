@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <ostream>
 
 // Recorder stand-ins for the domain, package and terminal tools, put first
@@ -40,6 +41,8 @@ public:
 // Runs a shell command line; fails the current test when it fails.
 QByteArray shell(const QString& command);
 QByteArray readFileBytes(const QString& path);
+// The message of the DVException the call throws; empty when it throws none.
+QString dvErrorOf(const std::function<void()>& call);
 void writeFileBytes(const QString& path, const QByteArray& data);
 
 // Failure messages show byte arrays as text.

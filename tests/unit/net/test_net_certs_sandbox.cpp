@@ -2,7 +2,6 @@
 // file with its undo record, the p11-kit module file loading the token
 // library stand-in, permissions, stale Kerberos tickets and the download.
 
-#include "dvexception.h"
 #include "global_vals.h"
 #include "logger.h"
 #include "net_fakes.h"
@@ -205,12 +204,8 @@ TEST_F(CertificatesTest, MissingNssDatabaseIsNamedAndNothingChanges)
 {
     shell("rm -rf /etc/pki/nssdb");
     NetInstaller installer;
-    try {
-        installer.installCertificates({ makeCa("Root CA One") });
-        ADD_FAILURE() << "no exception without an NSS database";
-    } catch (const DVException& e) {
-        EXPECT_TRUE(e.message.contains(kNssDb)) << e.message.toStdString();
-    }
+    const QString message = dvErrorOf([&installer] { installer.installCertificates({ makeCa("Root CA One") }); });
+    EXPECT_TRUE(message.contains(kNssDb)) << message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(kModuleFile));
     EXPECT_FALSE(QFileInfo::exists(kCaFile));
 }
@@ -224,13 +219,9 @@ TEST_F(CertificatesTest, AFailingToolsOutputReachesTheUser)
     for (bool collecting : { false, true }) {
         LogCollector::instance().setCollect(collecting);
         NetInstaller installer;
-        try {
-            installer.addP11KitProxy();
-            ADD_FAILURE() << "no exception from a failing modutil";
-        } catch (const DVException& e) {
-            EXPECT_TRUE(e.message.startsWith(QString::fromUtf8("Ошибка добавления прокси в модули безопасности nssdb. ")));
-            EXPECT_TRUE(e.message.contains("library could not be loaded")) << e.message.toStdString();
-        }
+        const QString message = dvErrorOf([&installer] { installer.addP11KitProxy(); });
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8("Ошибка добавления прокси в модули безопасности nssdb. ")));
+        EXPECT_TRUE(message.contains("library could not be loaded")) << message.toStdString();
     }
     EXPECT_FALSE(hasP11KitProxyMarker());
     FakeTools::remove("modutil");

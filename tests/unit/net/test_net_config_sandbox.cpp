@@ -2,7 +2,6 @@
 // byte with golden files, with their backups and modes, on the distribution
 // the sandbox was made from.
 
-#include "dvexception.h"
 #include "global_vals.h"
 #include "net_fakes.h"
 #include "netinstaller.h"
@@ -125,19 +124,10 @@ TEST(SssdConfig, OutsideTheDomainNothingIsWritten)
 
     // A name /etc/hosts does not know has no domain part.
     shell("hostname lonely-ws");
-    try {
-        installer.writeSssdConfig(false);
-        ADD_FAILURE() << "no exception without a domain";
-    } catch (const DVException& e) {
-        EXPECT_EQ(e.message, QString::fromUtf8("Рабочая станция не введена в домен"));
-    }
+    const auto write = [&installer] { installer.writeSssdConfig(false); };
+    EXPECT_EQ(dvErrorOf(write), QString::fromUtf8("Рабочая станция не введена в домен"));
     shell("echo '127.0.1.2 ws-test.other.test' >> /etc/hosts && hostname ws-test.other.test");
-    try {
-        installer.writeSssdConfig(false);
-        ADD_FAILURE() << "no exception for a domain without a section";
-    } catch (const DVException& e) {
-        EXPECT_EQ(e.message, QString::fromUtf8("Рабочая станция не введена в домен other.test"));
-    }
+    EXPECT_EQ(dvErrorOf(write), QString::fromUtf8("Рабочая станция не введена в домен other.test"));
     shell("hostname ws-test.example.com");
     EXPECT_EQ(readFileBytes(kSssdConf), before);
     EXPECT_FALSE(QFileInfo::exists(kSssdConf + kBackup));
