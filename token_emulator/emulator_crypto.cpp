@@ -221,16 +221,17 @@ CK_RV Emulator::signatureKey(const Context& ctx, CK_MECHANISM_PTR mechanism, CK_
 {
     if (!mechanism)
         return CKR_ARGUMENTS_BAD;
-    if (loggedIn(ctx.session->slot, ctx.session->generation) != CKU_USER)
-        return CKR_USER_NOT_LOGGED_IN;
     const std::vector<CK_MECHANISM_TYPE>& allowed = ctx.model->signMechanisms;
     if (std::find(allowed.begin(), allowed.end(), mechanism->mechanism) == allowed.end())
         return CKR_MECHANISM_INVALID;
     if (mechanism->pParameter || mechanism->ulParameterLen)
         return CKR_MECHANISM_PARAM_INVALID;
+    // Without the user's login a private key is not there at all.
     object = visibleObject(ctx, key);
     if (!object || object->ulong(CKA_CLASS, CKO_DATA) != CKO_PRIVATE_KEY)
         return CKR_KEY_HANDLE_INVALID;
+    if (loggedIn(ctx.session->slot, ctx.session->generation) != CKU_USER)
+        return CKR_USER_NOT_LOGGED_IN;
     if (!object->flag(CKA_SIGN, false))
         return CKR_KEY_FUNCTION_NOT_PERMITTED;
     const CK_KEY_TYPE expected = mechanism->mechanism == CKM_SHA1_RSA_PKCS || mechanism->mechanism == CKM_SHA256_RSA_PKCS

@@ -140,17 +140,12 @@ CK_RV Emulator::login(CK_SESSION_HANDLE session, CK_USER_TYPE user, CK_UTF8CHAR_
         return CKR_ARGUMENTS_BAD;
     const CK_SLOT_ID slot = ctx.session->slot;
     const unsigned long long generation = ctx.session->generation;
+    if (user == CKU_SO && sessionCount(slot, generation, false) != sessionCount(slot, generation, true))
+        return CKR_SESSION_READ_ONLY_EXISTS;
     if (const std::optional<CK_USER_TYPE> current = loggedIn(slot, generation))
         return *current == user ? CKR_USER_ALREADY_LOGGED_IN : CKR_USER_ANOTHER_ALREADY_LOGGED_IN;
-    if (user == CKU_SO) {
-        for (const auto& [handle, s] : sessions_) {
-            (void)handle;
-            if (s.slot == slot && s.generation == generation && !(s.flags & CKF_RW_SESSION))
-                return CKR_SESSION_READ_ONLY_EXISTS;
-        }
-    } else if (ctx.token->user.pin.empty()) {
+    if (user == CKU_USER && ctx.token->user.pin.empty())
         return CKR_USER_PIN_NOT_INITIALIZED;
-    }
     const Bytes given = pinBytes(pin, pinLength);
     rv = changeToken(slot, generation, [&](StoredToken& t, bool& write) {
         return verifyPin(user == CKU_SO ? t.so : t.user, given, write);

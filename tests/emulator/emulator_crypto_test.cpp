@@ -208,7 +208,7 @@ TEST_F(CryptoTest, SignRefusesWrongKeysMechanismsAndState)
     EXPECT_EQ(p11()->C_Sign(session, data, 4, small, &length), CKR_BUFFER_TOO_SMALL);
     EXPECT_EQ(length, 256u);
     ASSERT_EQ(p11()->C_Logout(session), CKR_OK);
-    EXPECT_EQ(p11()->C_SignInit(session, &sha256, pair.privateKey), CKR_USER_NOT_LOGGED_IN);
+    EXPECT_EQ(p11()->C_SignInit(session, &sha256, pair.privateKey), CKR_KEY_HANDLE_INVALID);
 }
 
 struct KeyRequest {

@@ -126,10 +126,12 @@ TEST_F(SessionTest, SessionStateFollowsLoginAndTheLastCloseLogsOut)
     ASSERT_EQ(p11()->C_GetSessionInfo(ro, &info), CKR_OK);
     EXPECT_EQ(info.state, CKS_RO_USER_FUNCTIONS); // login is shared by the application's sessions
     EXPECT_EQ(loginRv(ro, CKU_USER, kUserPin), CKR_USER_ALREADY_LOGGED_IN);
-    EXPECT_EQ(loginRv(ro, CKU_SO, kSoPin), CKR_USER_ANOTHER_ALREADY_LOGGED_IN);
+    EXPECT_EQ(loginRv(ro, CKU_SO, kSoPin), CKR_SESSION_READ_ONLY_EXISTS);
+    EXPECT_EQ(loginRv(rw, CKU_CONTEXT_SPECIFIC, kSoPin), CKR_USER_TYPE_INVALID);
     EXPECT_EQ(loginRv(ro, 7, kSoPin), CKR_USER_TYPE_INVALID);
 
     EXPECT_EQ(p11()->C_CloseSession(ro), CKR_OK);
+    EXPECT_EQ(loginRv(rw, CKU_SO, kSoPin), CKR_USER_ANOTHER_ALREADY_LOGGED_IN);
     ASSERT_EQ(p11()->C_GetSessionInfo(rw, &info), CKR_OK);
     EXPECT_EQ(info.state, CKS_RW_USER_FUNCTIONS);
     EXPECT_EQ(p11()->C_CloseSession(rw), CKR_OK);
