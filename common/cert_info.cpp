@@ -57,11 +57,6 @@ struct OpensslStringDeleter {
 };
 using OpensslStringPtr = std::unique_ptr<char, OpensslStringDeleter>;
 
-QString tr(const char* text)
-{
-    return QObject::tr(text);
-}
-
 // Decoding failures leave entries in OpenSSL's per-thread error queue that
 // nobody reads; clear them so a later, unrelated check does not see them.
 class ErrorQueueGuard
@@ -256,7 +251,7 @@ bool CertificateInfo::load(const QByteArray& bytes, bool parse, int format)
 
     const X509Ptr cert = decodeCertificate(bytes, format);
     if (!cert) {
-        log(LogWarning, tr("Сертификат не определен "));
+        log(LogWarning, QObject::tr("Сертификат не определен "));
         return false;
     }
     serial = serialText(cert.get());
@@ -265,7 +260,7 @@ bool CertificateInfo::load(const QByteArray& bytes, bool parse, int format)
 
     const X509_NAME* subjectName = X509_get_subject_name(cert.get());
     if (subjectName == nullptr) {
-        log(LogWarning, tr("Не найден субъект в сертификате "));
+        log(LogWarning, QObject::tr("Не найден субъект в сертификате "));
         return false;
     }
     subject = x509NameToMap(subjectName);
@@ -273,7 +268,7 @@ bool CertificateInfo::load(const QByteArray& bytes, bool parse, int format)
 
     const X509_NAME* issuerName = X509_get_issuer_name(cert.get());
     if (issuerName == nullptr) {
-        log(LogWarning, tr("Не найден владелец в сертификате "));
+        log(LogWarning, QObject::tr("Не найден владелец в сертификате "));
         return false;
     }
     issuer = x509NameToMap(issuerName);
@@ -281,7 +276,7 @@ bool CertificateInfo::load(const QByteArray& bytes, bool parse, int format)
     const ASN1_TIME* start = X509_get0_notBefore(cert.get());
     const ASN1_TIME* end = X509_get0_notAfter(cert.get());
     if (start == nullptr || end == nullptr) {
-        log(LogWarning, tr("Не удалось определить срок сертификата "));
+        log(LogWarning, QObject::tr("Не удалось определить срок сертификата "));
         return false;
     }
     notBefore = asn1TimeToDateTime(start);
@@ -448,7 +443,7 @@ int detectCertificateFileFormat(const QString& path)
     if (Pkcs7Ptr(d2i_PKCS7_bio(bio.get(), nullptr)))
         return DerPkcs7;
 
-    log(LogWarning, tr("Не поддерживаемый тип сертификата или выбранный файл вообще не является сертификатом"));
+    log(LogWarning, QObject::tr("Не поддерживаемый тип сертификата или выбранный файл вообще не является сертификатом"));
     return UnknownFormat;
 }
 
@@ -458,7 +453,7 @@ bool isCaCertificateFile(const QString& path, int format)
     const ErrorQueueGuard clearErrors;
     const BioPtr bio = openFileBio(path);
     if (!bio) {
-        log(LogWarning, tr("Не удалось открыть сертификат"));
+        log(LogWarning, QObject::tr("Не удалось открыть сертификат"));
         return false;
     }
     const X509Ptr cert = format == PemCertificate ? readPem(bio.get()) : readDer(bio.get());
@@ -483,22 +478,22 @@ bool verifyCertificateChain(const QByteArray& pemCertificate, const QString& cha
 
     const X509Ptr cert = decodeCertificate(upToFirstZero(pemCertificate), PemCertificate);
     if (!cert) {
-        log(LogWarning, tr("Не удалось прочитать сертификат"));
+        log(LogWarning, QObject::tr("Не удалось прочитать сертификат"));
         return false;
     }
     if (!store || X509_STORE_load_file(store.get(), QFile::encodeName(chainPath).constData()) != 1) {
-        log(LogWarning, tr("Не удалось прочитать цепочку сертификатов: %1").arg(chainPath));
+        log(LogWarning, QObject::tr("Не удалось прочитать цепочку сертификатов: %1").arg(chainPath));
         return false;
     }
     if (!context || X509_STORE_CTX_init(context.get(), store.get(), cert.get(), nullptr) != 1) {
-        log(LogWarning, tr("Не удалось проинициализировать цепочку сертификатов"));
+        log(LogWarning, QObject::tr("Не удалось проинициализировать цепочку сертификатов"));
         return false;
     }
     if (X509_verify_cert(context.get()) == 1) {
-        log(LogInfo, tr("Цепочка сертификатов успешно верифицирована"));
+        log(LogInfo, QObject::tr("Цепочка сертификатов успешно верифицирована"));
         return true;
     }
-    log(LogWarning, tr("Не удалось верифицировать цепочку сертификатов"));
+    log(LogWarning, QObject::tr("Не удалось верифицировать цепочку сертификатов"));
     return false;
 }
 
@@ -506,12 +501,12 @@ QString certificateSha1(const QString& path, int format)
 {
     const QByteArray bytes = readWholeFile(path);
     if (bytes.isEmpty()) {
-        log(LogWarning, tr("Не удалось прочитать файл с сертификатом!"));
+        log(LogWarning, QObject::tr("Не удалось прочитать файл с сертификатом!"));
         return {};
     }
     const X509Ptr cert = decodeCertificate(bytes, format);
     if (!cert) {
-        log(LogWarning, tr("Не удалось прочитать сертификат %1").arg(path));
+        log(LogWarning, QObject::tr("Не удалось прочитать сертификат %1").arg(path));
         return {};
     }
     QString hex;
@@ -525,17 +520,17 @@ bool readCertificateFile(CertificateInfo& certificate, const QString& path, bool
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        log(LogWarning, tr("Не удалось открыть файл сертификата %1. %2").arg(file.fileName(), file.errorString()));
-        log(LogWarning, tr("Ошибка чтения файла сертификата %1").arg(file.fileName()));
+        log(LogWarning, QObject::tr("Не удалось открыть файл сертификата %1. %2").arg(file.fileName(), file.errorString()));
+        log(LogWarning, QObject::tr("Ошибка чтения файла сертификата %1").arg(file.fileName()));
         return false;
     }
     const QByteArray bytes = file.readAll();
     file.close();
     if (!certificate.load(bytes, parse, format)) {
-        log(LogWarning, tr("Ошибка чтения файла сертификата %1").arg(file.fileName()));
+        log(LogWarning, QObject::tr("Ошибка чтения файла сертификата %1").arg(file.fileName()));
         return false;
     }
-    log(LogInfo, tr("Чтение сертификата %1 [Успех]").arg(file.fileName()));
+    log(LogInfo, QObject::tr("Чтение сертификата %1 [Успех]").arg(file.fileName()));
     return true;
 }
 
@@ -543,17 +538,17 @@ bool saveCertificateFile(const CertificateInfo& certificate, const QString& path
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        log(LogError, tr("Не удалось сохранить файл сертификата ") + file.fileName());
+        log(LogError, QObject::tr("Не удалось сохранить файл сертификата ") + file.fileName());
         return false;
     }
     // A short write (full disk) must not be reported as a saved file.
     const bool written = file.write(certificate.raw) == certificate.raw.size() && file.flush();
     file.close();
     if (!written) {
-        log(LogError, tr("Не удалось сохранить файл сертификата ") + file.fileName());
+        log(LogError, QObject::tr("Не удалось сохранить файл сертификата ") + file.fileName());
         return false;
     }
-    log(LogInfo, tr("Сохранение сертификата ") + file.fileName() + QStringLiteral(" [Успех]"));
+    log(LogInfo, QObject::tr("Сохранение сертификата ") + file.fileName() + QStringLiteral(" [Успех]"));
     return true;
 }
 
@@ -562,12 +557,12 @@ QList<QByteArray> pkcs7ToPemList(const QString& path)
     const CommandResult printed = runOpenssl({QStringLiteral("pkcs7"), QStringLiteral("-in"), path,
                                               QStringLiteral("-print_certs"), QStringLiteral("-out"), path});
     if (printed.exitCode != 0) {
-        log(LogWarning, tr("Не удалось прочитать файл в формате PKCS7: (%1)").arg(printed.output));
+        log(LogWarning, QObject::tr("Не удалось прочитать файл в формате PKCS7: (%1)").arg(printed.output));
         return {};
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        log(LogWarning, tr("Не удалось открыть файл: %1").arg(path));
+        log(LogWarning, QObject::tr("Не удалось открыть файл: %1").arg(path));
         return {};
     }
     // The tool prints subject and issuer lines before each block; only the
@@ -588,12 +583,12 @@ QList<QByteArray> pkcs7ToPemList(const QString& path)
 QList<QByteArray> buildChainFile(const QString& path, int format)
 {
     if (path.isEmpty()) {
-        log(LogWarning, tr("Не корректный путь к файлу (%1)").arg(path));
+        log(LogWarning, QObject::tr("Не корректный путь к файлу (%1)").arg(path));
         return {};
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        log(LogWarning, tr("Не удалось открыть файл: %1").arg(path));
+        log(LogWarning, QObject::tr("Не удалось открыть файл: %1").arg(path));
         return {};
     }
     const QByteArray bytes = file.readAll();
@@ -601,13 +596,13 @@ QList<QByteArray> buildChainFile(const QString& path, int format)
 
     QTemporaryFile chain(QDir::tempPath() + QStringLiteral("/tmpChain.pem"));
     if (!chain.open()) {
-        log(LogWarning, tr("Не удалось создать временный файл для хранения цепочки сертификатов"));
+        log(LogWarning, QObject::tr("Не удалось создать временный файл для хранения цепочки сертификатов"));
         return {};
     }
     if (format == PemPkcs7) {
         const bool written = chain.write(bytes) == bytes.size() && chain.flush();
         if (!written) {
-            log(LogWarning, tr("Не удалось записать временный файл для хранения цепочки сертификатов"));
+            log(LogWarning, QObject::tr("Не удалось записать временный файл для хранения цепочки сертификатов"));
             return {};
         }
         chain.close();
@@ -619,13 +614,13 @@ QList<QByteArray> buildChainFile(const QString& path, int format)
                         QStringLiteral("DER"), QStringLiteral("-outform"), QStringLiteral("PEM"),
                         QStringLiteral("-out"), chain.fileName()});
         if (converted.exitCode != 0) {
-            log(LogWarning, tr("Не удалось прочитать файл в формате PKCS7: (%1)").arg(converted.output));
+            log(LogWarning, QObject::tr("Не удалось прочитать файл в формате PKCS7: (%1)").arg(converted.output));
             return {};
         }
         chain.close();
         return pkcs7ToPemList(chain.fileName());
     }
-    log(LogWarning, tr("Файл не является цепочкой сертификатов"));
+    log(LogWarning, QObject::tr("Файл не является цепочкой сертификатов"));
     return {};
 }
 
@@ -638,14 +633,14 @@ QList<QByteArray> readCertificateFiles(const QStringList& paths, QString& error)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            log(LogInfo, fillPrintfStyle(tr("Не удалось открыть файл для чтения '%s': %s"),
+            log(LogInfo, fillPrintfStyle(QObject::tr("Не удалось открыть файл для чтения '%s': %s"),
                                          {file.fileName(), file.errorString()}));
-            appendError(error, tr("Ошибка открытия файла %1. %2").arg(path, file.errorString()));
+            appendError(error, QObject::tr("Ошибка открытия файла %1. %2").arg(path, file.errorString()));
             continue;
         }
         const int format = detectCertificateFileFormat(path);
         if (format == UnknownFormat) {
-            const QString message = tr("Некорректный формат %1 сертификата %2").arg(format).arg(path);
+            const QString message = QObject::tr("Некорректный формат %1 сертификата %2").arg(format).arg(path);
             log(LogWarning, message);
             appendError(error, message);
             continue;
@@ -653,7 +648,7 @@ QList<QByteArray> readCertificateFiles(const QStringList& paths, QString& error)
         const QList<QByteArray> certificates = certificatesOfFile(path, file.readAll(), format);
         file.close();
         if (certificates.isEmpty()) {
-            appendError(error, tr("Не удалось прочитать сертификат: %1").arg(path));
+            appendError(error, QObject::tr("Не удалось прочитать сертификат: %1").arg(path));
             continue;
         }
         result += certificates;

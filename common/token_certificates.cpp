@@ -159,6 +159,33 @@ QString randomSerialNumber()
     return QString::fromLatin1(text.get());
 }
 
+// Copies a library buffer out and releases it; a failed release is an
+// error like any other failed call.
+QByteArray takeLibraryBuffer(LibraryBuffer& buffer)
+{
+    QByteArray bytes;
+    const CK_RV freed = buffer.take(bytes);
+    if (freed != CKR_OK)
+        throw DVException(pkcs11ErrorMessage(
+            QCoreApplication::translate("Token", "Не удалось освободить память. Код возврата: %1 (%2)"), freed));
+    return bytes;
+}
+
+// The pairs that subject and issuer share, in the order the library gets
+// them. State and locality carry the same value.
+NamePairs namePairs(const QString& commonName, const QString& countryCode, const QString& locality,
+                    const QString& organization, const QString& organizationalUnit)
+{
+    NamePairs pairs;
+    pairs.add("CN", commonName);
+    pairs.add("C", countryCode);
+    pairs.add("ST", locality);
+    pairs.add("L", locality);
+    pairs.add("O", organization);
+    pairs.add("OU", organizationalUnit);
+    return pairs;
+}
+
 QString codeZeroMessage(const QString& text)
 {
     return pkcs11ErrorMessage(text, CKR_OK);
@@ -251,13 +278,7 @@ bool Token::generateCertificate(const KeyPair& keys, const QString& callerModel,
             tr("Код страны - двухзначный символ в соответствии ISO 3166. Код возврата: %1 (%2)")));
     const int days = certificateValidityDays(validUntil);
 
-    NamePairs subject;
-    subject.add("CN", commonName);
-    subject.add("C", countryCode);
-    subject.add("ST", locality);
-    subject.add("L", locality);
-    subject.add("O", organization);
-    subject.add("OU", organizationalUnit);
+    NamePairs subject = namePairs(commonName, countryCode, locality, organization, organizationalUnit);
     subject.add("emailAddress", email);
 
     QByteArray request;
@@ -268,19 +289,11 @@ bool Token::generateCertificate(const KeyPair& keys, const QString& callerModel,
         if (rv != CKR_OK)
             throw DVException(pkcs11ErrorMessage(
                 tr("Не удалось создать запрос на выпуск сертификата. Код возврата: %1 (%2)"), rv));
-        const CK_RV freed = buffer.take(request);
-        if (freed != CKR_OK)
-            throw DVException(pkcs11ErrorMessage(tr("Не удалось освободить память. Код возврата: %1 (%2)"), freed));
+        request = takeLibraryBuffer(buffer);
     }
 
     const QByteArray serial = randomSerialNumber().toLatin1();
-    NamePairs issuer;
-    issuer.add("CN", issuerName);
-    issuer.add("C", countryCode);
-    issuer.add("ST", locality);
-    issuer.add("L", locality);
-    issuer.add("O", organization);
-    issuer.add("OU", organizationalUnit);
+    NamePairs issuer = namePairs(issuerName, countryCode, locality, organization, organizationalUnit);
     log(LogInfo, tr("Создание запроса для генерации сертификата [Успех]"));
 
     QByteArray certificate;
@@ -293,9 +306,7 @@ bool Token::generateCertificate(const KeyPair& keys, const QString& callerModel,
         if (rv != CKR_OK)
             throw DVException(pkcs11ErrorMessage(tr("Не удалось сгенерировать сертификат. Код возврата: %1 (%2)"), rv));
         log(LogInfo, tr("Генерация сертификата [Успех]"));
-        const CK_RV freed = buffer.take(certificate);
-        if (freed != CKR_OK)
-            throw DVException(pkcs11ErrorMessage(tr("Не удалось освободить память. Код возврата: %1 (%2)"), freed));
+        certificate = takeLibraryBuffer(buffer);
     }
 
     storeCertificate(certificate, id, label, commonName, issuerName);
