@@ -29,11 +29,6 @@ const QFileDevice::Permissions kReadAndSearch = QFileDevice::ReadOwner | QFileDe
 const QFileDevice::Permissions kReadAll =
     QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
-QString tr(const char* text)
-{
-    return NetInstaller::tr(text);
-}
-
 QString nssDatabase()
 {
     return QLatin1String(NetInstaller::kNssDatabasePath);
@@ -94,15 +89,15 @@ bool isForeignTicket(const QFileInfo& info, uint claimedUid)
 
 void removeForeignTicket(const QFileInfo& info, uint claimedUid)
 {
-    log(LogWarning, tr("Обнаружен тикет с некорректными правами пользователя. Тикет для пользователя с uid %1, но текущий владелец %2 (uid %3)")
+    log(LogWarning, NetInstaller::tr("Обнаружен тикет с некорректными правами пользователя. Тикет для пользователя с uid %1, но текущий владелец %2 (uid %3)")
                         .arg(claimedUid)
                         .arg(ownerName(info))
                         .arg(info.ownerId()));
     QFile file(info.absoluteFilePath());
     if (file.remove())
-        log(LogInfo, tr("Файл некорректного тикета '%1' успешно удален").arg(info.fileName()));
+        log(LogInfo, NetInstaller::tr("Файл некорректного тикета '%1' успешно удален").arg(info.fileName()));
     else
-        log(LogWarning, tr("Не удалось удалить файл некорректного тикета '%1'. %2").arg(info.fileName(), file.errorString()));
+        log(LogWarning, NetInstaller::tr("Не удалось удалить файл некорректного тикета '%1'. %2").arg(info.fileName(), file.errorString()));
 }
 
 // Records, before anything is appended, what removal may take away again.
@@ -118,7 +113,7 @@ void recordSssdCaAdditions(bool fileExisted, const QList<QByteArray>& appended)
     }
     QString error;
     if (!saveSssdCaRecord(record, error))
-        throw DVException(tr("Не удалось записать сведения о добавленных сертификатах %1. %2").arg(sssdCaRecordPath(), error));
+        throw DVException(NetInstaller::tr("Не удалось записать сведения о добавленных сертификатах %1. %2").arg(sssdCaRecordPath(), error));
 }
 
 } // namespace

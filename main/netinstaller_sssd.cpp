@@ -46,11 +46,6 @@ const SaveTexts kKrb5Texts = {
     QT_TRANSLATE_NOOP("NetInstaller", "Не удалось записать файл конфигурации krb %1. %2"),
 };
 
-QString tr(const char* text)
-{
-    return NetInstaller::tr(text);
-}
-
 bool isRedOs72()
 {
     return osType() == GlobalVals::RedOS && QSysInfo::productVersion() == QLatin1String("7.2");
@@ -85,19 +80,19 @@ bool saveWithBackups(SystemConfig& config, const SaveTexts& texts)
     const QString path = config.path();
     QString error;
     if (!makeOneTimeBackup(path, error)) {
-        log(LogError, tr(texts.oneTimeBackupFailed).arg(path + QLatin1String(NetInstaller::kBackupSuffix), error));
+        log(LogError, NetInstaller::tr(texts.oneTimeBackupFailed).arg(path + QLatin1String(NetInstaller::kBackupSuffix), error));
         return false;
     }
     if (config.backup(kTimestampedBackups).isEmpty()) {
-        const QString text = texts.timestampedNamesFile ? tr(texts.timestampedBackupFailed).arg(path, config.lastError())
-                                                        : tr(texts.timestampedBackupFailed).arg(config.lastError());
+        const QString text = texts.timestampedNamesFile ? NetInstaller::tr(texts.timestampedBackupFailed).arg(path, config.lastError())
+                                                        : NetInstaller::tr(texts.timestampedBackupFailed).arg(config.lastError());
         log(LogWarning, text);
     }
     if (!config.save()) {
-        log(LogError, tr(texts.saveFailed).arg(path, config.lastError()));
+        log(LogError, NetInstaller::tr(texts.saveFailed).arg(path, config.lastError()));
         return false;
     }
-    log(LogInfo, tr(texts.saved).arg(path));
+    log(LogInfo, NetInstaller::tr(texts.saved).arg(path));
     return true;
 }
 

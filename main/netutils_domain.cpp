@@ -10,11 +10,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return netUtilsTr(text);
-}
-
 const char kRealmToolPath[] = "/usr/sbin/realm";
 const char kIpaConfigPath[] = "/etc/ipa/default.conf";
 
@@ -41,17 +36,17 @@ int domainTypeFromIpaConfig()
 {
     if (!QFileInfo::exists(QLatin1String(kIpaConfigPath)))
         return NoDomain;
-    log(LogInfo, tr("Попытка определения типа домена через ipa-конфиг: %1").arg(QLatin1String(kIpaConfigPath)));
+    log(LogInfo, NetUtils::tr("Попытка определения типа домена через ipa-конфиг: %1").arg(QLatin1String(kIpaConfigPath)));
     const SystemConfig config(QLatin1String(kIpaConfigPath), '#');
     return config.section(QStringLiteral("global")).value(QStringLiteral("domain")).isEmpty() ? NoDomain : FreeIpaDomain;
 }
 
 int domainTypeFromRealm(const QString& realmTool)
 {
-    log(LogInfo, tr("Запускаем realm list"));
+    log(LogInfo, NetUtils::tr("Запускаем realm list"));
     const ProcessResult result = runProgram(realmTool, { QStringLiteral("list") });
     const QString output = QString::fromUtf8(result.standardOutput);
-    log(LogInfo, tr("realm list вернул: %1 - %2").arg(result.exitCode).arg(output));
+    log(LogInfo, NetUtils::tr("realm list вернул: %1 - %2").arg(result.exitCode).arg(output));
     return result.succeeded() ? parseRealmList(output) : NoDomain;
 }
 
@@ -92,11 +87,11 @@ QString findRealmTool()
 
 int detectDomainType()
 {
-    log(LogInfo, tr("Определяем тип домена"));
+    log(LogInfo, NetUtils::tr("Определяем тип домена"));
     const QString realmTool = findRealmTool();
     log(LogInfo, QStringLiteral("realm path: %1").arg(realmTool));
     const int type = realmTool.isEmpty() ? domainTypeFromIpaConfig() : domainTypeFromRealm(realmTool);
-    log(LogInfo, tr("Тип домена: %1").arg(type));
+    log(LogInfo, NetUtils::tr("Тип домена: %1").arg(type));
     return type;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QString>
 
-// The netutils log texts share one translation context.
-inline QString netUtilsTr(const char* text)
+// The netutils texts share one translation context.
+class NetUtils
 {
-    return QCoreApplication::translate("NetUtils", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(NetUtils)
+};

@@ -16,11 +16,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return netUtilsTr(text);
-}
-
 QString missingOf(const QStringList& packages)
 {
     QString missing;
@@ -103,7 +98,7 @@ void waitForResult(QProcess& terminal, const QString& resultFile)
             return;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
-    log(LogWarning, tr("Превышено время ожидания установки пакетов"));
+    log(LogWarning, NetUtils::tr("Превышено время ожидания установки пакетов"));
 }
 
 int readInstallResult(const QString& resultFile)
@@ -114,7 +109,7 @@ int readInstallResult(const QString& resultFile)
         return NoPackageInstallResult;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        log(LogError, tr("Не удалось открыть файл %1").arg(resultFile));
+        log(LogError, NetUtils::tr("Не удалось открыть файл %1").arg(resultFile));
         return PackageInstallResultUnreadable;
     }
     const QString content = QString::fromLocal8Bit(file.readAll());
@@ -181,7 +176,7 @@ int installPackages(const QString& packages)
     QStringList quoted;
     for (const QString& name : names) {
         if (!isPackageName(name)) {
-            log(LogError, tr("Недопустимое имя пакета: '%1'").arg(name));
+            log(LogError, NetUtils::tr("Недопустимое имя пакета: '%1'").arg(name));
             return PackageInstallerFailed;
         }
         quoted << shellQuote(name);
@@ -189,7 +184,7 @@ int installPackages(const QString& packages)
 
     const QString resultFile = createResultFile();
     if (resultFile.isEmpty()) {
-        log(LogError, tr("Не удалось создать файл %1").arg(QDir::tempPath() + QStringLiteral("/dvInstallPacketsError")));
+        log(LogError, NetUtils::tr("Не удалось создать файл %1").arg(QDir::tempPath() + QStringLiteral("/dvInstallPacketsError")));
         return PackageInstallResultUnreadable;
     }
     const TerminalCommand command = terminalCommand(osType(), quoted.join(QLatin1Char(' ')), resultFile);
@@ -205,7 +200,7 @@ int installPackages(const QString& packages)
         terminal.closeWriteChannel();
         waitForResult(terminal, resultFile);
     } else {
-        log(LogError, tr("Не удалось запустить %1: %2").arg(command.program, terminal.errorString()));
+        log(LogError, NetUtils::tr("Не удалось запустить %1: %2").arg(command.program, terminal.errorString()));
     }
     // A terminal that outlives the installer's answer (or the time-out) is
     // given a moment to close by itself before it is asked to.

@@ -20,11 +20,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return netUtilsTr(text);
-}
-
 const char kNssDatabase[] = "/etc/pki/nssdb";
 const char kIpaCertupdatePath[] = "/usr/sbin/ipa-certupdate";
 const char kPasswordExpiredText[] = "Password expired";
@@ -75,14 +70,14 @@ CommandResult waitForKinit(QProcess& process)
         process.waitForFinished(kProcessPollMsecs);
         collected += process.readAllStandardOutput();
         if (collected.contains(kPasswordExpiredText)) {
-            log(LogWarning, tr("Вызов kinit требует смены пароля пользователя. %1").arg(outputText(collected)));
+            log(LogWarning, NetUtils::tr("Вызов kinit требует смены пароля пользователя. %1").arg(outputText(collected)));
             stopProcess(process);
             return kinitResult(NetToolCode::PasswordExpired, collected, process);
         }
         if (process.state() == QProcess::NotRunning)
             break;
         if (timer.elapsed() > GlobalVals::instance()->processTimeoutMsecs()) {
-            log(LogWarning, tr("Превышено время выполнения команды %1 %2 [Ошибка]")
+            log(LogWarning, NetUtils::tr("Превышено время выполнения команды %1 %2 [Ошибка]")
                                 .arg(process.program(), process.arguments().join(QLatin1Char(' '))));
             stopProcess(process);
             return kinitResult(CommandResult::TimedOut, collected, process);
@@ -149,7 +144,7 @@ CommandResult runKinit(const QString& userName, const QString& password)
 {
     runKdestroy();
     if (looksLikeOption(userName)) {
-        const QString text = tr("Недопустимое имя пользователя для kinit: '%1'").arg(userName);
+        const QString text = NetUtils::tr("Недопустимое имя пользователя для kinit: '%1'").arg(userName);
         log(LogWarning, text);
         return { NetToolCode::Refused, text };
     }

@@ -636,10 +636,268 @@
     </message>
 </context>
 <context>
+    <name>NetInstaller</name>
+    <message>
+        <source>Обнаружен тикет с некорректными правами пользователя. Тикет для пользователя с uid %1, но текущий владелец %2 (uid %3)</source>
+        <translation>Found a ticket with wrong user permissions. The ticket is for the user with uid %1, but its owner is %2 (uid %3)</translation>
+    </message>
+    <message>
+        <source>Файл некорректного тикета &apos;%1&apos; успешно удален</source>
+        <translation>Invalid ticket file &apos;%1&apos; removed</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить файл некорректного тикета &apos;%1&apos;. %2</source>
+        <translation>Failed to remove invalid ticket file &apos;%1&apos;. %2</translation>
+    </message>
+    <message>
+        <source>Не удалось записать сведения о добавленных сертификатах %1. %2</source>
+        <translation>Failed to record the added certificates in %1. %2</translation>
+    </message>
+    <message>
+        <source>Не найдена база данных NSS %1</source>
+        <translation>NSS database %1 not found</translation>
+    </message>
+    <message>
+        <source>Ошибка добавления прокси в модули безопасности nssdb. </source>
+        <translation>Error adding the proxy to the nssdb security modules. </translation>
+    </message>
+    <message>
+        <source>Добавлении прокси в модули безопасности nssdb: [Успех]</source>
+        <translation>Adding the proxy to the nssdb security modules: [Success]</translation>
+    </message>
+    <message>
+        <source>Не удалось записать отметку о добавлении прокси %1. %2</source>
+        <translation>Failed to write the proxy registration marker %1. %2</translation>
+    </message>
+    <message>
+        <source>Добавлении модуля Карвинской Библиотеки в p11-kit [Неудача]</source>
+        <translation>Adding the Karvin Library module to p11-kit [Failure]</translation>
+    </message>
+    <message>
+        <source>Создание модуля Карвинской Библиотеки для p11-kit [Неудача]</source>
+        <translation>Creating the Karvin Library module for p11-kit [Failure]</translation>
+    </message>
+    <message>
+        <source>Не удалось сменить права доступа для %1</source>
+        <translation>Failed to change the permissions of %1</translation>
+    </message>
+    <message>
+        <source>Добавлении модуля Карвинской Библиотеки в p11-kit [Успех]</source>
+        <translation>Adding the Karvin Library module to p11-kit [Success]</translation>
+    </message>
+    <message>
+        <source>Ошибка получения списка сертификатов из /etc/pki/nssdb. %1</source>
+        <translation>Error getting the certificate list from /etc/pki/nssdb. %1</translation>
+    </message>
+    <message>
+        <source>Ошибка получения из /etc/pki/nssdb сертификата &apos;%1&apos;. %2</source>
+        <translation>Error getting certificate &apos;%1&apos; from /etc/pki/nssdb. %2</translation>
+    </message>
+    <message>
+        <source>Сертификат уже есть в nssdb</source>
+        <translation>The certificate is already in nssdb</translation>
+    </message>
+    <message>
+        <source>Не удалось создать временный файл %1 для сертификата. %2</source>
+        <translation>Failed to create temporary file %1 for the certificate. %2</translation>
+    </message>
+    <message>
+        <source>Ошибка записи сертификата во временный файл. %1</source>
+        <translation>Error writing the certificate to a temporary file. %1</translation>
+    </message>
+    <message>
+        <source>Ошибка при добавлении промежуточного сертификата в nssdb</source>
+        <translation>Error adding an intermediate certificate to nssdb</translation>
+    </message>
+    <message>
+        <source>Добавление промежуточного сертификата в nssdb [Успех]</source>
+        <translation>Adding an intermediate certificate to nssdb [Success]</translation>
+    </message>
+    <message>
+        <source>Все промежуточные сертификаты добавлены в nssdb [Успех]</source>
+        <translation>All intermediate certificates added to nssdb [Success]</translation>
+    </message>
+    <message>
+        <source>Ошибка при создании каталога для хранения хранилища сертификатов</source>
+        <translation>Error creating the directory of the certificate store</translation>
+    </message>
+    <message>
+        <source>Ошибка при открытии хранилища промежуточных сертификатов sssd: %1</source>
+        <translation>Error opening the sssd intermediate certificate store: %1</translation>
+    </message>
+    <message>
+        <source>Такой промежуточный сертификат уже есть в sssd</source>
+        <translation>This intermediate certificate is already in sssd</translation>
+    </message>
+    <message>
+        <source>Ошибка при записи промежуточного сертификата sssd: %1</source>
+        <translation>Error writing an intermediate certificate to sssd: %1</translation>
+    </message>
+    <message>
+        <source>Добавление промежуточного сертификата в sssd [Успех]</source>
+        <translation>Adding an intermediate certificate to sssd [Success]</translation>
+    </message>
+    <message>
+        <source>Все промежуточные сертификата добавлены в sssd [Успех]</source>
+        <translation>All intermediate certificates added to sssd [Success]</translation>
+    </message>
+    <message>
+        <source>Получение информации о файле(%1) [Неудача]</source>
+        <translation>Getting information about the file (%1) [Failure]</translation>
+    </message>
+    <message>
+        <source>Открытие файла (%1) для чтения группы [Неудача]</source>
+        <translation>Opening the file (%1) for group reading [Failure]</translation>
+    </message>
+    <message>
+        <source>Смена владельца группы (%1), код ошибки (%2) [Неудача]</source>
+        <translation>Changing the owning group (%1), error code (%2) [Failure]</translation>
+    </message>
+    <message>
+        <source>Не удалось сменить права доступа для %1. %2</source>
+        <translation>Failed to change the permissions of %1. %2</translation>
+    </message>
+    <message>
+        <source>Изменение прав доступа для хранилища sssd [Успех]</source>
+        <translation>Changing the permissions of the sssd store [Success]</translation>
+    </message>
+    <message>
+        <source>Изменение прав доступа для хранилища sssd [Ошибка]</source>
+        <translation>Changing the permissions of the sssd store [Error]</translation>
+    </message>
+    <message>
+        <source>Проверка и удаление невалидных тикетов завершено</source>
+        <translation>Checking and removing invalid tickets finished</translation>
+    </message>
+    <message>
+        <source>ipa-certudate: [%1]</source>
+        <translation>ipa-certudate: [%1]</translation>
+    </message>
+    <message>
+        <source>Успех</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Добавление корневого сертификата пользователя %1 в цепочку сертификатов %2</source>
+        <translation>Adding the user&apos;s root certificate %1 to the certificate chain %2</translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл резервной копии конфигурации sssd %1. %2</source>
+        <translation>Failed to create the sssd configuration backup file %1. %2</translation>
+    </message>
+    <message>
+        <source>Обновление файла конфигурации sssd %1 [Успех]</source>
+        <translation>Updating the sssd configuration file %1 [Success]</translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл конфигурации sssd %1. %2</source>
+        <translation>Failed to write the sssd configuration file %1. %2</translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл резервной копии конфигурации krb %1. %2</source>
+        <translation>Failed to create the krb configuration backup file %1. %2</translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл резервной копии конфигурации krb %1</source>
+        <translation>Failed to create the krb configuration backup file %1</translation>
+    </message>
+    <message>
+        <source>Обновление файла конфигурации krb %1 [Успех]</source>
+        <translation>Updating the krb configuration file %1 [Success]</translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл конфигурации krb %1. %2</source>
+        <translation>Failed to write the krb configuration file %1. %2</translation>
+    </message>
+    <message>
+        <source>Рабочая станция не введена в домен</source>
+        <translation>The workstation is not joined to a domain</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл конфигурации sssd. </source>
+        <translation>Failed to open the sssd configuration file. </translation>
+    </message>
+    <message>
+        <source>Рабочая станция не введена в домен </source>
+        <translation>The workstation is not joined to the domain </translation>
+    </message>
+    <message>
+        <source>Рабочая станция не введена в домен %1</source>
+        <translation>The workstation is not joined to the domain %1</translation>
+    </message>
+    <message>
+        <source>Недопустимое имя контроллера домена: &apos;%1&apos;</source>
+        <translation>Invalid domain controller name: &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл конфигурации krb %1. %2</source>
+        <translation>Failed to open the krb configuration file %1. %2</translation>
+    </message>
+</context>
+<context>
     <name>NetSettingsScreen</name>
     <message>
         <source>Настройка сетевой аутентификации</source>
         <translation>Network authentication settings</translation>
+    </message>
+</context>
+<context>
+    <name>NetUtils</name>
+    <message>
+        <source>Попытка определения типа домена через ipa-конфиг: %1</source>
+        <translation>Trying to determine the domain type from the ipa configuration: %1</translation>
+    </message>
+    <message>
+        <source>Запускаем realm list</source>
+        <translation>Running realm list</translation>
+    </message>
+    <message>
+        <source>realm list вернул: %1 - %2</source>
+        <translation>realm list returned: %1 - %2</translation>
+    </message>
+    <message>
+        <source>Определяем тип домена</source>
+        <translation>Determine the type of domain</translation>
+    </message>
+    <message>
+        <source>Тип домена: %1</source>
+        <translation>Domain type: %1</translation>
+    </message>
+    <message>
+        <source>Превышено время ожидания установки пакетов</source>
+        <translation>Timed out waiting for the package installation</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл %1</source>
+        <translation>Failed to open file %1</translation>
+    </message>
+    <message>
+        <source>Недопустимое имя пакета: &apos;%1&apos;</source>
+        <translation>Invalid package name: &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл %1</source>
+        <translation>Failed to create file %1</translation>
+    </message>
+    <message>
+        <source>Не удалось запустить %1: %2</source>
+        <translation>Failed to start %1: %2</translation>
+    </message>
+    <message>
+        <source>Вызов kinit требует смены пароля пользователя. %1</source>
+        <translation>kinit requires the user&apos;s password to be changed. %1</translation>
+    </message>
+    <message>
+        <source>Превышено время выполнения команды %1 %2 [Ошибка]</source>
+        <translation>Command %1 %2 timed out [Error]</translation>
+    </message>
+    <message>
+        <source>Недопустимое имя пользователя для kinit: &apos;%1&apos;</source>
+        <translation>Invalid user name for kinit: &apos;%1&apos;</translation>
     </message>
 </context>
 <context>

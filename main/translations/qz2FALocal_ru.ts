@@ -636,9 +636,267 @@
     </message>
 </context>
 <context>
+    <name>NetInstaller</name>
+    <message>
+        <source>Обнаружен тикет с некорректными правами пользователя. Тикет для пользователя с uid %1, но текущий владелец %2 (uid %3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл некорректного тикета &apos;%1&apos; успешно удален</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось удалить файл некорректного тикета &apos;%1&apos;. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось записать сведения о добавленных сертификатах %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не найдена база данных NSS %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка добавления прокси в модули безопасности nssdb. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Добавлении прокси в модули безопасности nssdb: [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось записать отметку о добавлении прокси %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Добавлении модуля Карвинской Библиотеки в p11-kit [Неудача]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Создание модуля Карвинской Библиотеки для p11-kit [Неудача]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось сменить права доступа для %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Добавлении модуля Карвинской Библиотеки в p11-kit [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка получения списка сертификатов из /etc/pki/nssdb. %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка получения из /etc/pki/nssdb сертификата &apos;%1&apos;. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сертификат уже есть в nssdb</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось создать временный файл %1 для сертификата. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка записи сертификата во временный файл. %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка при добавлении промежуточного сертификата в nssdb</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Добавление промежуточного сертификата в nssdb [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Все промежуточные сертификаты добавлены в nssdb [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка при создании каталога для хранения хранилища сертификатов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка при открытии хранилища промежуточных сертификатов sssd: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Такой промежуточный сертификат уже есть в sssd</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка при записи промежуточного сертификата sssd: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Добавление промежуточного сертификата в sssd [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Все промежуточные сертификата добавлены в sssd [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Получение информации о файле(%1) [Неудача]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Открытие файла (%1) для чтения группы [Неудача]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Смена владельца группы (%1), код ошибки (%2) [Неудача]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось сменить права доступа для %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Изменение прав доступа для хранилища sssd [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Изменение прав доступа для хранилища sssd [Ошибка]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Проверка и удаление невалидных тикетов завершено</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ipa-certudate: [%1]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Успех</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Добавление корневого сертификата пользователя %1 в цепочку сертификатов %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл резервной копии конфигурации sssd %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление файла конфигурации sssd %1 [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл конфигурации sssd %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл резервной копии конфигурации krb %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл резервной копии конфигурации krb %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление файла конфигурации krb %1 [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл конфигурации krb %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Рабочая станция не введена в домен</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл конфигурации sssd. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Рабочая станция не введена в домен </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Рабочая станция не введена в домен %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Недопустимое имя контроллера домена: &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл конфигурации krb %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>NetSettingsScreen</name>
     <message>
         <source>Настройка сетевой аутентификации</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NetUtils</name>
+    <message>
+        <source>Попытка определения типа домена через ipa-конфиг: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Запускаем realm list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>realm list вернул: %1 - %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Определяем тип домена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Тип домена: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Превышено время ожидания установки пакетов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Недопустимое имя пакета: &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось запустить %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Вызов kinit требует смены пароля пользователя. %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Превышено время выполнения команды %1 %2 [Ошибка]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Недопустимое имя пользователя для kinit: &apos;%1&apos;</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
