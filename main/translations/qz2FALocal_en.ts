@@ -23,25 +23,6 @@
     </message>
 </context>
 <context>
-    <name>CertificateInfo</name>
-    <message>
-        <source>Сертификат не определен </source>
-        <translation>The certificate is not defined </translation>
-    </message>
-    <message>
-        <source>Не найден субъект в сертификате </source>
-        <translation>No subject found in the certificate </translation>
-    </message>
-    <message>
-        <source>Не найден владелец в сертификате </source>
-        <translation>No owner found in the certificate </translation>
-    </message>
-    <message>
-        <source>Не удалось определить срок сертификата </source>
-        <translation>Failed to determine the certificate&apos;s validity </translation>
-    </message>
-</context>
-<context>
     <name>ChainVerificationWindow</name>
     <message>
         <source>Проверка цепочки сертификатов</source>
@@ -1124,6 +1105,118 @@ from the &apos;root&apos; account</translation>
     <message>
         <source>Проверка наличия обновлений недоступна в этой версии программы и пропущена</source>
         <translation>The update check is not available in this version of the program and was skipped</translation>
+    </message>
+    <message>
+        <source>Сертификат не определен </source>
+        <translation>The certificate is not defined </translation>
+    </message>
+    <message>
+        <source>Не найден субъект в сертификате </source>
+        <translation>No subject found in the certificate </translation>
+    </message>
+    <message>
+        <source>Не найден владелец в сертификате </source>
+        <translation>No owner found in the certificate </translation>
+    </message>
+    <message>
+        <source>Не удалось определить срок сертификата </source>
+        <translation>Failed to determine the certificate&apos;s validity </translation>
+    </message>
+    <message>
+        <source>Не поддерживаемый тип сертификата или выбранный файл вообще не является сертификатом</source>
+        <translation>Unsupported certificate type, or the chosen file is not a certificate at all</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть сертификат</source>
+        <translation>Failed to open the certificate</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать сертификат</source>
+        <translation>Failed to read the certificate</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать цепочку сертификатов: %1</source>
+        <translation>Failed to read the certificate chain: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось проинициализировать цепочку сертификатов</source>
+        <translation>Failed to initialise the certificate chain</translation>
+    </message>
+    <message>
+        <source>Цепочка сертификатов успешно верифицирована</source>
+        <translation>The certificate chain was verified successfully</translation>
+    </message>
+    <message>
+        <source>Не удалось верифицировать цепочку сертификатов</source>
+        <translation>Failed to verify the certificate chain</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать файл с сертификатом!</source>
+        <translation>Failed to read the certificate file!</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать сертификат %1</source>
+        <translation>Failed to read the certificate %1</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл сертификата %1. %2</source>
+        <translation>Failed to open the certificate file %1. %2</translation>
+    </message>
+    <message>
+        <source>Ошибка чтения файла сертификата %1</source>
+        <translation>Error reading the certificate file %1</translation>
+    </message>
+    <message>
+        <source>Чтение сертификата %1 [Успех]</source>
+        <translation>Reading the certificate %1 [Success]</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить файл сертификата </source>
+        <translation>Failed to save the certificate file </translation>
+    </message>
+    <message>
+        <source>Сохранение сертификата </source>
+        <translation>Saving the certificate </translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать файл в формате PKCS7: (%1)</source>
+        <translation>Failed to read the PKCS7 file: (%1)</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл: %1</source>
+        <translation>Failed to open the file: %1</translation>
+    </message>
+    <message>
+        <source>Не корректный путь к файлу (%1)</source>
+        <translation>Invalid file path (%1)</translation>
+    </message>
+    <message>
+        <source>Не удалось создать временный файл для хранения цепочки сертификатов</source>
+        <translation>Failed to create a temporary file for the certificate chain</translation>
+    </message>
+    <message>
+        <source>Не удалось записать временный файл для хранения цепочки сертификатов</source>
+        <translation>Failed to write the temporary file for the certificate chain</translation>
+    </message>
+    <message>
+        <source>Файл не является цепочкой сертификатов</source>
+        <translation>The file is not a certificate chain</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл для чтения &apos;%s&apos;: %s</source>
+        <translation>Failed to open the file for reading &apos;%s&apos;: %s</translation>
+    </message>
+    <message>
+        <source>Ошибка открытия файла %1. %2</source>
+        <translation>Error opening the file %1. %2</translation>
+    </message>
+    <message>
+        <source>Некорректный формат %1 сертификата %2</source>
+        <translation>Invalid format %1 of the certificate %2</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать сертификат: %1</source>
+        <translation>Failed to read the certificate: %1</translation>
     </message>
 </context>
 <context>

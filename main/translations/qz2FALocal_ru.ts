@@ -23,25 +23,6 @@
     </message>
 </context>
 <context>
-    <name>CertificateInfo</name>
-    <message>
-        <source>Сертификат не определен </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Не найден субъект в сертификате </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Не найден владелец в сертификате </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Не удалось определить срок сертификата </source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>ChainVerificationWindow</name>
     <message>
         <source>Проверка цепочки сертификатов</source>
@@ -1121,6 +1102,118 @@
     </message>
     <message>
         <source>Проверка наличия обновлений недоступна в этой версии программы и пропущена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сертификат не определен </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не найден субъект в сертификате </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не найден владелец в сертификате </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось определить срок сертификата </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не поддерживаемый тип сертификата или выбранный файл вообще не является сертификатом</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось открыть сертификат</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать сертификат</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать цепочку сертификатов: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось проинициализировать цепочку сертификатов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Цепочка сертификатов успешно верифицирована</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось верифицировать цепочку сертификатов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать файл с сертификатом!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать сертификат %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл сертификата %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка чтения файла сертификата %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Чтение сертификата %1 [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить файл сертификата </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сохранение сертификата </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать файл в формате PKCS7: (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не корректный путь к файлу (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось создать временный файл для хранения цепочки сертификатов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось записать временный файл для хранения цепочки сертификатов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл не является цепочкой сертификатов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл для чтения &apos;%s&apos;: %s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка открытия файла %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Некорректный формат %1 сертификата %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать сертификат: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
