@@ -1,6 +1,11 @@
 #include "configuration_controller.h"
 
+#include "cert_info.h"
+#include "commondata.h"
+#include "eject_token_actions.h"
 #include "global_vals.h"
+#include "pamcfg.h"
+#include "policy_groups.h"
 #include "qml_call_guard.h"
 #include "qzdrovakdaemon_config.h"
 
@@ -20,10 +25,32 @@ ConfigurationController::ConfigurationController(QzdrovakConfig* config, Qzdrova
 {
 }
 
+template <typename Result, typename Body>
+Result ConfigurationController::guarded(const QString& prefix, Result fallback, Body&& body)
+{
+    return guardedCall(prefix, [this](const QString& m) { emit error(m); }, fallback, std::forward<Body>(body));
+}
+
 bool ConfigurationController::enablePkiAuth()
 {
-    emit error(notAvailableText("ConfigurationController::enablePkiAuth"));
-    return false;
+    return guarded(QString(), false, [] {
+        // The certificate module checks a bound certificate against the cache.
+        refreshAuthLocalCache();
+        return ::enableLocalTwoFactorAuth();
+    });
+}
+
+bool ConfigurationController::enableLocalNoPkiAuth()
+{
+    return guarded(QString(), false, [] { return ::enableLocalNoPkiAuth(); });
+}
+
+void ConfigurationController::enableNetworkOtpAuth()
+{
+    guardedCall(QString(), [this](const QString& m) { emit error(m); }, [] {
+        ::disableTwoFactorAuth();
+        ::enableOtpAuth();
+    });
 }
 
 void ConfigurationController::setAuthType(bool isNetwork)
@@ -31,9 +58,50 @@ void ConfigurationController::setAuthType(bool isNetwork)
     GlobalVals::instance()->setIsNetwork(isNetwork);
 }
 
+void ConfigurationController::setNetworkDomainType(bool isAD)
+{
+    GlobalVals::instance()->setIsAD(isAD);
+    setAuthType(true);
+}
+
+bool ConfigurationController::isSet2FAnopki()
+{
+    return guarded(QString(), false, [] { return isNoPkiAuthEnabled(false); });
+}
+
+bool ConfigurationController::disable2FA()
+{
+    return guarded(QString(), false, [this] {
+        if (m_daemonConfig != nullptr)
+            m_daemonConfig->setActionOnTokenDisabled(static_cast<int>(EjectTokenActions::Undefined));
+        ::disableTwoFactorAuth();
+        // Memberships in the domain's groups belong to the domain.
+        if (GlobalVals::instance()->isNetwork())
+            return true;
+        for (const UserInfo& user : localUsers()) {
+            removeUserFromLocalPolicyGroups(user.name);
+            removeUserFromPolicyGroups(user.name);
+        }
+        return true;
+    });
+}
+
+bool ConfigurationController::isAny2FASet()
+{
+    return guarded(QString(), false, [] {
+        return isNoPkiAuthEnabled(false) || isNoPkiAuthEnabled(true) || isTwoFactorAuthEnabled(false)
+               || isTwoFactorAuthEnabled(true);
+    });
+}
+
 bool ConfigurationController::isNetworkAuth()
 {
     return GlobalVals::instance()->isNetwork();
+}
+
+bool ConfigurationController::isAD()
+{
+    return GlobalVals::instance()->isAD();
 }
 
 int ConfigurationController::noAuth()
@@ -69,9 +137,8 @@ int ConfigurationController::networkOtp()
 int ConfigurationController::getCurrentAuthenticationType()
 {
     // No mode number may stand for "unknown": -1 matches none of them, so no
-    // screen mistakes it for "no two-factor logon".
-    emit error(notAvailableText("ConfigurationController::getCurrentAuthenticationType"));
-    return -1;
+    // screen mistakes a failed reading for "no two-factor logon".
+    return guarded(QString(), -1, [] { return currentAuthType(); });
 }
 
 bool ConfigurationController::restartDaemon()

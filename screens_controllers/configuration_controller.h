@@ -17,8 +17,15 @@ public:
     ConfigurationController(QzdrovakConfig* config, QzdrovakDaemonConfig* daemonConfig, QObject* parent = nullptr);
 
     Q_INVOKABLE bool enablePkiAuth();
+    Q_INVOKABLE bool enableLocalNoPkiAuth();
+    Q_INVOKABLE void enableNetworkOtpAuth();
     Q_INVOKABLE void setAuthType(bool isNetwork);
+    Q_INVOKABLE void setNetworkDomainType(bool isAD);
+    Q_INVOKABLE bool isSet2FAnopki();
+    Q_INVOKABLE bool disable2FA();
+    Q_INVOKABLE bool isAny2FASet();
     Q_INVOKABLE bool isNetworkAuth();
+    Q_INVOKABLE bool isAD();
 
     Q_INVOKABLE int noAuth();
     Q_INVOKABLE int localPki();
@@ -39,6 +46,10 @@ signals:
     void notification(QString msg);
 
 private:
+    // Runs the body through guardedCall with the error signal.
+    template <typename Result, typename Body>
+    Result guarded(const QString& prefix, Result fallback, Body&& body);
+
     QzdrovakConfig* m_config;
     QzdrovakDaemonConfig* m_daemonConfig;
 };

@@ -112,14 +112,6 @@ std::vector<StubCall> stubCalls()
          }},
         {QStringLiteral("SystemController::getOsStrType"),
          [](QStringList& e) { SystemController c; collect(c, e); return !c.getOsStrType().isEmpty(); }},
-        {QStringLiteral("ConfigurationController::enablePkiAuth"),
-         [](QStringList& e) { ConfigurationController c(nullptr, nullptr); collect(c, e); return c.enablePkiAuth(); }},
-        {QStringLiteral("ConfigurationController::getCurrentAuthenticationType"),
-         [](QStringList& e) {
-             ConfigurationController c(nullptr, nullptr);
-             collect(c, e);
-             return c.getCurrentAuthenticationType() >= 0;
-         }},
         {QStringLiteral("ConfigurationController::installPackages"),
          [](QStringList& e) {
              ConfigurationController c(nullptr, nullptr);
