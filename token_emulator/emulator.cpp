@@ -304,101 +304,89 @@ CK_RV Emulator::getSlotList(CK_BBOOL tokenPresent, CK_SLOT_ID_PTR list, CK_ULONG
 
 CK_RV Emulator::getSlotInfo(CK_SLOT_ID slot, CK_SLOT_INFO_PTR info)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    SlotContext ctx;
-    CK_RV rv = beginSlot("C_GetSlotInfo", slot, ctx, false);
-    if (rv != CKR_OK)
-        return rv;
-    if (!info)
-        return CKR_ARGUMENTS_BAD;
-    std::memset(info, 0, sizeof *info);
-    padField(info->slotDescription, sizeof info->slotDescription, ctx.reader->name);
-    padField(info->manufacturerID, sizeof info->manufacturerID, kManufacturer);
-    info->flags = CKF_REMOVABLE_DEVICE | CKF_HW_SLOT | (ctx.token ? CKF_TOKEN_PRESENT : 0);
-    info->hardwareVersion = {1, 0};
-    info->firmwareVersion = {1, 0};
-    return CKR_OK;
+    return inSlot("C_GetSlotInfo", slot, false, [&](SlotContext& ctx) -> CK_RV {
+        if (!info)
+            return CKR_ARGUMENTS_BAD;
+        std::memset(info, 0, sizeof *info);
+        padField(info->slotDescription, sizeof info->slotDescription, ctx.reader->name);
+        padField(info->manufacturerID, sizeof info->manufacturerID, kManufacturer);
+        info->flags = CKF_REMOVABLE_DEVICE | CKF_HW_SLOT | (ctx.token ? CKF_TOKEN_PRESENT : 0);
+        info->hardwareVersion = {1, 0};
+        info->firmwareVersion = {1, 0};
+        return CKR_OK;
+    });
 }
 
 CK_RV Emulator::getTokenInfo(CK_SLOT_ID slot, CK_TOKEN_INFO_PTR info)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    SlotContext ctx;
-    CK_RV rv = beginSlot("C_GetTokenInfo", slot, ctx);
-    if (rv != CKR_OK)
-        return rv;
-    if (!info)
-        return CKR_ARGUMENTS_BAD;
-    const StoredToken& t = *ctx.token;
-    std::memset(info, 0, sizeof *info);
-    padField(info->label, sizeof info->label, t.label);
-    padField(info->manufacturerID, sizeof info->manufacturerID, kManufacturer);
-    padField(info->model, sizeof info->model, t.model);
-    padField(info->serialNumber, sizeof info->serialNumber, t.serial);
-    CK_FLAGS flags = CKF_RNG | CKF_LOGIN_REQUIRED;
-    if (t.initialized)
-        flags |= CKF_TOKEN_INITIALIZED;
-    if (!t.user.pin.empty())
-        flags |= CKF_USER_PIN_INITIALIZED;
-    pinFlags(t.user, CKF_USER_PIN_COUNT_LOW, CKF_USER_PIN_FINAL_TRY, CKF_USER_PIN_LOCKED, flags);
-    pinFlags(t.so, CKF_SO_PIN_COUNT_LOW, CKF_SO_PIN_FINAL_TRY, CKF_SO_PIN_LOCKED, flags);
-    info->flags = flags;
-    info->ulMaxSessionCount = kMaxSessionsPerToken;
-    info->ulSessionCount = sessionCount(slot, ctx.reader->generation, false);
-    info->ulMaxRwSessionCount = kMaxSessionsPerToken;
-    info->ulRwSessionCount = sessionCount(slot, ctx.reader->generation, true);
-    info->ulMaxPinLen = ctx.model->maxPin;
-    info->ulMinPinLen = ctx.model->minPin;
-    info->ulTotalPublicMemory = t.totalMemory;
-    info->ulFreePublicMemory = t.freeMemory();
-    info->ulTotalPrivateMemory = t.totalMemory;
-    info->ulFreePrivateMemory = t.freeMemory();
-    info->hardwareVersion = {1, 0};
-    info->firmwareVersion = {2, 0};
-    std::memset(info->utcTime, ' ', sizeof info->utcTime);
-    return CKR_OK;
+    return inSlot("C_GetTokenInfo", slot, [&](SlotContext& ctx) -> CK_RV {
+        if (!info)
+            return CKR_ARGUMENTS_BAD;
+        const StoredToken& t = *ctx.token;
+        std::memset(info, 0, sizeof *info);
+        padField(info->label, sizeof info->label, t.label);
+        padField(info->manufacturerID, sizeof info->manufacturerID, kManufacturer);
+        padField(info->model, sizeof info->model, t.model);
+        padField(info->serialNumber, sizeof info->serialNumber, t.serial);
+        CK_FLAGS flags = CKF_RNG | CKF_LOGIN_REQUIRED;
+        if (t.initialized)
+            flags |= CKF_TOKEN_INITIALIZED;
+        if (!t.user.pin.empty())
+            flags |= CKF_USER_PIN_INITIALIZED;
+        pinFlags(t.user, CKF_USER_PIN_COUNT_LOW, CKF_USER_PIN_FINAL_TRY, CKF_USER_PIN_LOCKED, flags);
+        pinFlags(t.so, CKF_SO_PIN_COUNT_LOW, CKF_SO_PIN_FINAL_TRY, CKF_SO_PIN_LOCKED, flags);
+        info->flags = flags;
+        info->ulMaxSessionCount = kMaxSessionsPerToken;
+        info->ulSessionCount = sessionCount(slot, ctx.reader->generation, false);
+        info->ulMaxRwSessionCount = kMaxSessionsPerToken;
+        info->ulRwSessionCount = sessionCount(slot, ctx.reader->generation, true);
+        info->ulMaxPinLen = ctx.model->maxPin;
+        info->ulMinPinLen = ctx.model->minPin;
+        info->ulTotalPublicMemory = t.totalMemory;
+        info->ulFreePublicMemory = t.freeMemory();
+        info->ulTotalPrivateMemory = t.totalMemory;
+        info->ulFreePrivateMemory = t.freeMemory();
+        info->hardwareVersion = {1, 0};
+        info->firmwareVersion = {2, 0};
+        std::memset(info->utcTime, ' ', sizeof info->utcTime);
+        return CKR_OK;
+    });
 }
 
 CK_RV Emulator::getMechanismList(CK_SLOT_ID slot, CK_MECHANISM_TYPE_PTR list, CK_ULONG_PTR count)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    SlotContext ctx;
-    CK_RV rv = beginSlot("C_GetMechanismList", slot, ctx);
-    if (rv != CKR_OK)
-        return rv;
-    if (!count)
-        return CKR_ARGUMENTS_BAD;
-    const std::vector<MechanismEntry> mechanisms = mechanismsOf(*ctx.model);
-    if (!list) {
+    return inSlot("C_GetMechanismList", slot, [&](SlotContext& ctx) -> CK_RV {
+        if (!count)
+            return CKR_ARGUMENTS_BAD;
+        const std::vector<MechanismEntry> mechanisms = mechanismsOf(*ctx.model);
+        if (!list) {
+            *count = mechanisms.size();
+            return CKR_OK;
+        }
+        if (*count < mechanisms.size()) {
+            *count = mechanisms.size();
+            return CKR_BUFFER_TOO_SMALL;
+        }
+        for (size_t i = 0; i < mechanisms.size(); ++i)
+            list[i] = mechanisms[i].type;
         *count = mechanisms.size();
         return CKR_OK;
-    }
-    if (*count < mechanisms.size()) {
-        *count = mechanisms.size();
-        return CKR_BUFFER_TOO_SMALL;
-    }
-    for (size_t i = 0; i < mechanisms.size(); ++i)
-        list[i] = mechanisms[i].type;
-    *count = mechanisms.size();
-    return CKR_OK;
+    });
 }
 
 CK_RV Emulator::getMechanismInfo(CK_SLOT_ID slot, CK_MECHANISM_TYPE type, CK_MECHANISM_INFO_PTR info)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    SlotContext ctx;
-    CK_RV rv = beginSlot("C_GetMechanismInfo", slot, ctx);
-    if (rv != CKR_OK)
-        return rv;
-    if (!info)
-        return CKR_ARGUMENTS_BAD;
-    for (const MechanismEntry& m : mechanismsOf(*ctx.model)) {
-        if (m.type == type) {
-            *info = m.info;
-            return CKR_OK;
+    return inSlot("C_GetMechanismInfo", slot, [&](SlotContext& ctx) -> CK_RV {
+        if (!info)
+            return CKR_ARGUMENTS_BAD;
+        for (const MechanismEntry& m : mechanismsOf(*ctx.model)) {
+            if (m.type == type) {
+                *info = m.info;
+                return CKR_OK;
+            }
         }
-    }
-    return CKR_MECHANISM_INVALID;
+        return CKR_MECHANISM_INVALID;
+    });
 }
 
 CK_RV Emulator::waitForSlotEvent(CK_FLAGS flags, CK_SLOT_ID_PTR slot, CK_VOID_PTR reserved)

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qzemu {
@@ -143,6 +144,29 @@ private:
 
     Emulator();
 
+    // Runs body under the process lock once the call's prologue passed.
+    template <typename Body>
+    CK_RV inSession(const char* function, CK_SESSION_HANDLE handle, Body&& body)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Context ctx;
+        const CK_RV rv = beginSession(function, handle, ctx);
+        return rv == CKR_OK ? body(ctx) : rv;
+    }
+    template <typename Body>
+    CK_RV inSlot(const char* function, CK_SLOT_ID slot, bool needToken, Body&& body)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        SlotContext ctx;
+        const CK_RV rv = beginSlot(function, slot, ctx, needToken);
+        return rv == CKR_OK ? body(ctx) : rv;
+    }
+    template <typename Body>
+    CK_RV inSlot(const char* function, CK_SLOT_ID slot, Body&& body)
+    {
+        return inSlot(function, slot, true, std::forward<Body>(body));
+    }
+
     // Call prologues: initialised, store readable, fault injection.
     CK_RV begin(const char* function);
     CK_RV beginSlot(const char* function, CK_SLOT_ID slot, SlotContext& ctx, bool needToken = true);
@@ -165,7 +189,9 @@ private:
     CK_RV signatureKey(const Context& ctx, CK_MECHANISM_PTR mechanism, CK_OBJECT_HANDLE key,
                        const StoredObject*& object) const;
     CK_RV finishSign(Context& ctx, CK_BYTE_PTR signature, CK_ULONG_PTR signatureLength);
-    CK_RV publicKeyFor(const Context& ctx, CK_OBJECT_HANDLE handle, const StoredObject*& object) const;
+    // The private key that signs with the mechanism and the public key of its pair.
+    CK_RV signingPair(const Context& ctx, CK_MECHANISM_PTR mechanism, CK_OBJECT_HANDLE privateKey,
+                      CK_OBJECT_HANDLE publicKey, const StoredObject*& priv, const StoredObject*& pub) const;
     CK_RV handOut(const Bytes& data, CK_BYTE_PTR* buffer, CK_ULONG_PTR length);
     CK_RV formatToken(StoredToken& token, const Bytes& soPin, const Bytes& label);
     CK_RV slotWithoutSessions(CK_SLOT_ID slot, unsigned long long generation) const;

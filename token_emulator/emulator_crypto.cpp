@@ -153,67 +153,65 @@ CK_RV Emulator::generateKeyPair(CK_SESSION_HANDLE session, CK_MECHANISM_PTR mech
                                 CK_ATTRIBUTE_PTR privateTemplate, CK_ULONG privateCount,
                                 CK_OBJECT_HANDLE_PTR publicKey, CK_OBJECT_HANDLE_PTR privateKey)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Context ctx;
-    CK_RV rv = beginSession("C_GenerateKeyPair", session, ctx);
-    if (rv != CKR_OK)
+    return inSession("C_GenerateKeyPair", session, [&](Context& ctx) -> CK_RV {
+        CK_RV rv = CKR_OK;
+        if (!mechanism || !publicKey || !privateKey)
+            return CKR_ARGUMENTS_BAD;
+        if (mechanism->pParameter || mechanism->ulParameterLen)
+            return CKR_MECHANISM_PARAM_INVALID;
+        std::vector<StoredAttribute> pub, priv;
+        rv = readKeyTemplate(publicTemplate, publicCount, CKO_PUBLIC_KEY, pub);
+        if (rv == CKR_OK)
+            rv = readKeyTemplate(privateTemplate, privateCount, CKO_PRIVATE_KEY, priv);
+        if (rv == CKR_OK)
+            rv = checkKeyRequest(*ctx.model, mechanism->mechanism, pub, priv);
+        if (rv != CKR_OK)
+            return rv;
+        const bool onToken = valueOr(pub, CKA_TOKEN, boolBytes(false)) == boolBytes(true);
+        rv = checkObjectWrite(ctx, onToken, true);
+        if (rv != CKR_OK)
+            return rv;
+        KeyPairMaterial material;
+        std::vector<StoredAttribute> publicDerived, privateDerived;
+        if (ctx.model->keys == KeyKind::Rsa) {
+            const CK_ULONG bits = ulongOf(valueOr(pub, CKA_MODULUS_BITS, Bytes()));
+            rv = crypto_->generateRsa(bits, material);
+        } else {
+            const Bytes params = valueOr(pub, CKA_GOSTR3410_PARAMS, Bytes());
+            rv = crypto_->generateGost(ctx.model->keys, params, material);
+            publicDerived.push_back({CKA_GOSTR3410_PARAMS, params});
+            privateDerived.push_back({CKA_GOSTR3410_PARAMS, params});
+        }
+        if (rv != CKR_OK)
+            return rv;
+        publicDerived.insert(publicDerived.end(), material.publicAttributes.begin(), material.publicAttributes.end());
+        privateDerived.insert(privateDerived.end(), material.privateAttributes.begin(),
+                              material.privateAttributes.end());
+        StoredObject publicObject
+            = keyObject(CKO_PUBLIC_KEY, *ctx.model, mechanism->mechanism, pub, publicDerived, material.publicKey);
+        StoredObject privateObject
+            = keyObject(CKO_PRIVATE_KEY, *ctx.model, mechanism->mechanism, priv, privateDerived, material.privateKey);
+        if (!onToken) {
+            storeNewObject(ctx, std::move(publicObject), false, *publicKey);
+            return storeNewObject(ctx, std::move(privateObject), false, *privateKey);
+        }
+        CK_OBJECT_HANDLE pubHandle = 0, privHandle = 0;
+        rv = changeToken(ctx.session->slot, ctx.session->generation, [&](StoredToken& t, bool& write) {
+            if (publicObject.memorySize() + privateObject.memorySize() > t.freeMemory())
+                return CKR_DEVICE_MEMORY;
+            publicObject.handle = pubHandle = t.nextHandle++;
+            privateObject.handle = privHandle = t.nextHandle++;
+            t.objects.push_back(publicObject);
+            t.objects.push_back(privateObject);
+            write = true;
+            return CKR_OK;
+        });
+        if (rv == CKR_OK) {
+            *publicKey = pubHandle;
+            *privateKey = privHandle;
+        }
         return rv;
-    if (!mechanism || !publicKey || !privateKey)
-        return CKR_ARGUMENTS_BAD;
-    if (mechanism->pParameter || mechanism->ulParameterLen)
-        return CKR_MECHANISM_PARAM_INVALID;
-    std::vector<StoredAttribute> pub, priv;
-    rv = readKeyTemplate(publicTemplate, publicCount, CKO_PUBLIC_KEY, pub);
-    if (rv == CKR_OK)
-        rv = readKeyTemplate(privateTemplate, privateCount, CKO_PRIVATE_KEY, priv);
-    if (rv == CKR_OK)
-        rv = checkKeyRequest(*ctx.model, mechanism->mechanism, pub, priv);
-    if (rv != CKR_OK)
-        return rv;
-    const bool onToken = valueOr(pub, CKA_TOKEN, boolBytes(false)) == boolBytes(true);
-    rv = checkObjectWrite(ctx, onToken, true);
-    if (rv != CKR_OK)
-        return rv;
-    KeyPairMaterial material;
-    std::vector<StoredAttribute> publicDerived, privateDerived;
-    if (ctx.model->keys == KeyKind::Rsa) {
-        const CK_ULONG bits = ulongOf(valueOr(pub, CKA_MODULUS_BITS, Bytes()));
-        rv = crypto_->generateRsa(bits, material);
-    } else {
-        const Bytes params = valueOr(pub, CKA_GOSTR3410_PARAMS, Bytes());
-        rv = crypto_->generateGost(ctx.model->keys, params, material);
-        publicDerived.push_back({CKA_GOSTR3410_PARAMS, params});
-        privateDerived.push_back({CKA_GOSTR3410_PARAMS, params});
-    }
-    if (rv != CKR_OK)
-        return rv;
-    publicDerived.insert(publicDerived.end(), material.publicAttributes.begin(), material.publicAttributes.end());
-    privateDerived.insert(privateDerived.end(), material.privateAttributes.begin(),
-                          material.privateAttributes.end());
-    StoredObject publicObject
-        = keyObject(CKO_PUBLIC_KEY, *ctx.model, mechanism->mechanism, pub, publicDerived, material.publicKey);
-    StoredObject privateObject
-        = keyObject(CKO_PRIVATE_KEY, *ctx.model, mechanism->mechanism, priv, privateDerived, material.privateKey);
-    if (!onToken) {
-        storeNewObject(ctx, std::move(publicObject), false, *publicKey);
-        return storeNewObject(ctx, std::move(privateObject), false, *privateKey);
-    }
-    CK_OBJECT_HANDLE pubHandle = 0, privHandle = 0;
-    rv = changeToken(ctx.session->slot, ctx.session->generation, [&](StoredToken& t, bool& write) {
-        if (publicObject.memorySize() + privateObject.memorySize() > t.freeMemory())
-            return CKR_DEVICE_MEMORY;
-        publicObject.handle = pubHandle = t.nextHandle++;
-        privateObject.handle = privHandle = t.nextHandle++;
-        t.objects.push_back(publicObject);
-        t.objects.push_back(privateObject);
-        write = true;
-        return CKR_OK;
     });
-    if (rv == CKR_OK) {
-        *publicKey = pubHandle;
-        *privateKey = privHandle;
-    }
-    return rv;
 }
 
 CK_RV Emulator::signatureKey(const Context& ctx, CK_MECHANISM_PTR mechanism, CK_OBJECT_HANDLE key,
@@ -242,22 +240,20 @@ CK_RV Emulator::signatureKey(const Context& ctx, CK_MECHANISM_PTR mechanism, CK_
 
 CK_RV Emulator::signInit(CK_SESSION_HANDLE session, CK_MECHANISM_PTR mechanism, CK_OBJECT_HANDLE key)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Context ctx;
-    CK_RV rv = beginSession("C_SignInit", session, ctx);
-    if (rv != CKR_OK)
-        return rv;
-    if (ctx.session->signActive)
-        return CKR_OPERATION_ACTIVE;
-    const StoredObject* object = nullptr;
-    rv = signatureKey(ctx, mechanism, key, object);
-    if (rv != CKR_OK)
-        return rv;
-    ctx.session->signActive = true;
-    ctx.session->signMechanism = mechanism->mechanism;
-    ctx.session->signKey = key;
-    ctx.session->signData.clear();
-    return CKR_OK;
+    return inSession("C_SignInit", session, [&](Context& ctx) -> CK_RV {
+        CK_RV rv = CKR_OK;
+        if (ctx.session->signActive)
+            return CKR_OPERATION_ACTIVE;
+        const StoredObject* object = nullptr;
+        rv = signatureKey(ctx, mechanism, key, object);
+        if (rv != CKR_OK)
+            return rv;
+        ctx.session->signActive = true;
+        ctx.session->signMechanism = mechanism->mechanism;
+        ctx.session->signKey = key;
+        ctx.session->signData.clear();
+        return CKR_OK;
+    });
 }
 
 CK_RV Emulator::finishSign(Context& ctx, CK_BYTE_PTR signature, CK_ULONG_PTR signatureLength)
@@ -296,82 +292,71 @@ CK_RV Emulator::finishSign(Context& ctx, CK_BYTE_PTR signature, CK_ULONG_PTR sig
 CK_RV Emulator::sign(CK_SESSION_HANDLE session, CK_BYTE_PTR data, CK_ULONG dataLength, CK_BYTE_PTR signature,
                      CK_ULONG_PTR signatureLength)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Context ctx;
-    CK_RV rv = beginSession("C_Sign", session, ctx);
-    if (rv != CKR_OK)
-        return rv;
-    if (!ctx.session->signActive)
-        return CKR_OPERATION_NOT_INITIALIZED;
-    if ((!data && dataLength) || !signatureLength) {
-        ctx.session->signActive = false;
-        return CKR_ARGUMENTS_BAD;
-    }
-    ctx.session->signData.assign(reinterpret_cast<const char*>(data), dataLength);
-    return finishSign(ctx, signature, signatureLength);
+    return inSession("C_Sign", session, [&](Context& ctx) -> CK_RV {
+        if (!ctx.session->signActive)
+            return CKR_OPERATION_NOT_INITIALIZED;
+        if ((!data && dataLength) || !signatureLength) {
+            ctx.session->signActive = false;
+            return CKR_ARGUMENTS_BAD;
+        }
+        ctx.session->signData.assign(reinterpret_cast<const char*>(data), dataLength);
+        return finishSign(ctx, signature, signatureLength);
+    });
 }
 
 CK_RV Emulator::signUpdate(CK_SESSION_HANDLE session, CK_BYTE_PTR part, CK_ULONG partLength)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Context ctx;
-    CK_RV rv = beginSession("C_SignUpdate", session, ctx);
-    if (rv != CKR_OK)
-        return rv;
-    if (!ctx.session->signActive)
-        return CKR_OPERATION_NOT_INITIALIZED;
-    if (!part && partLength) {
-        ctx.session->signActive = false;
-        return CKR_ARGUMENTS_BAD;
-    }
-    ctx.session->signData.append(reinterpret_cast<const char*>(part), partLength);
-    return CKR_OK;
+    return inSession("C_SignUpdate", session, [&](Context& ctx) -> CK_RV {
+        if (!ctx.session->signActive)
+            return CKR_OPERATION_NOT_INITIALIZED;
+        if (!part && partLength) {
+            ctx.session->signActive = false;
+            return CKR_ARGUMENTS_BAD;
+        }
+        ctx.session->signData.append(reinterpret_cast<const char*>(part), partLength);
+        return CKR_OK;
+    });
 }
 
 CK_RV Emulator::signFinal(CK_SESSION_HANDLE session, CK_BYTE_PTR signature, CK_ULONG_PTR signatureLength)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Context ctx;
-    CK_RV rv = beginSession("C_SignFinal", session, ctx);
-    if (rv != CKR_OK)
-        return rv;
-    if (!ctx.session->signActive)
-        return CKR_OPERATION_NOT_INITIALIZED;
-    if (!signatureLength) {
-        ctx.session->signActive = false;
-        return CKR_ARGUMENTS_BAD;
-    }
-    return finishSign(ctx, signature, signatureLength);
+    return inSession("C_SignFinal", session, [&](Context& ctx) -> CK_RV {
+        if (!ctx.session->signActive)
+            return CKR_OPERATION_NOT_INITIALIZED;
+        if (!signatureLength) {
+            ctx.session->signActive = false;
+            return CKR_ARGUMENTS_BAD;
+        }
+        return finishSign(ctx, signature, signatureLength);
+    });
 }
 
 CK_RV Emulator::generateRandom(CK_SESSION_HANDLE session, CK_BYTE_PTR out, CK_ULONG length)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Context ctx;
-    CK_RV rv = beginSession("C_GenerateRandom", session, ctx);
-    if (rv != CKR_OK)
-        return rv;
-    if (!out && length)
-        return CKR_ARGUMENTS_BAD;
-    return length ? crypto_->random(out, length) : CKR_OK;
+    return inSession("C_GenerateRandom", session, [&](Context&) -> CK_RV {
+        if (!out && length)
+            return CKR_ARGUMENTS_BAD;
+        return length ? crypto_->random(out, length) : CKR_OK;
+    });
 }
 
 CK_RV Emulator::seedRandom(CK_SESSION_HANDLE session, CK_BYTE_PTR seed, CK_ULONG length)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Context ctx;
-    CK_RV rv = beginSession("C_SeedRandom", session, ctx);
-    if (rv != CKR_OK)
-        return rv;
-    if (!seed && length)
-        return CKR_ARGUMENTS_BAD;
-    return CKR_RANDOM_SEED_NOT_SUPPORTED;
+    return inSession("C_SeedRandom", session, [&](Context&) -> CK_RV {
+        if (!seed && length)
+            return CKR_ARGUMENTS_BAD;
+        return CKR_RANDOM_SEED_NOT_SUPPORTED;
+    });
 }
 
-CK_RV Emulator::publicKeyFor(const Context& ctx, CK_OBJECT_HANDLE handle, const StoredObject*& object) const
+CK_RV Emulator::signingPair(const Context& ctx, CK_MECHANISM_PTR mechanism, CK_OBJECT_HANDLE privateKey,
+                            CK_OBJECT_HANDLE publicKey, const StoredObject*& priv, const StoredObject*& pub) const
 {
-    object = visibleObject(ctx, handle);
-    if (!object || object->ulong(CKA_CLASS, CKO_DATA) != CKO_PUBLIC_KEY || object->keyData.empty())
+    const CK_RV rv = signatureKey(ctx, mechanism, privateKey, priv);
+    if (rv != CKR_OK)
+        return rv;
+    pub = visibleObject(ctx, publicKey);
+    if (!pub || pub->ulong(CKA_CLASS, CKO_DATA) != CKO_PUBLIC_KEY || pub->keyData.empty())
         return CKR_KEY_HANDLE_INVALID;
     return CKR_OK;
 }
@@ -407,27 +392,23 @@ CK_RV Emulator::createRequest(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE public
                               CK_OBJECT_HANDLE privateKey, const char* const* attributes, CK_ULONG attributeCount,
                               const char* const* extensions, CK_ULONG extensionCount, CK_MECHANISM_PTR mechanism)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Context ctx;
-    CK_RV rv = beginSession("createCSREx", session, ctx);
-    if (rv != CKR_OK)
-        return rv;
-    if (!request || !requestLength || attributes || attributeCount || extensions || extensionCount)
-        return CKR_ARGUMENTS_BAD;
-    NamePairs names;
-    rv = readPairs(subject, subjectCount, names);
-    if (rv != CKR_OK)
-        return rv;
-    const StoredObject* priv = nullptr;
-    const StoredObject* pub = nullptr;
-    rv = signatureKey(ctx, mechanism, privateKey, priv);
-    if (rv == CKR_OK)
-        rv = publicKeyFor(ctx, publicKey, pub);
-    if (rv != CKR_OK)
-        return rv;
-    Bytes der;
-    rv = crypto_->makeRequest(priv->keyData, pub->keyData, mechanism->mechanism, names, der);
-    return rv == CKR_OK ? handOut(der, request, requestLength) : rv;
+    return inSession("createCSREx", session, [&](Context& ctx) -> CK_RV {
+        CK_RV rv = CKR_OK;
+        if (!request || !requestLength || attributes || attributeCount || extensions || extensionCount)
+            return CKR_ARGUMENTS_BAD;
+        NamePairs names;
+        rv = readPairs(subject, subjectCount, names);
+        if (rv != CKR_OK)
+            return rv;
+        const StoredObject* priv = nullptr;
+        const StoredObject* pub = nullptr;
+        rv = signingPair(ctx, mechanism, privateKey, publicKey, priv, pub);
+        if (rv != CKR_OK)
+            return rv;
+        Bytes der;
+        rv = crypto_->makeRequest(priv->keyData, pub->keyData, mechanism->mechanism, names, der);
+        return rv == CKR_OK ? handOut(der, request, requestLength) : rv;
+    });
 }
 
 CK_RV Emulator::createCertificate(CK_SESSION_HANDLE session, const CK_BYTE* request, CK_ULONG requestLength,
@@ -437,29 +418,25 @@ CK_RV Emulator::createCertificate(CK_SESSION_HANDLE session, const CK_BYTE* requ
                                   CK_MECHANISM_PTR mechanism)
 {
     constexpr CK_ULONG kMaxDays = 36500;
-    std::lock_guard<std::mutex> lock(mutex_);
-    Context ctx;
-    CK_RV rv = beginSession("genCertEx", session, ctx);
-    if (rv != CKR_OK)
-        return rv;
-    if (!request || !requestLength || !serial || !certificate || !certificateLength || days == 0 || days > kMaxDays)
-        return CKR_ARGUMENTS_BAD;
-    NamePairs names;
-    rv = readPairs(issuer, issuerCount, names);
-    if (rv != CKR_OK)
-        return rv;
-    const StoredObject* priv = nullptr;
-    const StoredObject* pub = nullptr;
-    rv = signatureKey(ctx, mechanism, privateKey, priv);
-    if (rv == CKR_OK)
-        rv = publicKeyFor(ctx, publicKey, pub);
-    if (rv != CKR_OK)
-        return rv;
-    Bytes der;
-    rv = crypto_->makeCertificate(priv->keyData, pub->keyData, mechanism->mechanism,
-                                  Bytes(reinterpret_cast<const char*>(request), requestLength), serial, names, days,
-                                  der);
-    return rv == CKR_OK ? handOut(der, certificate, certificateLength) : rv;
+    return inSession("genCertEx", session, [&](Context& ctx) -> CK_RV {
+        CK_RV rv = CKR_OK;
+        if (!request || !requestLength || !serial || !certificate || !certificateLength || days == 0 || days > kMaxDays)
+            return CKR_ARGUMENTS_BAD;
+        NamePairs names;
+        rv = readPairs(issuer, issuerCount, names);
+        if (rv != CKR_OK)
+            return rv;
+        const StoredObject* priv = nullptr;
+        const StoredObject* pub = nullptr;
+        rv = signingPair(ctx, mechanism, privateKey, publicKey, priv, pub);
+        if (rv != CKR_OK)
+            return rv;
+        Bytes der;
+        rv = crypto_->makeCertificate(priv->keyData, pub->keyData, mechanism->mechanism,
+                                      Bytes(reinterpret_cast<const char*>(request), requestLength), serial, names, days,
+                                      der);
+        return rv == CKR_OK ? handOut(der, certificate, certificateLength) : rv;
+    });
 }
 
 CK_RV Emulator::freeBuffer(CK_BYTE_PTR buffer)

@@ -108,228 +108,208 @@ CK_RV Emulator::storeNewObject(const Context& ctx, StoredObject object, bool onT
 CK_RV Emulator::createObject(CK_SESSION_HANDLE session, CK_ATTRIBUTE_PTR tmpl, CK_ULONG count,
                              CK_OBJECT_HANDLE_PTR object)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Context ctx;
-    CK_RV rv = beginSession("C_CreateObject", session, ctx);
-    if (rv != CKR_OK)
+    return inSession("C_CreateObject", session, [&](Context& ctx) -> CK_RV {
+        CK_RV rv = CKR_OK;
+        if (!object)
+            return CKR_ARGUMENTS_BAD;
+        std::vector<StoredAttribute> given;
+        rv = readTemplate(tmpl, count, given);
+        if (rv != CKR_OK)
+            return rv;
+        StoredObject created;
+        rv = AttributePolicy::buildObject(given, created.attributes);
+        if (rv != CKR_OK)
+            return rv;
+        const bool onToken = created.flag(CKA_TOKEN, false);
+        rv = checkObjectWrite(ctx, onToken, created.flag(CKA_PRIVATE, true));
+        if (rv != CKR_OK)
+            return rv;
+        CK_OBJECT_HANDLE handle = 0;
+        rv = storeNewObject(ctx, std::move(created), onToken, handle);
+        if (rv == CKR_OK)
+            *object = handle;
         return rv;
-    if (!object)
-        return CKR_ARGUMENTS_BAD;
-    std::vector<StoredAttribute> given;
-    rv = readTemplate(tmpl, count, given);
-    if (rv != CKR_OK)
-        return rv;
-    StoredObject created;
-    rv = AttributePolicy::buildObject(given, created.attributes);
-    if (rv != CKR_OK)
-        return rv;
-    const bool onToken = created.flag(CKA_TOKEN, false);
-    rv = checkObjectWrite(ctx, onToken, created.flag(CKA_PRIVATE, true));
-    if (rv != CKR_OK)
-        return rv;
-    CK_OBJECT_HANDLE handle = 0;
-    rv = storeNewObject(ctx, std::move(created), onToken, handle);
-    if (rv == CKR_OK)
-        *object = handle;
-    return rv;
+    });
 }
 
 CK_RV Emulator::destroyObject(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Context ctx;
-    CK_RV rv = beginSession("C_DestroyObject", session, ctx);
-    if (rv != CKR_OK)
-        return rv;
-    bool onToken = false;
-    const StoredObject* found = visibleObject(ctx, object, &onToken);
-    if (!found)
-        return CKR_OBJECT_HANDLE_INVALID;
-    rv = checkObjectWrite(ctx, onToken, found->flag(CKA_PRIVATE, true));
-    if (rv != CKR_OK)
-        return rv;
-    if (!onToken) {
-        sessionObjects_.erase(object);
-        return CKR_OK;
-    }
-    return changeToken(ctx.session->slot, ctx.session->generation, [&](StoredToken& t, bool& write) {
-        auto it = std::find_if(t.objects.begin(), t.objects.end(),
-                               [&](const StoredObject& o) { return o.handle == object; });
-        if (it == t.objects.end())
-            return CKR_OBJECT_HANDLE_INVALID; // removed by another process meanwhile
-        t.objects.erase(it);
-        write = true;
-        return CKR_OK;
+    return inSession("C_DestroyObject", session, [&](Context& ctx) -> CK_RV {
+        CK_RV rv = CKR_OK;
+        bool onToken = false;
+        const StoredObject* found = visibleObject(ctx, object, &onToken);
+        if (!found)
+            return CKR_OBJECT_HANDLE_INVALID;
+        rv = checkObjectWrite(ctx, onToken, found->flag(CKA_PRIVATE, true));
+        if (rv != CKR_OK)
+            return rv;
+        if (!onToken) {
+            sessionObjects_.erase(object);
+            return CKR_OK;
+        }
+        return changeToken(ctx.session->slot, ctx.session->generation, [&](StoredToken& t, bool& write) {
+            auto it = std::find_if(t.objects.begin(), t.objects.end(),
+                                   [&](const StoredObject& o) { return o.handle == object; });
+            if (it == t.objects.end())
+                return CKR_OBJECT_HANDLE_INVALID; // removed by another process meanwhile
+            t.objects.erase(it);
+            write = true;
+            return CKR_OK;
+        });
     });
 }
 
 CK_RV Emulator::getObjectSize(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, CK_ULONG_PTR size)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Context ctx;
-    CK_RV rv = beginSession("C_GetObjectSize", session, ctx);
-    if (rv != CKR_OK)
-        return rv;
-    if (!size)
-        return CKR_ARGUMENTS_BAD;
-    const StoredObject* found = visibleObject(ctx, object);
-    if (!found)
-        return CKR_OBJECT_HANDLE_INVALID;
-    *size = found->memorySize();
-    return CKR_OK;
+    return inSession("C_GetObjectSize", session, [&](Context& ctx) -> CK_RV {
+        if (!size)
+            return CKR_ARGUMENTS_BAD;
+        const StoredObject* found = visibleObject(ctx, object);
+        if (!found)
+            return CKR_OBJECT_HANDLE_INVALID;
+        *size = found->memorySize();
+        return CKR_OK;
+    });
 }
 
 CK_RV Emulator::getAttributeValue(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, CK_ATTRIBUTE_PTR tmpl,
                                   CK_ULONG count)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Context ctx;
-    CK_RV rv = beginSession("C_GetAttributeValue", session, ctx);
-    if (rv != CKR_OK)
-        return rv;
-    if (!tmpl && count)
-        return CKR_ARGUMENTS_BAD;
-    const StoredObject* found = visibleObject(ctx, object);
-    if (!found)
-        return CKR_OBJECT_HANDLE_INVALID;
-    CK_RV result = CKR_OK;
-    for (CK_ULONG i = 0; i < count; ++i) {
-        CK_ATTRIBUTE& a = tmpl[i];
-        const Bytes* value = found->find(a.type);
-        if (AttributePolicy::isSensitive(*found, a.type)) {
-            a.ulValueLen = CK_UNAVAILABLE_INFORMATION;
-            result = CKR_ATTRIBUTE_SENSITIVE;
-        } else if (!value) {
-            a.ulValueLen = CK_UNAVAILABLE_INFORMATION;
-            result = CKR_ATTRIBUTE_TYPE_INVALID;
-        } else if (!a.pValue) {
-            a.ulValueLen = value->size();
-        } else if (a.ulValueLen < value->size()) {
-            a.ulValueLen = CK_UNAVAILABLE_INFORMATION;
-            result = CKR_BUFFER_TOO_SMALL;
-        } else {
-            std::memcpy(a.pValue, value->data(), value->size());
-            a.ulValueLen = value->size();
+    return inSession("C_GetAttributeValue", session, [&](Context& ctx) -> CK_RV {
+        if (!tmpl && count)
+            return CKR_ARGUMENTS_BAD;
+        const StoredObject* found = visibleObject(ctx, object);
+        if (!found)
+            return CKR_OBJECT_HANDLE_INVALID;
+        CK_RV result = CKR_OK;
+        for (CK_ULONG i = 0; i < count; ++i) {
+            CK_ATTRIBUTE& a = tmpl[i];
+            const Bytes* value = found->find(a.type);
+            if (AttributePolicy::isSensitive(*found, a.type)) {
+                a.ulValueLen = CK_UNAVAILABLE_INFORMATION;
+                result = CKR_ATTRIBUTE_SENSITIVE;
+            } else if (!value) {
+                a.ulValueLen = CK_UNAVAILABLE_INFORMATION;
+                result = CKR_ATTRIBUTE_TYPE_INVALID;
+            } else if (!a.pValue) {
+                a.ulValueLen = value->size();
+            } else if (a.ulValueLen < value->size()) {
+                a.ulValueLen = CK_UNAVAILABLE_INFORMATION;
+                result = CKR_BUFFER_TOO_SMALL;
+            } else {
+                std::memcpy(a.pValue, value->data(), value->size());
+                a.ulValueLen = value->size();
+            }
         }
-    }
-    return result;
+        return result;
+    });
 }
 
 CK_RV Emulator::setAttributeValue(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, CK_ATTRIBUTE_PTR tmpl,
                                   CK_ULONG count)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Context ctx;
-    CK_RV rv = beginSession("C_SetAttributeValue", session, ctx);
-    if (rv != CKR_OK)
-        return rv;
-    std::vector<StoredAttribute> changes;
-    rv = readTemplate(tmpl, count, changes);
-    if (rv != CKR_OK)
-        return rv;
-    bool onToken = false;
-    const StoredObject* found = visibleObject(ctx, object, &onToken);
-    if (!found)
-        return CKR_OBJECT_HANDLE_INVALID;
-    rv = checkObjectWrite(ctx, onToken, found->flag(CKA_PRIVATE, true));
-    if (rv != CKR_OK)
-        return rv;
-    if (!found->flag(CKA_MODIFIABLE, true))
-        return CKR_ACTION_PROHIBITED;
-    for (const StoredAttribute& change : changes) {
-        rv = AttributePolicy::checkChange(*found, change);
+    return inSession("C_SetAttributeValue", session, [&](Context& ctx) -> CK_RV {
+        CK_RV rv = CKR_OK;
+        std::vector<StoredAttribute> changes;
+        rv = readTemplate(tmpl, count, changes);
         if (rv != CKR_OK)
             return rv;
-    }
-    auto apply = [&](StoredObject& target) {
-        for (const StoredAttribute& change : changes)
-            target.set(change.type, change.value);
-    };
-    if (!onToken) {
-        apply(sessionObjects_.at(object).object);
-        return CKR_OK;
-    }
-    return changeToken(ctx.session->slot, ctx.session->generation, [&](StoredToken& t, bool& write) {
-        StoredObject* target = t.object(object);
-        if (!target)
+        bool onToken = false;
+        const StoredObject* found = visibleObject(ctx, object, &onToken);
+        if (!found)
             return CKR_OBJECT_HANDLE_INVALID;
-        StoredObject changed = *target;
-        apply(changed);
-        const CK_ULONG growth = changed.memorySize() > target->memorySize()
-                                    ? changed.memorySize() - target->memorySize()
-                                    : 0;
-        if (growth > t.freeMemory())
-            return CKR_DEVICE_MEMORY;
-        *target = std::move(changed);
-        write = true;
-        return CKR_OK;
+        rv = checkObjectWrite(ctx, onToken, found->flag(CKA_PRIVATE, true));
+        if (rv != CKR_OK)
+            return rv;
+        if (!found->flag(CKA_MODIFIABLE, true))
+            return CKR_ACTION_PROHIBITED;
+        for (const StoredAttribute& change : changes) {
+            rv = AttributePolicy::checkChange(*found, change);
+            if (rv != CKR_OK)
+                return rv;
+        }
+        auto apply = [&](StoredObject& target) {
+            for (const StoredAttribute& change : changes)
+                target.set(change.type, change.value);
+        };
+        if (!onToken) {
+            apply(sessionObjects_.at(object).object);
+            return CKR_OK;
+        }
+        return changeToken(ctx.session->slot, ctx.session->generation, [&](StoredToken& t, bool& write) {
+            StoredObject* target = t.object(object);
+            if (!target)
+                return CKR_OBJECT_HANDLE_INVALID;
+            StoredObject changed = *target;
+            apply(changed);
+            const CK_ULONG growth = changed.memorySize() > target->memorySize()
+                                        ? changed.memorySize() - target->memorySize()
+                                        : 0;
+            if (growth > t.freeMemory())
+                return CKR_DEVICE_MEMORY;
+            *target = std::move(changed);
+            write = true;
+            return CKR_OK;
+        });
     });
 }
 
 CK_RV Emulator::findObjectsInit(CK_SESSION_HANDLE session, CK_ATTRIBUTE_PTR tmpl, CK_ULONG count)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Context ctx;
-    CK_RV rv = beginSession("C_FindObjectsInit", session, ctx);
-    if (rv != CKR_OK)
-        return rv;
-    if (ctx.session->findActive)
-        return CKR_OPERATION_ACTIVE;
-    std::vector<StoredAttribute> search;
-    rv = readTemplate(tmpl, count, search);
-    if (rv != CKR_OK)
-        return rv;
-    for (const StoredAttribute& a : search) {
-        rv = AttributePolicy::checkSearchValue(a.type, a.value);
+    return inSession("C_FindObjectsInit", session, [&](Context& ctx) -> CK_RV {
+        CK_RV rv = CKR_OK;
+        if (ctx.session->findActive)
+            return CKR_OPERATION_ACTIVE;
+        std::vector<StoredAttribute> search;
+        rv = readTemplate(tmpl, count, search);
         if (rv != CKR_OK)
             return rv;
-    }
-    ctx.session->findResults.clear();
-    for (const StoredObject* o : visibleObjects(ctx)) {
-        if (matches(*o, search))
-            ctx.session->findResults.push_back(o->handle);
-    }
-    ctx.session->findPosition = 0;
-    ctx.session->findActive = true;
-    return CKR_OK;
+        for (const StoredAttribute& a : search) {
+            rv = AttributePolicy::checkSearchValue(a.type, a.value);
+            if (rv != CKR_OK)
+                return rv;
+        }
+        ctx.session->findResults.clear();
+        for (const StoredObject* o : visibleObjects(ctx)) {
+            if (matches(*o, search))
+                ctx.session->findResults.push_back(o->handle);
+        }
+        ctx.session->findPosition = 0;
+        ctx.session->findActive = true;
+        return CKR_OK;
+    });
 }
 
 CK_RV Emulator::findObjects(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE_PTR objects, CK_ULONG max,
                             CK_ULONG_PTR found)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Context ctx;
-    CK_RV rv = beginSession("C_FindObjects", session, ctx);
-    if (rv != CKR_OK)
-        return rv;
-    if (!ctx.session->findActive)
-        return CKR_OPERATION_NOT_INITIALIZED;
-    if (!objects || !found)
-        return CKR_ARGUMENTS_BAD;
-    Session& s = *ctx.session;
-    CK_ULONG n = 0;
-    while (n < max && s.findPosition < s.findResults.size()) {
-        const CK_OBJECT_HANDLE h = s.findResults[s.findPosition++];
-        // An object destroyed since the search began is skipped.
-        if (visibleObject(ctx, h))
-            objects[n++] = h;
-    }
-    *found = n;
-    return CKR_OK;
+    return inSession("C_FindObjects", session, [&](Context& ctx) -> CK_RV {
+        if (!ctx.session->findActive)
+            return CKR_OPERATION_NOT_INITIALIZED;
+        if (!objects || !found)
+            return CKR_ARGUMENTS_BAD;
+        Session& s = *ctx.session;
+        CK_ULONG n = 0;
+        while (n < max && s.findPosition < s.findResults.size()) {
+            const CK_OBJECT_HANDLE h = s.findResults[s.findPosition++];
+            // An object destroyed since the search began is skipped.
+            if (visibleObject(ctx, h))
+                objects[n++] = h;
+        }
+        *found = n;
+        return CKR_OK;
+    });
 }
 
 CK_RV Emulator::findObjectsFinal(CK_SESSION_HANDLE session)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Context ctx;
-    CK_RV rv = beginSession("C_FindObjectsFinal", session, ctx);
-    if (rv != CKR_OK)
-        return rv;
-    if (!ctx.session->findActive)
-        return CKR_OPERATION_NOT_INITIALIZED;
-    ctx.session->findActive = false;
-    ctx.session->findResults.clear();
-    return CKR_OK;
+    return inSession("C_FindObjectsFinal", session, [&](Context& ctx) -> CK_RV {
+        if (!ctx.session->findActive)
+            return CKR_OPERATION_NOT_INITIALIZED;
+        ctx.session->findActive = false;
+        ctx.session->findResults.clear();
+        return CKR_OK;
+    });
 }
 
 } // namespace qzemu

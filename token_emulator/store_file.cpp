@@ -27,6 +27,8 @@ public:
     }
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+    UniqueFd& operator=(UniqueFd&&) = delete;
     int get() const { return fd_; }
     int release()
     {
@@ -71,6 +73,19 @@ void writeAll(int fd, const std::string& text)
             throwErrno("write store");
         done += static_cast<size_t>(n);
     }
+}
+
+// The exclusive store lock, held until the descriptor closes.
+UniqueFd lockStore(const std::string& lockPath)
+{
+    UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (lock.get() < 0)
+        throwErrno("open store lock");
+    while (::flock(lock.get(), LOCK_EX) != 0) {
+        if (errno != EINTR)
+            throwErrno("lock store");
+    }
+    return lock;
 }
 
 } // namespace
@@ -150,13 +165,7 @@ void StoreFile::update(const std::function<void(StoreData&)>& mutate)
         errno = ENOENT;
         throwErrno("no store in " + directory_);
     }
-    UniqueFd lock(::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (lock.get() < 0)
-        throwErrno("open store lock");
-    while (::flock(lock.get(), LOCK_EX) != 0) {
-        if (errno != EINTR)
-            throwErrno("lock store");
-    }
+    const UniqueFd lock = lockStore(lockPath_);
     Identity id;
     if (!identity(id))
         throwErrno("store vanished");
@@ -179,13 +188,7 @@ void StoreFile::create()
         throwErrno("create store directory");
     if (exists())
         return;
-    UniqueFd lock(::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (lock.get() < 0)
-        throwErrno("open store lock");
-    while (::flock(lock.get(), LOCK_EX) != 0) {
-        if (errno != EINTR)
-            throwErrno("lock store");
-    }
+    const UniqueFd lock = lockStore(lockPath_);
     if (!exists())
         write(StoreData());
 }

@@ -1,6 +1,7 @@
 #include "token.h"
 #include "token_fixture.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
@@ -71,6 +72,31 @@ TEST_F(TokenListTest, TokenPluggedInDuringTheListingIsTolerated)
     // the list.
     addFault(QStringLiteral("C_GetSlotList"), CKR_BUFFER_TOO_SMALL, {"--skip", "1", "--times", "1"});
     EXPECT_EQ(Token::listTokens().keys(), (QList<int>{0, 1}));
+}
+
+TEST_F(TokenListTest, ListingWhileATokenComesAndGoes)
+{
+    addToken(QStringLiteral("Orvane Lumen"));
+    const CK_SLOT_ID moving = addToken(QStringLiteral("PRO"));
+    // Another process plugs the second token in and out while this one lists.
+    QProcess plugger;
+    plugger.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("for i in $(seq 40); do \"$0\" --store \"$1\" remove --slot-id $2 && "
+                                  "\"$0\" --store \"$1\" insert --slot-id $2 || exit 1; done"),
+                   QStringLiteral(QZEMU_CTL), m_store.path(), QString::number(moving)});
+    ASSERT_TRUE(plugger.waitForStarted());
+    int listings = 0;
+    while (plugger.state() != QProcess::NotRunning || listings == 0) {
+        const QMap<int, TokenInfo> tokens = Token::listTokens();
+        ASSERT_TRUE(tokens.size() == 1 || tokens.size() == 2) << tokens.size();
+        ASSERT_EQ(tokens.first().model, QStringLiteral("Orvane Lumen"));
+        ++listings;
+        plugger.waitForFinished(1);
+    }
+    EXPECT_EQ(plugger.exitCode(), 0) << plugger.readAllStandardError().constData();
+    EXPECT_GT(listings, 1);
+    EXPECT_EQ(Token::listTokens().size(), 2);
 }
 
 TEST_F(TokenListTest, SlotListFailuresThrow)

@@ -1,7 +1,8 @@
 #include "token.h"
 #include "token_fixture.h"
 
-#include <optional>
+#include <cstdint>
+#include <type_traits>
 
 namespace {
 
@@ -75,6 +76,16 @@ TEST_F(TokenLoginTest, OpenAndCloseAreLogged)
 // ---------------------------------------------------------------------------
 // Positions
 // ---------------------------------------------------------------------------
+
+// A position or an int slot id must be said on purpose.
+static_assert(std::is_constructible_v<Token, CK_SLOT_ID>);
+static_assert(std::is_constructible_v<Token, QString, CK_SLOT_ID, bool>);
+static_assert(std::is_constructible_v<Token, Token::AtPosition>);
+static_assert(std::is_constructible_v<Token, QString, Token::AtPosition, bool>);
+static_assert(!std::is_constructible_v<Token, int>);
+static_assert(!std::is_constructible_v<Token, std::int32_t>);
+static_assert(!std::is_constructible_v<Token, QString, int>);
+static_assert(!std::is_constructible_v<Token, QString, int, bool>);
 
 class TokenPositionTest : public TokenTest
 {
