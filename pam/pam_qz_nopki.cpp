@@ -1,11 +1,15 @@
 // The no-PKI logon module: the account password kept in the user's profile
-// on the token becomes the authentication token of the modules that follow.
+// on the token becomes the authentication token of the modules that follow;
+// a password change writes the new password into that profile.
 
 #include "base_qz_worker.h"
 #include "entry_point.h"
+#include "logon_target.h"
 #include "module_args.h"
 #include "module_exceptions.h"
 #include "module_log.h"
+#include "nopki_password_change.h"
+#include "password_file_editor.h"
 #include "pin_store.h"
 #include "qz_auth_nopki.h"
 #include "secret_string.h"
@@ -13,45 +17,10 @@
 #include <security/pam_ext.h>
 #include <security/pam_modules.h>
 
-#include <climits>
-#include <cctype>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-// Room for the longest host name the kernel allows and its terminating NUL.
-const std::size_t kHostNameBufferSize = HOST_NAME_MAX + 1;
-
-void debugMessage(const params_st& params, const char* text)
-{
-    if (params.debug) {
-        pam_error(BaseQZWorker::pamh(), "%s", text);
-    }
-}
-
-// The machine's host name upper-cased; empty when it cannot be read.
-std::string upperHostName()
-{
-    char buffer[kHostNameBufferSize] = {};
-    // The whole buffer: glibc refuses a name that leaves no room for its NUL.
-    if (gethostname(buffer, sizeof(buffer)) != 0) {
-        return std::string();
-    }
-    buffer[sizeof(buffer) - 1] = '\0';
-    std::string host(buffer);
-    for (char& c : host) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return host;
-}
-
-// The user name up to its first '@'.
-std::string searchUserName(const std::string& user)
-{
-    return user.substr(0, user.find('@'));
-}
 
 SecretString get_pin(pam_handle_t* pamh, const std::string& label, const params_st& params)
 {
@@ -78,40 +47,10 @@ SecretString get_pin(pam_handle_t* pamh, const std::string& label, const params_
     return pin;
 }
 
-// Chooses the token: the one the module arguments name, or any holding the
-// profile. False when the logon is not for this module.
-bool selectProfile(QZAuthNoPKI& auth, const params_st& params, const std::string& user, const std::string& host)
-{
-    const QZAuthNoPKI::AuthType type = params.net_auth ? QZAuthNoPKI::Network : QZAuthNoPKI::Local;
-    if (!params.serial.empty() || !params.model.empty()) {
-        moduleLog(LOG_INFO, "Выполняется поиск электронного ключа '%s:%s'", params.serial.c_str(), params.model.c_str());
-        if (!auth.findApplet(params.serial, params.model)) {
-            moduleLog(LOG_WARNING, "Электронный ключ с серийным номером '%s' и апплетом '%s' не найден!",
-                      params.serial.c_str(), params.model.c_str());
-            return false;
-        }
-        moduleLog(LOG_INFO, "Найден электронный ключ с серийным номером '%s' и апплетом '%s'", params.serial.c_str(),
-                  params.model.c_str());
-        if (!auth.findProfile(user, host, type)) {
-            moduleLog(LOG_ERR, "[Warning] Не удалось найти профиль %s@%s", user.c_str(), host.c_str());
-            return false;
-        }
-        moduleLog(LOG_INFO, "Профиль найден на электронном ключе");
-        return true;
-    }
-    moduleLog(LOG_INFO, "Выполняется поиск профиля на всех апплетах");
-    if (!auth.findTokenWithProfile(user, host, type)) {
-        moduleLog(LOG_WARNING, "Профиль %s@%s не был найден ни на одном электронном ключе", user.c_str(), host.c_str());
-        return false;
-    }
-    moduleLog(LOG_INFO, "Профиль найден на электронном ключе с id %lx", auth.slotId());
-    return true;
-}
-
 int logonWithToken(pam_handle_t* pamh, const params_st& params, const std::string& user, const std::string& host)
 {
     QZAuthNoPKI auth;
-    if (!selectProfile(auth, params, user, host)) {
+    if (selectProfile(auth, params, user, host) != ProfileSearch::Found) {
         return PAM_IGNORE;
     }
     const SecretString pin = get_pin(pamh, auth.getTokenLabel(), params);
@@ -150,24 +89,11 @@ int authenticate(pam_handle_t* pamh, int argc, const char** argv)
         moduleLog(LOG_DEBUG, "Serial: %s, Applet: %s", params.serial.c_str(), params.model.c_str());
     }
 
-    const char* pamUser = nullptr;
-    if (pam_get_user(pamh, &pamUser, nullptr) != PAM_SUCCESS || pamUser == nullptr || *pamUser == '\0') {
-        const char* text = "[Error] Не удалось получить имя пользователя!";
-        debugMessage(params, text);
-        moduleLog(LOG_ERR, "%s", text);
-        return PAM_USER_UNKNOWN;
-    }
-    if (params.debug) {
-        pam_error(pamh, "Пользователь %s получен!", pamUser);
-    }
-    const std::string user = searchUserName(pamUser);
-
-    const std::string host = upperHostName();
-    if (host.empty()) {
-        const char* text = "[Error] Не удалось получить имя машины!";
-        debugMessage(params, text);
-        moduleLog(LOG_ERR, "%s", text);
-        return PAM_AUTHINFO_UNAVAIL;
+    std::string user;
+    std::string host;
+    const int targetRc = readLogonTarget(pamh, params, user, host);
+    if (targetRc != PAM_SUCCESS) {
+        return targetRc;
     }
 
     try {
@@ -191,4 +117,19 @@ QZ_PAM_ENTRY int pam_sm_setcred(pam_handle_t* pamh, int /*flags*/, int /*argc*/,
 {
     BaseQZWorker::setPamh(pamh);
     return PAM_SUCCESS;
+}
+
+QZ_PAM_ENTRY int pam_sm_chauthtok(pam_handle_t* pamh, int flags, int argc, const char** argv)
+{
+    BaseQZWorker::setPamh(pamh);
+    const params_st* params = nullptr;
+    const int rc = runGuarded(PAM_SERVICE_ERR, [&] {
+        params = parse_args(argc, argv);
+        return PAM_SUCCESS;
+    });
+    if (rc != PAM_SUCCESS) {
+        return rc;
+    }
+    const PasswordFileEditor files;
+    return NoPkiPasswordChange(pamh, flags, *params, files).run();
 }

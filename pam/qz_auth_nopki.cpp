@@ -3,8 +3,11 @@
 #include "module_exceptions.h"
 #include "module_log.h"
 #include "object_search.h"
+#include "wrong_password.h"
 
+#include <ctime>
 #include <exception>
+#include <regex>
 
 namespace {
 
@@ -172,4 +175,61 @@ CK_ULONG QZAuthNoPKI::getPasswordType() const
         QZ_THROW_TOKEN(": C_GetAttributeValue() can't get CKA_DV_PASSWORD_TYPE data size", rv);
     }
     return type;
+}
+
+bool QZAuthNoPKI::checkComplexity(const SecretString& password)
+{
+    static const std::regex lower("[a-z]+", std::regex::ECMAScript);
+    static const std::regex upper("[A-Z]+", std::regex::ECMAScript);
+    static const std::regex digit("[0-9]+", std::regex::ECMAScript);
+    const char* const begin = password.data();
+    const char* const end = begin + password.size();
+    return password.size() >= 8 && std::regex_search(begin, end, lower) && std::regex_search(begin, end, upper)
+        && std::regex_search(begin, end, digit);
+}
+
+void QZAuthNoPKI::setPassword(const SecretString& password) const
+{
+    if (!checkComplexity(password)) {
+        throw WrongPassword();
+    }
+    const CK_RV rv = QZ_DV_WritePassword(session(), m_profile.handle, reinterpret_cast<const CK_BYTE*>(password.data()),
+                                         password.size());
+    if (rv != CKR_OK) {
+        QZ_THROW_TOKEN("QZ_DV_WritePassword()", rv);
+    }
+}
+
+void QZAuthNoPKI::setPasswordType(CK_ULONG type) const
+{
+    CK_ATTRIBUTE attribute = { CKA_DV_PASSWORD_TYPE, &type, sizeof(type) };
+    const CK_RV rv = C_SetAttributeValue(session(), m_profile.handle, &attribute, 1);
+    if (rv != CKR_OK) {
+        QZ_THROW_TOKEN(": C_SetAttributeValue() can't get CKA_DV_PASSWORD_TYPE data size", rv);
+    }
+}
+
+void QZAuthNoPKI::setLastModified() const
+{
+    QZ_PROFILE_DATE date = make_local_time();
+    CK_ATTRIBUTE attribute = { CKA_DV_MODIFIED_DATE, &date, sizeof(date) };
+    const CK_RV rv = C_SetAttributeValue(session(), m_profile.handle, &attribute, 1);
+    if (rv != CKR_OK) {
+        QZ_THROW_TOKEN(": C_SetAttributeValue() can't get CKA_DV_MODIFIED_DATE", rv);
+    }
+}
+
+QZ_PROFILE_DATE make_local_time()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    QZ_PROFILE_DATE date {};
+    date.year = static_cast<long long>(local.tm_year) + 1900;
+    date.month = static_cast<long long>(local.tm_mon) + 1;
+    date.day = local.tm_mday;
+    date.hour = local.tm_hour;
+    date.minute = local.tm_min;
+    date.second = local.tm_sec;
+    return date;
 }

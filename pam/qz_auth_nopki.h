@@ -7,7 +7,8 @@
 #include <vector>
 
 // The token side of the no-PKI logon: finds the profile of a user on this
-// host among the tokens present and reads the account password kept with it.
+// host among the tokens present, reads the account password kept with it and
+// writes a new one.
 class QZAuthNoPKI : public BaseQZWorker
 {
 public:
@@ -33,6 +34,16 @@ public:
     SecretString getPassword() const;
     CK_ULONG getPasswordType() const;
 
+    // Writes the password of the kept profile; raises WrongPassword, before
+    // touching the token, when checkComplexity refuses it.
+    void setPassword(const SecretString& password) const;
+    // At least 8 bytes with a lower-case letter, an upper-case letter and a
+    // digit.
+    static bool checkComplexity(const SecretString& password);
+    void setPasswordType(CK_ULONG type) const;
+    // Stamps the kept profile with the local time as its last change.
+    void setLastModified() const;
+
     const Profile& profile() const { return m_profile; }
 
 private:
@@ -40,3 +51,6 @@ private:
 
     Profile m_profile;
 };
+
+// The local time now as the profile's date record.
+QZ_PROFILE_DATE make_local_time();

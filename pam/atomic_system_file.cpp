@@ -1,0 +1,246 @@
+#include "atomic_system_file.h"
+
+#include "module_log.h"
+#include "secret_string.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+const char kSelinuxAttribute[] = "security.selinux";
+
+std::string reason(const std::string& what, const std::string& path)
+{
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+// Owner, mode and SELinux context of the file being replaced.
+struct FileIdentity
+{
+    struct stat status {};
+    std::string selinuxContext; // empty where the system keeps none
+};
+
+bool readIdentity(const std::string& path, FileIdentity& identity, std::string& error)
+{
+    if (stat(path.c_str(), &identity.status) != 0) {
+        error = reason("cannot stat", path);
+        return false;
+    }
+    char context[1024];
+    const ssize_t size = getxattr(path.c_str(), kSelinuxAttribute, context, sizeof(context));
+    if (size > 0) {
+        identity.selinuxContext.assign(context, static_cast<std::size_t>(size));
+    } else if (errno != ENODATA && errno != ENOTSUP) {
+        error = reason("cannot read the security context of", path);
+        return false;
+    }
+    return true;
+}
+
+// The temporary file of one replacement; removed unless it was renamed.
+class TemporaryFile
+{
+public:
+    explicit TemporaryFile(const std::string& target)
+        : m_path(directoryOf(target) + "/." + baseNameOf(target) + ".dvXXXXXX")
+    {
+        m_fd = mkostemp(&m_path[0], O_CLOEXEC);
+        m_created = m_fd >= 0;
+    }
+    ~TemporaryFile()
+    {
+        closeFd();
+        if (m_created && !m_renamed) {
+            unlink(m_path.c_str());
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    bool opened() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    const std::string& path() const { return m_path; }
+    bool close()
+    {
+        const int rc = ::close(m_fd);
+        m_fd = -1;
+        return rc == 0;
+    }
+    void markRenamed() { m_renamed = true; }
+
+    static std::string directoryOf(const std::string& path)
+    {
+        const std::size_t slash = path.rfind('/');
+        return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    }
+
+private:
+    static std::string baseNameOf(const std::string& path)
+    {
+        const std::size_t slash = path.rfind('/');
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+    void closeFd()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+
+    std::string m_path;
+    int m_fd = -1;
+    bool m_created = false;
+    bool m_renamed = false;
+};
+
+bool writeAll(int fd, const std::string& data)
+{
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = ENOSPC;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool applyIdentity(int fd, const FileIdentity& identity)
+{
+    if (fchown(fd, identity.status.st_uid, identity.status.st_gid) != 0
+        || fchmod(fd, identity.status.st_mode & 07777) != 0) {
+        return false;
+    }
+    return identity.selinuxContext.empty()
+        || fsetxattr(fd, kSelinuxAttribute, identity.selinuxContext.data(), identity.selinuxContext.size(), 0) == 0;
+}
+
+// The rename is on disk only once the directory is.
+void syncDirectory(const std::string& path)
+{
+    const std::string directory = TemporaryFile::directoryOf(path);
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || fsync(fd) != 0) {
+        moduleLog(LOG_WARNING, "Не удалось сбросить на диск каталог %s: %s", directory.c_str(), std::strerror(errno));
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+}
+
+} // namespace
+
+AtomicSystemFile::AtomicSystemFile(std::string path)
+    : m_path(std::move(path))
+{
+}
+
+bool AtomicSystemFile::read(std::string& content, std::string& error) const
+{
+    content.clear();
+    const int fd = open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = reason("cannot open", m_path);
+        return false;
+    }
+    // Room for the whole file at once, so no unwiped copy of it is left
+    // behind by a growing string.
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && status.st_size > 0) {
+        content.reserve(static_cast<std::size_t>(status.st_size) + 1);
+    }
+    char buffer[4096];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            error = reason("cannot read", m_path);
+            ok = false;
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    wipeMemory(buffer, sizeof(buffer));
+    close(fd);
+    return ok;
+}
+
+namespace {
+
+bool install(const std::string& target, const std::string& content, const FileIdentity& identity,
+             const std::function<bool(const std::string&)>& beforeRename, std::string& error)
+{
+    TemporaryFile temp(target);
+    if (!temp.opened()) {
+        error = reason("cannot create a temporary file for", target);
+        return false;
+    }
+    if (!applyIdentity(temp.fd(), identity)) {
+        error = reason("cannot give the owner, mode and context of the original to", temp.path());
+        return false;
+    }
+    if (!writeAll(temp.fd(), content)) {
+        error = reason("cannot write", temp.path());
+        return false;
+    }
+    if (fsync(temp.fd()) != 0) {
+        error = reason("cannot flush", temp.path());
+        return false;
+    }
+    if (!temp.close()) {
+        error = reason("cannot close", temp.path());
+        return false;
+    }
+    if (beforeRename && !beforeRename(target)) {
+        error = "replacement of " + target + " abandoned before the rename";
+        return false;
+    }
+    if (rename(temp.path().c_str(), target.c_str()) != 0) {
+        error = reason("cannot rename the temporary file over", target);
+        return false;
+    }
+    temp.markRenamed();
+    syncDirectory(target);
+    return true;
+}
+
+} // namespace
+
+bool AtomicSystemFile::replace(const std::string& previous, const std::string& content, std::string& error) const
+{
+    // A symbolic link stays; the file it names is replaced.
+    char resolved[PATH_MAX];
+    if (realpath(m_path.c_str(), resolved) == nullptr) {
+        error = reason("cannot resolve", m_path);
+        return false;
+    }
+    const std::string target(resolved);
+    FileIdentity identity;
+    if (!readIdentity(target, identity, error)) {
+        return false;
+    }
+    return install(target + "-", previous, identity, m_beforeRename, error)
+        && install(target, content, identity, m_beforeRename, error);
+}

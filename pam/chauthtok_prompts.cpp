@@ -1,0 +1,93 @@
+#include "chauthtok_prompts.h"
+
+#include <security/pam_ext.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+
+const int kMinDays = -1;
+const int kMaxDays = 9999;
+
+// One echoed question; false when the conversation gives no answer.
+bool askEchoed(pam_handle_t* pamh, const char* question, std::string& answer)
+{
+    char* reply = nullptr;
+    const int rc = pam_prompt(pamh, PAM_PROMPT_ECHO_ON, &reply, "%s", question);
+    if (rc != PAM_SUCCESS || reply == nullptr) {
+        std::free(reply);
+        return false;
+    }
+    answer = reply;
+    std::free(reply);
+    return true;
+}
+
+int passwordTypeOf(const std::string& answer)
+{
+    for (const char* word : { "auto", "a", "авто", "а" }) {
+        if (answer == word) {
+            return 2;
+        }
+    }
+    for (const char* word : { "manual", "m", "ручной", "мануал", "р", "м" }) {
+        if (answer == word) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int getPasswordType(pam_handle_t* pamh, int tries)
+{
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        std::string answer;
+        const int type = askEchoed(pamh, "Тип пароля (manual | auto): ", answer) ? passwordTypeOf(answer) : 0;
+        if (type != 0) {
+            return type;
+        }
+        pam_error(pamh, "%s", "Некорректный тип пароля");
+    }
+    return 0;
+}
+
+bool parseDaysAnswer(const std::string& answer, std::string& days)
+{
+    try {
+        const int value = std::stoi(answer);
+        days = std::to_string(std::min(std::max(value, kMinDays), kMaxDays));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string getDaysToChangePassword(pam_handle_t* pamh, int tries)
+{
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        std::string answer;
+        std::string days;
+        if (askEchoed(pamh, "Дней до смены пароля (-1 - бессрочно): ", answer) && parseDaysAnswer(answer, days)) {
+            return days;
+        }
+        pam_error(pamh, "%s", "Некорректный период смены пароля");
+    }
+    return std::string();
+}
+
+bool askNewPassword(pam_handle_t* pamh, SecretString& password)
+{
+    char* reply = nullptr;
+    const int rc = pam_prompt(pamh, PAM_PROMPT_ECHO_OFF, &reply, "%s", "Введите новый пароль: ");
+    if (rc != PAM_SUCCESS || reply == nullptr) {
+        wipeAndFree(reply);
+        return false;
+    }
+    password = SecretString(reply);
+    wipeAndFree(reply);
+    return true;
+}

@@ -1,0 +1,96 @@
+#include "logon_target.h"
+
+#include "module_log.h"
+
+#include <security/pam_ext.h>
+
+#include <cctype>
+#include <climits>
+#include <unistd.h>
+
+namespace {
+
+// Room for the longest host name the kernel allows and its terminating NUL.
+const std::size_t kHostNameBufferSize = HOST_NAME_MAX + 1;
+
+void debugMessage(const params_st& params, const char* text)
+{
+    if (params.debug) {
+        pam_error(BaseQZWorker::pamh(), "%s", text);
+    }
+}
+
+} // namespace
+
+std::string upperHostName()
+{
+    char buffer[kHostNameBufferSize] = {};
+    // The whole buffer: glibc refuses a name that leaves no room for its NUL.
+    if (gethostname(buffer, sizeof(buffer)) != 0) {
+        return std::string();
+    }
+    buffer[sizeof(buffer) - 1] = '\0';
+    std::string host(buffer);
+    for (char& c : host) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return host;
+}
+
+std::string searchUserName(const std::string& user)
+{
+    return user.substr(0, user.find('@'));
+}
+
+int readLogonTarget(pam_handle_t* pamh, const params_st& params, std::string& user, std::string& host)
+{
+    const char* pamUser = nullptr;
+    if (pam_get_user(pamh, &pamUser, nullptr) != PAM_SUCCESS || pamUser == nullptr || *pamUser == '\0') {
+        const char* text = "[Error] Не удалось получить имя пользователя!";
+        debugMessage(params, text);
+        moduleLog(LOG_ERR, "%s", text);
+        return PAM_USER_UNKNOWN;
+    }
+    if (params.debug) {
+        pam_error(pamh, "Пользователь %s получен!", pamUser);
+    }
+    user = searchUserName(pamUser);
+
+    host = upperHostName();
+    if (host.empty()) {
+        const char* text = "[Error] Не удалось получить имя машины!";
+        debugMessage(params, text);
+        moduleLog(LOG_ERR, "%s", text);
+        return PAM_AUTHINFO_UNAVAIL;
+    }
+    return PAM_SUCCESS;
+}
+
+ProfileSearch selectProfile(QZAuthNoPKI& auth, const params_st& params, const std::string& user,
+                            const std::string& host)
+{
+    const QZAuthNoPKI::AuthType type = params.net_auth ? QZAuthNoPKI::Network : QZAuthNoPKI::Local;
+    if (!params.serial.empty() || !params.model.empty()) {
+        moduleLog(LOG_INFO, "Выполняется поиск электронного ключа '%s:%s'", params.serial.c_str(), params.model.c_str());
+        if (!auth.findApplet(params.serial, params.model)) {
+            moduleLog(LOG_WARNING, "Электронный ключ с серийным номером '%s' и апплетом '%s' не найден!",
+                      params.serial.c_str(), params.model.c_str());
+            return ProfileSearch::NoToken;
+        }
+        moduleLog(LOG_INFO, "Найден электронный ключ с серийным номером '%s' и апплетом '%s'", params.serial.c_str(),
+                  params.model.c_str());
+        if (!auth.findProfile(user, host, type)) {
+            moduleLog(LOG_ERR, "[Warning] Не удалось найти профиль %s@%s", user.c_str(), host.c_str());
+            return ProfileSearch::NoProfile;
+        }
+        moduleLog(LOG_INFO, "Профиль найден на электронном ключе");
+        return ProfileSearch::Found;
+    }
+    moduleLog(LOG_INFO, "Выполняется поиск профиля на всех апплетах");
+    if (!auth.findTokenWithProfile(user, host, type)) {
+        moduleLog(LOG_WARNING, "Профиль %s@%s не был найден ни на одном электронном ключе", user.c_str(), host.c_str());
+        return ProfileSearch::NoProfile;
+    }
+    moduleLog(LOG_INFO, "Профиль найден на электронном ключе с id %lx", auth.slotId());
+    return ProfileSearch::Found;
+}

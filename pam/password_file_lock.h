@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// The system's password-file lock (lckpwdf), which the account tools also
+// take, held for the life of the object.
+class PasswordFileLock
+{
+public:
+    // fileName only names the file in the log lines.
+    explicit PasswordFileLock(std::string fileName);
+    ~PasswordFileLock();
+    PasswordFileLock(const PasswordFileLock&) = delete;
+    PasswordFileLock& operator=(const PasswordFileLock&) = delete;
+
+    bool locked() const { return m_locked; }
+
+private:
+    std::string m_fileName;
+    bool m_locked = false;
+};

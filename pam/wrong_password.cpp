@@ -1,0 +1,6 @@
+#include "wrong_password.h"
+
+const char* WrongPassword::what() const noexcept
+{
+    return "Пароль не удовлетворяет требованиям безопасности!";
+}
