@@ -1,0 +1,111 @@
+#include "controller_fixture.h"
+
+#include "global_vals.h"
+#include "token.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <iostream>
+
+void ControllerTest::SetUp()
+{
+    m_store = std::make_unique<EmulatedTokenStore>();
+    ASSERT_TRUE(m_store->isReady());
+    m_slot = m_store->addToken(m_model, kTokenPin);
+    ASSERT_TRUE(m_store->initialise());
+    GlobalVals* vals = GlobalVals::instance();
+    const TokenMap tokens = Token::listTokens();
+    ASSERT_EQ(tokens.size(), 1);
+    vals->setTokens(tokens);
+    vals->setCurrentTokenIndex(tokens.firstKey());
+    vals->setProfiles({});
+    vals->setCurrentProfileIndex(-1);
+    vals->setIsNetwork(false);
+    vals->setIsAD(false);
+}
+
+void ControllerTest::TearDown()
+{
+    GlobalVals::instance()->setCurrentTokenIndex(-1);
+    GlobalVals::instance()->setTokens({});
+    m_store.reset();
+}
+
+QByteArray run(const QString& commandLine)
+{
+    QProcess process;
+    process.start(QStringLiteral("bash"), { QStringLiteral("-c"), commandLine });
+    process.waitForFinished(120000);
+    const QByteArray output = process.readAllStandardOutput();
+    EXPECT_TRUE(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        << commandLine.toStdString() << "\n"
+        << output.toStdString() << process.readAllStandardError().toStdString();
+    return output;
+}
+
+void addUser(const QString& name, const QString& password)
+{
+    run(QStringLiteral("useradd -m %1 && echo '%1:%2' | chpasswd").arg(name, password));
+}
+
+QStringList groupsOf(const QString& user)
+{
+    return QString::fromUtf8(run(QStringLiteral("id -nG ") + user)).split(QLatin1Char(' '), Qt::SkipEmptyParts)
+        .replaceInStrings(QStringLiteral("\n"), QString());
+}
+
+bool pamLogon(const QString& service, const QString& user, const QString& answer)
+{
+    QProcess pamtester;
+    pamtester.setProcessChannelMode(QProcess::MergedChannels);
+    pamtester.start(QStringLiteral("pamtester"), { service, user, QStringLiteral("authenticate") });
+    pamtester.write(answer.toUtf8() + '\n');
+    pamtester.closeWriteChannel();
+    EXPECT_TRUE(pamtester.waitForFinished(60000));
+    const bool success = pamtester.exitStatus() == QProcess::NormalExit && pamtester.exitCode() == 0;
+    std::cout << "pamtester " << service.toStdString() << " " << user.toStdString() << ": "
+              << pamtester.readAll().toStdString() << std::endl;
+    return success;
+}
+
+QMap<QString, QByteArray> pamDirectory()
+{
+    QMap<QString, QByteArray> files;
+    const auto infos = QDir(QStringLiteral("/etc/pam.d")).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& info : infos) {
+        if (info.isSymLink()) {
+            files.insert(info.fileName(), "-> " + QFile::encodeName(info.symLinkTarget()));
+            continue;
+        }
+        QFile file(info.filePath());
+        files.insert(info.fileName(), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+    }
+    return files;
+}
+
+void installServiceFile(const QString& name, const QString& moduleName, const QString& modulePath)
+{
+    QFile source(QStringLiteral(DV_SERVICE_FILES_DIR "/") + name);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray text = source.readAll();
+    text.replace(moduleName.toUtf8(), modulePath.toUtf8());
+    QFile target(QStringLiteral("/etc/pam.d/") + name);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(target.write(text), text.size());
+}
+
+void installLogonService(const QString& name)
+{
+    // The Debian family keeps its auth stack in common-auth, the others in
+    // system-auth.
+    const GlobalVals::OS_Types os = osType();
+    const bool debian = os == GlobalVals::Astra || os == GlobalVals::OSnova || os == GlobalVals::Ubuntu;
+    const QByteArray include = debian ? QByteArray("@include common-auth\n") : QByteArray("auth include system-auth\n");
+    QFile target(QStringLiteral("/etc/pam.d/") + name);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray text = include + "account required pam_permit.so\n";
+    ASSERT_EQ(target.write(text), text.size());
+}

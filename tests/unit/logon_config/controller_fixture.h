@@ -1,0 +1,68 @@
+#pragma once
+
+#include "emulated_token.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// PIN of the stand-in tokens the controller tests make.
+inline const QString kTokenPin = QStringLiteral("24681357");
+
+// The error and warning texts a controller emitted.
+struct SignalLog {
+    QStringList errors;
+    QStringList warnings;
+
+    template <typename Controller>
+    void watch(Controller& controller)
+    {
+        QObject::connect(&controller, &Controller::error, [this](const QString& m) { errors << m; });
+    }
+    template <typename Controller>
+    void watchWarnings(Controller& controller)
+    {
+        QObject::connect(&controller, &Controller::warning, [this](const QString& m) { warnings << m; });
+    }
+    bool quiet() const { return errors.isEmpty() && warnings.isEmpty(); }
+};
+
+// A fresh stand-in token store with one token of the model, the library
+// initialised on it and the token selected in the session state, local
+// logon chosen and no profile selected.
+class ControllerTest : public ::testing::Test
+{
+protected:
+    explicit ControllerTest(const QString& model = QStringLiteral("Orvane Lumen")) : m_model(model) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<EmulatedTokenStore> m_store;
+    CK_SLOT_ID m_slot = 0;
+
+private:
+    QString m_model;
+};
+
+// Runs a shell command line; its output, or fails the test.
+QByteArray run(const QString& commandLine);
+// A new account with a home and a password; each name once per run.
+void addUser(const QString& name, const QString& password);
+// The account's supplementary and primary groups, by name.
+QStringList groupsOf(const QString& user);
+// A logon through the PAM service with pamtester, the answer on its standard
+// input for every prompt; true when pamtester reports success.
+bool pamLogon(const QString& service, const QString& user, const QString& answer);
+// Every file of /etc/pam.d: link targets of links, bytes of the rest.
+QMap<QString, QByteArray> pamDirectory();
+// The product's service file installed as the product's package installs
+// it, with the module's build path in place of its name.
+void installServiceFile(const QString& name, const QString& moduleName, const QString& modulePath);
+// A PAM service for pamtester that runs the distribution's auth stack.
+void installLogonService(const QString& name);

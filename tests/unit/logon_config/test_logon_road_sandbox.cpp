@@ -1,0 +1,142 @@
+// The road from the wizard to a logon: the profile controller writes a local
+// profile onto the token and prepares the account, the configuration
+// controller puts the mode in force, and a real PAM logon through the
+// product's module succeeds with the token's PIN and fails with a wrong one;
+// leaving two-factor logon gives back the PAM files byte for byte.
+
+#include "commondata.h"
+#include "configuration_controller.h"
+#include "controller_fixture.h"
+#include "global_vals.h"
+#include "profile_controller.h"
+#include "token.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString kLogonService = QStringLiteral("dv-road");
+
+class LogonRoad : public ControllerTest
+{
+protected:
+    explicit LogonRoad(const QString& model = QStringLiteral("Orvane Lumen")) : ControllerTest(model) {}
+
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        installServiceFile(QStringLiteral("qz-tf-auth_nopki"), QStringLiteral("pam_qz_nopki.so"),
+                           QStringLiteral(DV_PAM_NOPKI_MODULE));
+        installServiceFile(QStringLiteral("qz-tf-auth"), QStringLiteral("pam_qz_pki.so"),
+                           QStringLiteral(DV_PAM_PKI_MODULE));
+        installLogonService(kLogonService);
+        m_before = pamDirectory();
+        m_log.watch(m_profiles);
+        m_log.watchWarnings(m_profiles);
+        m_log.watch(m_configuration);
+    }
+
+    void expectLeavingRestoresEverything(const QString& user)
+    {
+        ASSERT_TRUE(m_configuration.disable2FA());
+        EXPECT_EQ(m_configuration.getCurrentAuthenticationType(), m_configuration.noAuth());
+        EXPECT_FALSE(m_configuration.isAny2FASet());
+        EXPECT_EQ(pamDirectory(), m_before);
+        const QStringList groups = groupsOf(user);
+        EXPECT_FALSE(groups.contains(QStringLiteral("qz_local_pin")));
+        EXPECT_FALSE(groups.contains(QStringLiteral("qz_local_pass")));
+    }
+
+    ProfileController m_profiles;
+    ConfigurationController m_configuration{ nullptr, nullptr };
+    SignalLog m_log;
+    QMap<QString, QByteArray> m_before;
+};
+
+TEST_F(LogonRoad, LocalNoPkiProfileLogsOnWithThePinAndLeavesNoTrace)
+{
+    const QString user = QStringLiteral("roadnopki");
+    addUser(user, QStringLiteral("Before-Profile-1"));
+    const QString password = QStringLiteral("Road-Pass-2024x");
+
+    ASSERT_TRUE(m_profiles.createLocalProfile(kTokenPin, user, password, QStringLiteral("90"), true, false))
+        << m_log.errors.join('\n').toStdString() << m_log.warnings.join('\n').toStdString();
+    const QStringList groups = groupsOf(user);
+    EXPECT_TRUE(groups.contains(QStringLiteral("qz_local_pin")));
+    EXPECT_TRUE(groups.contains(QStringLiteral("qz_local_pass")));
+    EXPECT_EQ(passwordExpiry(user), 90);
+
+    ASSERT_TRUE(m_configuration.enableLocalNoPkiAuth());
+    EXPECT_EQ(m_configuration.getCurrentAuthenticationType(), m_configuration.localNoPki());
+    EXPECT_TRUE(m_configuration.isSet2FAnopki());
+    EXPECT_TRUE(m_configuration.isAny2FASet());
+
+    EXPECT_TRUE(pamLogon(kLogonService, user, kTokenPin)) << "the token's PIN";
+    EXPECT_FALSE(pamLogon(kLogonService, user, QStringLiteral("00000000"))) << "a wrong PIN";
+
+    expectLeavingRestoresEverything(user);
+    EXPECT_TRUE(m_log.quiet()) << m_log.errors.join('\n').toStdString();
+}
+
+class PkiLogonRoad : public LogonRoad
+{
+protected:
+    PkiLogonRoad() : LogonRoad(QStringLiteral("Orvane GOST 2.0")) {}
+
+    // A key pair and a certificate for the user on the token; the PEM text.
+    QByteArray makeIdentity(const QString& user)
+    {
+        Token token(kTokenPin, m_slot);
+        const Token::KeyPair keys = token.generateKeyPair(QStringLiteral("51"), QStringLiteral("road key"));
+        EXPECT_TRUE(token.generateCertificate(keys, QString(), user, QStringLiteral("IT"),
+                                              user + QStringLiteral("@example.com"), QStringLiteral("RU"),
+                                              QStringLiteral("Moscow"), QStringLiteral("51"),
+                                              QStringLiteral("Example Org"), QStringLiteral("road key"),
+                                              QDate::currentDate().addDays(30).toString(QStringLiteral("dd.MM.yyyy")),
+                                              user, QStringLiteral("Drovak CA")));
+        const QMap<QString, CertificateInfo> certificates = token.listCertificates();
+        EXPECT_EQ(certificates.size(), 1);
+        return certificates.isEmpty() ? QByteArray() : derToPem(certificates.first().raw);
+    }
+
+    // What the binding screen writes: the bound certificate in the home.
+    static void bindCertificate(const QString& user, const QByteArray& pem)
+    {
+        const QString dir = QStringLiteral("/home/") + user + QStringLiteral("/.eid");
+        ASSERT_TRUE(QDir().mkpath(dir));
+        QFile file(dir + QStringLiteral("/authorized_certificates"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(pem), pem.size());
+        file.close();
+        run(QStringLiteral("chown -R %1: %2").arg(user, dir));
+    }
+};
+
+TEST_F(PkiLogonRoad, LocalCertificateLogsOnWithThePinAndLeavesNoTrace)
+{
+    const QString user = QStringLiteral("roadpki");
+    addUser(user, QStringLiteral("Pki-Pass-2024x"));
+    const QByteArray pem = makeIdentity(user);
+    ASSERT_FALSE(pem.isEmpty());
+    bindCertificate(user, pem);
+    // The policy "PIN or password", as the wizard sets it.
+    run(QStringLiteral("gpasswd -a %1 qz_local_pin && gpasswd -a %1 qz_local_pass").arg(user));
+    m_before = pamDirectory();
+
+    ASSERT_TRUE(m_configuration.enablePkiAuth());
+    EXPECT_EQ(m_configuration.getCurrentAuthenticationType(), m_configuration.localPki());
+    EXPECT_TRUE(m_configuration.isAny2FASet());
+    EXPECT_FALSE(m_configuration.isSet2FAnopki());
+
+    EXPECT_TRUE(pamLogon(kLogonService, user, kTokenPin)) << "the token's PIN";
+    EXPECT_FALSE(pamLogon(kLogonService, user, QStringLiteral("00000000"))) << "a wrong PIN";
+
+    expectLeavingRestoresEverything(user);
+    EXPECT_TRUE(m_log.quiet()) << m_log.errors.join('\n').toStdString();
+}
+
+} // namespace
