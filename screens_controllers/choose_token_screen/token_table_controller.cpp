@@ -1,20 +1,216 @@
 #include "token_table_controller.h"
 
+#include "commondata.h"
+#include "global_vals.h"
+#include "logger.h"
+#include "pool_task.h"
 #include "qml_call_guard.h"
+#include "token.h"
+#include "token_table_model.h"
+
+#include <exception>
+
+namespace {
+
+// Clears a flag when the scope ends, exception or not.
+class FlagScope
+{
+public:
+    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
 
 TokenTableController::TokenTableController(TokenTableModel* model, QObject* parent)
     : QObject(parent), m_model(model)
 {
+    m_watcher.moveToThread(&m_thread);
+    connect(&m_thread, &QThread::started, &m_watcher, &TokenWatcher::startWatcher);
+    connect(&m_watcher, &TokenWatcher::tokenListUpdate, this, &TokenTableController::onTokenListUpdate);
+    connect(&m_watcher, &TokenWatcher::error, this, &TokenTableController::onWatcherError);
+}
+
+TokenTableController::~TokenTableController()
+{
+    stopWatching();
+}
+
+std::optional<QString> TokenTableController::applicationOf(const QString& reportedModel)
+{
+    if (reportedModel == QLatin1String("Orvane Flash2"))
+        return std::nullopt;
+    if (reportedModel == QLatin1String("PRO"))
+        return QStringLiteral("PRO");
+    if (reportedModel == QLatin1String("Stellon GOST") || reportedModel == QLatin1String("Orvane GOST 2.0"))
+        return tr("ГОСТ");
+    if (reportedModel == QLatin1String("Orvane DS"))
+        return QStringLiteral("STORAGE");
+    return QStringLiteral("PKI");
+}
+
+QString TokenTableController::listErrorPrefix()
+{
+    return tr("Ошибка в процессе получения списка электронных ключей Orvane.\n\n");
+}
+
+void TokenTableController::reportError(const QString& message)
+{
+    emit error(message);
+}
+
+int TokenTableController::tokenCount()
+{
+    return GlobalVals::instance()->tokens().size();
+}
+
+bool TokenTableController::isWatching() const
+{
+    return m_thread.isRunning();
+}
+
+void TokenTableController::startWatcherThread()
+{
+    if (m_thread.isRunning())
+        return;
+    m_watcher.arm();
+    m_thread.start(QThread::InheritPriority);
+}
+
+void TokenTableController::startWatching()
+{
+    guardedCall(listErrorPrefix(), [this](const QString& m) { reportError(m); }, [this] {
+        startWatcherThread();
+        needUpdateTokenList();
+    });
+}
+
+void TokenTableController::stopWatching()
+{
+    if (QThread::currentThread() == &m_thread) {
+        log(LogError, QStringLiteral("TokenTableController::stopWatching called on the watcher thread"));
+        return;
+    }
+    m_watcher.stopWatcher();
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void TokenTableController::onWatcherError(QString /*msg*/)
+{
+    startWatching();
+}
+
+void TokenTableController::onTokenListUpdate()
+{
+    m_watcher.acknowledgeUpdate();
+    // An event queued just before a stop is not acted on: between a stop and
+    // the next start no slot event counts.
+    if (isWatching())
+        needUpdateTokenList();
+}
+
+void TokenTableController::needUpdateTokenList()
+{
+    if (m_refreshing) {
+        m_refreshAgain = true;
+        return;
+    }
+    guardedCall(listErrorPrefix(), [this](const QString& m) { reportError(m); },
+                [this] { applyTokens(Token::listTokens()); });
 }
 
 int TokenTableController::updateTokenList()
 {
-    emit error(notAvailableText("TokenTableController::updateTokenList"));
-    return 0;
+    return guardedCall(listErrorPrefix(), [this](const QString& m) { reportError(m); }, tokenCount(), [this] {
+        if (m_refreshing) {
+            // The running read starts once more when it ends; its result is
+            // the one that counts.
+            m_refreshAgain = true;
+            return tokenCount();
+        }
+        startWatcherThread();
+        applyTokens(readTokensInPool());
+        return tokenCount();
+    });
+}
+
+QMap<int, TokenInfo> TokenTableController::readTokensInPool()
+{
+    FlagScope refreshing(m_refreshing);
+    QMap<int, TokenInfo> tokens;
+    std::exception_ptr failure;
+    do {
+        m_refreshAgain = false;
+        failure = nullptr;
+        try {
+            tokens = runPoolTask(&Token::listTokens);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    } while (m_refreshAgain);
+    if (failure)
+        std::rethrow_exception(failure);
+    return tokens;
+}
+
+void TokenTableController::applyTokens(const QMap<int, TokenInfo>& tokens)
+{
+    GlobalVals::instance()->setTokens(tokens);
+    if (tokens.isEmpty())
+        emit tokenNotFound();
+    else
+        emit tokenFound();
+    fillModel();
+}
+
+void TokenTableController::fillModel()
+{
+    if (!m_model)
+        return;
+    m_model->clear();
+    const QMap<int, TokenInfo> tokens = GlobalVals::instance()->tokens();
+    for (const TokenInfo& token : tokens) {
+        const std::optional<QString> application = applicationOf(token.model);
+        if (application)
+            addRow(token, *application);
+    }
+}
+
+void TokenTableController::addRow(const TokenInfo& token, const QString& application)
+{
+    m_model->addToken();
+    const QModelIndex row = m_model->index(m_model->rowCount() - 1, 0);
+    m_model->setData(row, token.label, TokenTableModel::LabelRole);
+    m_model->setData(row, application, TokenTableModel::ApplicationRole);
+    m_model->setData(row, token.serialNumber, TokenTableModel::SerialNumberRole);
+    m_model->setData(row, token.modelNumber, TokenTableModel::ModelNumberRole);
+    m_model->setData(row, static_cast<int>(token.index), TokenTableModel::KeyRole);
+    m_model->setData(row, token.memory, TokenTableModel::FreeMemoryRole);
+    m_model->setData(row, token.productName, TokenTableModel::ModelRole);
+}
+
+int TokenTableController::getCurrentIndex() const
+{
+    return GlobalVals::instance()->currentTokenIndex();
 }
 
 void TokenTableController::setCurrentIndex(int index)
 {
-    Q_UNUSED(index)
-    emit error(notAvailableText("TokenTableController::setCurrentIndex"));
+    guardedCall(QString(), [this](const QString& m) { reportError(m); }, [this, index] {
+        if (!m_model || index < 0 || index >= m_model->rowCount())
+            return;
+        const QVariant key = m_model->data(m_model->index(index, 0), TokenTableModel::KeyRole);
+        GlobalVals::instance()->setCurrentTokenIndex(key.toInt());
+    });
+}
+
+void TokenTableController::translateClicked()
+{
+    guardedCall(QString(), [this](const QString& m) { reportError(m); }, [] { switchLanguage(); });
 }

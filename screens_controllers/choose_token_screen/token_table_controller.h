@@ -1,25 +1,73 @@
 #pragma once
 
+#include "token_info.h"
+#include "token_watcher.h"
+
+#include <QMap>
 #include <QObject>
 #include <QString>
+#include <QThread>
+
+#include <optional>
 
 class TokenTableModel;
 
-// Reads the tokens present into the token list and keeps the selection.
-// This build does not read tokens: every call reports that.
+// Keeps the list of connected tokens current: reads the token records into
+// GlobalVals, fills the token table model, maps a table row to the current
+// token, and runs the token watcher on a thread of its own so that plugging
+// or pulling a token refreshes the list by itself. Lives on the GUI thread;
+// every change of the model and of GlobalVals happens there.
 class TokenTableController : public QObject
 {
     Q_OBJECT
 
 public:
     explicit TokenTableController(TokenTableModel* model, QObject* parent = nullptr);
+    ~TokenTableController() override;
 
     Q_INVOKABLE int updateTokenList();
+    Q_INVOKABLE int getCurrentIndex() const;
     Q_INVOKABLE void setCurrentIndex(int index);
 
+    bool isWatching() const;
+
+    // The application column's text for the model string a token reports;
+    // nothing for the model that the list leaves out.
+    static std::optional<QString> applicationOf(const QString& reportedModel);
+
 signals:
+    void tokenNotFound();
+    void tokenFound();
+    void startUpdateProcess();
+    void finishUpdateProcess();
     void error(QString msg);
 
+public slots:
+    void needUpdateTokenList();
+    void onWatcherError(QString msg);
+    void startWatching();
+    void stopWatching();
+    void translateClicked();
+
+private slots:
+    void onTokenListUpdate();
+
 private:
+    void startWatcherThread();
+    QMap<int, TokenInfo> readTokensInPool();
+    void applyTokens(const QMap<int, TokenInfo>& tokens);
+    void fillModel();
+    void addRow(const TokenInfo& token, const QString& application);
+    static int tokenCount();
+    static QString listErrorPrefix();
+    void reportError(const QString& message);
+
+    // Declared before the thread: the thread is destroyed (finished) first.
+    TokenWatcher m_watcher;
+    QThread m_thread;
     TokenTableModel* m_model;
+    // A pool read is running; requests meanwhile only mark m_refreshAgain so
+    // that an older result can never replace a newer one.
+    bool m_refreshing = false;
+    bool m_refreshAgain = false;
 };

@@ -13,8 +13,6 @@
 #include "profile_table_controller.h"
 #include "qml_call_guard.h"
 #include "system_controller.h"
-#include "token_controller.h"
-#include "token_table_controller.h"
 
 
 #include <gtest/gtest.h>
@@ -82,10 +80,6 @@ QMetaObject::Connection collect(Controller& controller, QStringList& errors)
 std::vector<StubCall> stubCalls()
 {
     return {
-        {QStringLiteral("TokenTableController::updateTokenList"),
-         [](QStringList& e) { TokenTableController c(nullptr); collect(c, e); return c.updateTokenList() != 0; }},
-        {QStringLiteral("TokenTableController::setCurrentIndex"),
-         [](QStringList& e) { TokenTableController c(nullptr); collect(c, e); c.setCurrentIndex(0); return false; }},
         {QStringLiteral("ProfileTableController::updateModel"),
          [](QStringList& e) {
              ProfileTableController c(nullptr, nullptr);
@@ -101,8 +95,6 @@ std::vector<StubCall> stubCalls()
          [](QStringList& e) { ChooseCertTableController c(nullptr); collect(c, e); c.updateModel(); return false; }},
         {QStringLiteral("NoTokenTableController::updateModel"),
          [](QStringList& e) { NoTokenTableController c(nullptr); collect(c, e); c.updateModel(); return false; }},
-        {QStringLiteral("TokenController::checkPin"),
-         [](QStringList& e) { TokenController c; collect(c, e); return c.checkPin(QStringLiteral("12345678")); }},
         {QStringLiteral("NetPkiController::fillCertsModelFromTokens"),
          [](QStringList& e) {
              NetPkiController c(nullptr, nullptr, nullptr);

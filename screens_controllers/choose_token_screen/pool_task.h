@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QEventLoop>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QtConcurrent>
+
+#include <type_traits>
+#include <utility>
+
+// Runs a long token operation as a task on Qt's global thread pool while the
+// calling (GUI) thread keeps processing all its events, and hands back the
+// task's result. A DVException thrown in the task is thrown again here, on
+// the caller's thread.
+template <typename Function>
+auto runPoolTask(Function&& function) -> std::invoke_result_t<Function>
+{
+    using Result = std::invoke_result_t<Function>;
+    QFuture<Result> future = QtConcurrent::run(std::forward<Function>(function));
+    QFutureWatcher<Result> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished())
+        loop.exec();
+    if constexpr (std::is_void_v<Result>)
+        future.waitForFinished();
+    else
+        return future.result();
+}
