@@ -1,0 +1,223 @@
+// The policy group commands: real gpasswd on real accounts for the local
+// kind, recording stand-ins of kinit, adcli, ipa and sss_cache for the
+// domain kinds (arguments and standard input as the tools saw them).
+
+#include "controller_fixture.h"
+#include "global_vals.h"
+#include "net_fakes.h"
+#include "policy_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+
+const QString kAdmin = QStringLiteral("admin");
+const QString kAdminPassword = QStringLiteral("Adm1n-S3cret");
+
+QString thrown(const std::function<void()>& call)
+{
+    const QString message = dvErrorOf(call);
+    return message.isEmpty() ? QStringLiteral("<nothing thrown>") : message;
+}
+
+bool inGroup(const QString& user, const char* group)
+{
+    return groupsOf(user).contains(QLatin1String(group));
+}
+
+class LocalPolicyGroups : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GlobalVals::instance()->setIsNetwork(false);
+        static int serial = 0;
+        m_user = QStringLiteral("policy%1").arg(++serial);
+        addUser(m_user, QStringLiteral("Policy-Pass-1"));
+    }
+
+    QString m_user;
+};
+
+struct LocalCase {
+    int policy;
+    bool pin;
+    bool pass;
+};
+
+class LocalPolicyTable : public LocalPolicyGroups, public ::testing::WithParamInterface<LocalCase>
+{
+};
+
+TEST_P(LocalPolicyTable, PolicyBecomesGroupsAndClearingRemovesBoth)
+{
+    setUserAuthPolicy(m_user, GetParam().policy, QString(), QString());
+    EXPECT_EQ(inGroup(m_user, "qz_local_pin"), GetParam().pin);
+    EXPECT_EQ(inGroup(m_user, "qz_local_pass"), GetParam().pass);
+    EXPECT_FALSE(inGroup(m_user, "qz_net_pin"));
+
+    clearUserAuthPolicy(m_user, QString(), QString());
+    EXPECT_FALSE(inGroup(m_user, "qz_local_pin"));
+    EXPECT_FALSE(inGroup(m_user, "qz_local_pass"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Policies, LocalPolicyTable,
+                         ::testing::Values(LocalCase{ GlobalVals::PasswordAndPinPolicy, true, true },
+                                           LocalCase{ GlobalVals::PinOnlyPolicy, true, false },
+                                           LocalCase{ GlobalVals::PasswordOnlyPolicy, false, true }));
+
+TEST_F(LocalPolicyGroups, NoPolicyHasNoGroupAndTheUserStaysOutOfAll)
+{
+    EXPECT_EQ(thrown([&] { setUserAuthPolicy(m_user, GlobalVals::NoPolicy, QString(), QString()); }),
+              QStringLiteral("Название группы не задано"));
+    EXPECT_FALSE(inGroup(m_user, "qz_local_pin"));
+    EXPECT_FALSE(inGroup(m_user, "qz_local_pass"));
+}
+
+TEST_F(LocalPolicyGroups, ClearingAUserInNoGroupPasses)
+{
+    EXPECT_EQ(dvErrorOf([&] { removeUserFromPolicyGroups(m_user); }), QString());
+}
+
+TEST_F(LocalPolicyGroups, UnknownUserFailsWithTheToolsOutput)
+{
+    const QString message = thrown([] { addUserToLocalPolicyGroup(QStringLiteral("nosuchuser"), 1); });
+    EXPECT_TRUE(message.contains(QStringLiteral("nosuchuser"))) << message.toStdString();
+}
+
+TEST(PolicyGroupNames, NamesThatToolsWouldMisreadAreRefusedBeforeAnyToolRuns)
+{
+    GlobalVals::instance()->setIsNetwork(false);
+    const QString marker = QStringLiteral("/tmp/dv-policy-injected");
+    QFile::remove(marker);
+    for (const QString& name : { QString(), QStringLiteral("-a"), QStringLiteral("--help"),
+                                 QStringLiteral("bob\nqz_local_pin"), QStringLiteral("bob\tx") }) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(thrown([&] { addUserToLocalPolicyGroup(name, 1); }), QStringLiteral("Некорректное имя пользователя"));
+        EXPECT_EQ(thrown([&] { clearUserAuthPolicy(name, QString(), QString()); }),
+                  QStringLiteral("Некорректное имя пользователя"));
+    }
+    // Quoted for the shell: the text after ";" is part of a (unknown) name.
+    EXPECT_NE(thrown([&] { addUserToLocalPolicyGroup(QStringLiteral("x;touch ") + marker, 1); }),
+              QStringLiteral("<nothing thrown>"));
+    EXPECT_NE(thrown([&] { addUserToLocalPolicyGroup(QStringLiteral("$(touch ") + marker + QLatin1Char(')'), 1); }),
+              QStringLiteral("<nothing thrown>"));
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+// The domain tools are stand-ins; kinit is one too while these tests run.
+class DomainPolicyGroups : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FakeTools::reset();
+        const QString kinit = FakeTools::binDir() + QStringLiteral("/kinit");
+        QFile::remove(kinit);
+        ASSERT_TRUE(QFile::copy(FakeTools::binDir() + QStringLiteral("/adcli"), kinit));
+        GlobalVals::instance()->setIsNetwork(true);
+    }
+    void TearDown() override
+    {
+        FakeTools::remove(QStringLiteral("kinit"));
+        GlobalVals::instance()->setIsNetwork(false);
+        GlobalVals::instance()->setIsAD(false);
+    }
+
+    // The administrator password reached the tools only on standard input.
+    static void expectPasswordOnlyOnStdin()
+    {
+        for (const QString& call : FakeTools::calls())
+            EXPECT_FALSE(call.contains(kAdminPassword)) << call.toStdString();
+    }
+};
+
+TEST_F(DomainPolicyGroups, ActiveDirectoryAddsTheNameAloneWithThePasswordOnStdin)
+{
+    GlobalVals::instance()->setIsAD(true);
+    setUserAuthPolicy(QStringLiteral("nina@example.com"), GlobalVals::PasswordAndPinPolicy, kAdmin, kAdminPassword);
+
+    const QString add = QStringLiteral("adcli [add-member] [--domain=example.com] [%1] [nina] [-U] [admin] "
+                                       "[--stdin-password]");
+    const QString remove = QStringLiteral("adcli [remove-member] [--domain=example.com] [%1] [nina] [-U] [admin] "
+                                          "[--stdin-password]");
+    EXPECT_EQ(FakeTools::calls(QStringLiteral("adcli")),
+              QStringList({ remove.arg(QStringLiteral("qz_net_pass")), remove.arg(QStringLiteral("qz_net_pin")),
+                            add.arg(QStringLiteral("qz_net_pin")), add.arg(QStringLiteral("qz_net_pass")) }));
+    EXPECT_EQ(FakeTools::calls(QStringLiteral("kinit")), QStringList{ QStringLiteral("kinit [admin]") });
+    EXPECT_EQ(FakeTools::input(QStringLiteral("adcli")), QByteArray(kAdminPassword.toUtf8() + '\n').repeated(4));
+    EXPECT_EQ(FakeTools::input(QStringLiteral("kinit")), kAdminPassword.toUtf8() + '\n');
+    // SSSD forgets the whole name, domain part included.
+    EXPECT_EQ(FakeTools::calls(QStringLiteral("sss_cache")),
+              QStringList{ QStringLiteral("sss_cache [-u] [nina@example.com]") });
+    expectPasswordOnlyOnStdin();
+}
+
+struct AdcliFailure {
+    int exitCode;
+    const char* expected;
+};
+
+class AdcliFailureTable : public DomainPolicyGroups, public ::testing::WithParamInterface<AdcliFailure>
+{
+};
+
+TEST_P(AdcliFailureTable, ExitCodesGiveTheirTexts)
+{
+    GlobalVals::instance()->setIsAD(true);
+    FakeTools::setExitCode(QStringLiteral("adcli"), GetParam().exitCode);
+    FakeTools::setOutput(QStringLiteral("adcli"), "adcli said no");
+    EXPECT_EQ(thrown([] { addUserToPolicyGroupAD(QStringLiteral("nina"), 1, kAdmin, kAdminPassword); }),
+              QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, AdcliFailureTable,
+    ::testing::Values(AdcliFailure{ 3, "adcli: Не удалось подключиться к домену example.com: Не удалось пройти "
+                                       "аутентификацию как admin: Клиент admin не найден в базе данных Kerberos" },
+                      AdcliFailure{ 5, "adcli: Ошибка добавления участника в группу qz_net_pin в домене example.com. "
+                                       "Не удается найти запись группы qz_net_pin в домене" },
+                      AdcliFailure{ 1, "adcli said no\n" }));
+
+TEST_F(DomainPolicyGroups, ActiveDirectoryRemovalGoesOnAfterAFailedKinit)
+{
+    GlobalVals::instance()->setIsAD(true);
+    FakeTools::setExitCode(QStringLiteral("kinit"), 1);
+    FakeTools::setExitCode(QStringLiteral("adcli"), 1);
+    EXPECT_EQ(dvErrorOf([] { removeUserFromPolicyGroupAD(QStringLiteral("nina"), kAdmin, kAdminPassword); }),
+              QString());
+    EXPECT_EQ(FakeTools::calls(QStringLiteral("adcli")).size(), 2);
+}
+
+TEST_F(DomainPolicyGroups, FreeIpaAddsAfterKinitAndAFailedKinitStopsEverything)
+{
+    setUserAuthPolicy(QStringLiteral("oleg@example.com"), GlobalVals::PinOnlyPolicy, kAdmin, kAdminPassword);
+    EXPECT_EQ(FakeTools::calls(QStringLiteral("ipa")),
+              QStringList({ QStringLiteral("ipa [group-remove-member] [qz_net_pass] [--users=oleg]"),
+                            QStringLiteral("ipa [group-remove-member] [qz_net_pin] [--users=oleg]"),
+                            QStringLiteral("ipa [group-add-member] [qz_net_pin] [--users=oleg]") }));
+    EXPECT_EQ(FakeTools::input(QStringLiteral("kinit")), QByteArray(kAdminPassword.toUtf8() + '\n').repeated(2));
+    EXPECT_TRUE(FakeTools::input(QStringLiteral("ipa")).isEmpty());
+    expectPasswordOnlyOnStdin();
+
+    FakeTools::reset();
+    FakeTools::setExitCode(QStringLiteral("kinit"), 1);
+    FakeTools::setError(QStringLiteral("kinit"), "kinit: Password incorrect");
+    EXPECT_EQ(thrown([] { addUserToPolicyGroupIPA(QStringLiteral("oleg"), 1, kAdmin, kAdminPassword); }),
+              QStringLiteral("\nkinit: Password incorrect"));
+    EXPECT_TRUE(FakeTools::calls(QStringLiteral("ipa")).isEmpty());
+}
+
+TEST_F(DomainPolicyGroups, DomainAdministratorNamesAreCheckedToo)
+{
+    GlobalVals::instance()->setIsAD(true);
+    EXPECT_EQ(thrown([] { addUserToPolicyGroupAD(QStringLiteral("nina"), 1, QStringLiteral("-x"), kAdminPassword); }),
+              QStringLiteral("Некорректное имя пользователя"));
+    EXPECT_EQ(thrown([] { addUserToPolicyGroupIPA(QStringLiteral("-x@example.com"), 1, kAdmin, kAdminPassword); }),
+              QStringLiteral("Некорректное имя пользователя"));
+    EXPECT_TRUE(FakeTools::calls().isEmpty());
+}
+
+} // namespace
