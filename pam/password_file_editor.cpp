@@ -158,6 +158,9 @@ bool PasswordFileEditor::isDaysText(const std::string& days)
 int PasswordFileEditor::setMaxDaysInLines(std::vector<std::string>& lines, const std::string& user,
                                           const std::string& days, const std::string& file)
 {
+    // "Never" is an empty field: the C library and pwck take a literal -1
+    // there for a broken line, and the user could no longer log on.
+    const std::string field = isDaysText(days) && std::stoi(days) == -1 ? std::string() : days;
     int changed = 0;
     for (std::string& line : lines) {
         if (!beginsWithField(line, user)) {
@@ -170,7 +173,7 @@ int PasswordFileEditor::setMaxDaysInLines(std::vector<std::string>& lines, const
                       user.c_str());
             continue;
         }
-        line.replace(fourth, fifth - fourth, ":" + days);
+        line.replace(fourth, fifth - fourth, ":" + field);
         ++changed;
     }
     return changed;

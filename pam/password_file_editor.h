@@ -34,7 +34,8 @@ public:
     // True when the shadow file has a line of the user whose maximum age
     // can be set; checked before anything is changed.
     bool hasShadowEntry(const std::string& user) const;
-    // Sets the fifth field of the user's shadow lines to days.
+    // Sets the fifth field of the user's shadow lines to days; -1 (never)
+    // empties it, as the account tools do.
     bool setDaysToChangePassword(const std::string& user, const std::string& days) const;
     // Removes the user from the member list of the password group and/or
     // appends it to the PIN group's.

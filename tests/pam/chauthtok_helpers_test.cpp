@@ -49,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShadowCase { "maximum_age_of_ann_only",
                      { "anna:$6$h2:19000:0:99999:7:::", "ann:$6$h1:19000:0:99999:7:::" }, "ann", "30",
                      { "anna:$6$h2:19000:0:99999:7:::", "ann:$6$h1:19000:0:30:7:::" }, 1 },
-        ShadowCase { "empty_field_and_never", { "ann:!:19000::::::" }, "ann", "-1", { "ann:!:19000::-1::::" }, 1 },
+        ShadowCase { "empty_field_set", { "ann:!:19000::::::" }, "ann", "7", { "ann:!:19000::7::::" }, 1 },
+        ShadowCase { "never_is_an_empty_field", { "ann:!:19000:0:99999:7:::" }, "ann", "-1",
+                     { "ann:!:19000:0::7:::" }, 1 },
         ShadowCase { "too_few_fields_left_alone", { "ann:x:1:2" }, "ann", "30", { "ann:x:1:2" }, 0 },
         ShadowCase { "absent_user", { "bob:x:1:0:99999:7:::" }, "ann", "30", { "bob:x:1:0:99999:7:::" }, 0 }),
     [](const ::testing::TestParamInfo<ShadowCase>& info) { return std::string(info.param.name); });

@@ -1,0 +1,491 @@
+// The no-PKI module's password change through the real libpam, with real
+// users and groups: it rewrites /etc/shadow and /etc/group, so the program
+// runs only inside dv-sandbox.
+
+#include "module_exceptions.h"
+#include "nopki_bench.h"
+#include "qz_auth_nopki.h"
+#include "sandbox_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <grp.h>
+#include <iterator>
+#include <shadow.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <syslog.h>
+#include <unistd.h>
+
+namespace {
+
+const char kPin[] = "Pq7-Zx93";
+const char kOldPassword[] = "Old-Account-Pass-1";
+const char kPinPrompt[] = "Укажите PIN для T: ";
+const char kTypePrompt[] = "Тип пароля (manual | auto): ";
+const char kNewPrompt[] = "Введите новый пароль: ";
+const char kDaysPrompt[] = "Дней до смены пароля (-1 - бессрочно): ";
+const uid_t kNonRootUid = 4242;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> membersOf(const std::string& group)
+{
+    std::istringstream lines(readFile("/etc/group"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.compare(0, group.size() + 1, group + ":") != 0) {
+            continue;
+        }
+        std::vector<std::string> members;
+        std::istringstream list(line.substr(line.rfind(':') + 1));
+        std::string member;
+        while (std::getline(list, member, ',')) {
+            members.push_back(member);
+        }
+        return members;
+    }
+    return {};
+}
+
+bool isMember(const std::string& group, const std::string& user)
+{
+    const std::vector<std::string> members = membersOf(group);
+    return std::find(members.begin(), members.end(), user) != members.end();
+}
+
+long maxDays(const std::string& user)
+{
+    const spwd* entry = getspnam(user.c_str());
+    return entry != nullptr ? entry->sp_max : -2; // -1: no maximum
+}
+
+// The findings of the password file checker: a rewrite must add none.
+std::string checkerFindings()
+{
+    return runCommand({ "pwck", "-r" }).out;
+}
+
+// The process's real user id for a while, the effective one staying root:
+// what a set-user-ID passwd run by that user looks like to the module.
+class RealUid
+{
+public:
+    explicit RealUid(uid_t uid) { EXPECT_EQ(setresuid(uid, 0, 0), 0); }
+    ~RealUid() { setresuid(0, 0, 0); }
+    RealUid(const RealUid&) = delete;
+    RealUid& operator=(const RealUid&) = delete;
+};
+
+// What the profile on the token holds, read as a logon would.
+struct StoredProfile
+{
+    std::string password;
+    CK_ULONG type = 0;
+    QZ_PROFILE_DATE modified {};
+};
+
+class ChauthtokTest : public NoPkiBench
+{
+protected:
+    void SetUp() override
+    {
+        slot = tokens.insert({ "0A1B2C3D", "Orvane Lumen", "T", kPin });
+        user = addUser({ "qz_local_pin", "qz_local_pass" });
+    }
+
+    static std::string addUser(const std::vector<std::string>& groups, bool withProfileOnly = false)
+    {
+        static int counter = 0;
+        const std::string name = "dvchg" + std::to_string(++counter);
+        if (withProfileOnly) {
+            return name;
+        }
+        std::vector<std::string> argv = { "useradd", "-m" };
+        std::string list;
+        for (const std::string& g : groups) {
+            list += (list.empty() ? "" : ",") + g;
+        }
+        if (!list.empty()) {
+            argv.insert(argv.end(), { "-G", list });
+        }
+        argv.push_back(name);
+        EXPECT_EQ(runCommand(argv).status, 0) << "useradd " << name;
+        return name;
+    }
+
+    void writeProfile(const std::string& name, CK_ULONG type)
+    {
+        writeProfiles(slot, kPin, { name, localDomain(), kOldPassword, type });
+    }
+
+    // The service: [probe before in auth], the module in the password stack
+    // with its code passed on as it is, the probe reporting after it.
+    int chauthtok(int flags, const std::vector<std::string>& args = {}, const std::string& authProbe = std::string())
+    {
+        std::string moduleLine = std::string("password required ") + DV_PAM_NOPKI_MODULE;
+        for (const std::string& arg : args) {
+            moduleLine += " " + arg;
+        }
+        dir.write(kService, { "auth required " + std::string(DV_PAM_PROBE_MODULE) + " " + authProbe, moduleLine,
+                              std::string("password required ") + DV_PAM_PROBE_MODULE + " report" });
+        PamTransaction pam(dir, kService, user, conversation);
+        if (!authProbe.empty()) {
+            EXPECT_EQ(pam.authenticate(), PAM_SUCCESS);
+        }
+        const int rc = pam.chauthtok(flags);
+        after = conversation.probeReports().empty() ? dvprobe::ProbeReport() : conversation.probeReports().back();
+        return rc;
+    }
+
+    StoredProfile stored() const
+    {
+        BaseQZWorker::setPamh(nullptr);
+        QZAuthNoPKI auth;
+        StoredProfile profile;
+        if (!auth.findTokenWithProfile(user, upperHost(), QZAuthNoPKI::Local)) {
+            ADD_FAILURE() << "no profile of " << user;
+            return profile;
+        }
+        auth.login(SecretString(kPin));
+        const SecretString password = auth.getPassword();
+        profile.password.assign(password.data(), password.size());
+        profile.type = auth.getPasswordType();
+        CK_ATTRIBUTE date = { CKA_DV_MODIFIED_DATE, &profile.modified, sizeof(profile.modified) };
+        EXPECT_EQ(C_GetAttributeValue(auth.session(), auth.profile().handle, &date, 1), CKR_OK);
+        return profile;
+    }
+
+    static void expectToday(const QZ_PROFILE_DATE& date)
+    {
+        const QZ_PROFILE_DATE now = make_local_time();
+        EXPECT_EQ(date.year, now.year);
+        EXPECT_EQ(date.month, now.month);
+        EXPECT_EQ(date.day, now.day);
+    }
+
+    CK_SLOT_ID slot = 0;
+    std::string user;
+    dvprobe::ProbeReport after;
+};
+
+struct RootCase
+{
+    const char* name;
+    std::vector<std::string> groups;
+    const char* typeAnswer;
+    const char* typedPassword; // nullptr: generated
+    const char* daysAnswer;
+    CK_ULONG type;
+    long maxDays;
+    bool inPin;
+    bool inPass;
+};
+
+void PrintTo(const RootCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RootChangeTest : public ChauthtokTest, public ::testing::WithParamInterface<RootCase>
+{
+};
+
+TEST_P(RootChangeTest, RewritesTokenShadowAndGroups)
+{
+    const RootCase& c = GetParam();
+    user = addUser(c.groups);
+    writeProfile(user, QZ_PASSWORD_TYPE_MANUAL);
+    const std::string shadowBefore = readFile("/etc/shadow");
+    struct stat shadowStatus {};
+    ASSERT_EQ(stat("/etc/shadow", &shadowStatus), 0);
+    const std::string findingsBefore = checkerFindings();
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+    conversation.answer(PAM_PROMPT_ECHO_ON, c.typeAnswer);
+    std::vector<std::string> prompts = { kPinPrompt, kTypePrompt };
+    if (c.typedPassword != nullptr) {
+        conversation.answer(PAM_PROMPT_ECHO_OFF, c.typedPassword);
+        prompts.push_back(kNewPrompt);
+    }
+    conversation.answer(PAM_PROMPT_ECHO_ON, c.daysAnswer);
+    prompts.push_back(kDaysPrompt);
+
+    ASSERT_EQ(chauthtok(0), PAM_SUCCESS);
+
+    EXPECT_EQ(conversation.prompts(), prompts);
+    const StoredProfile profile = stored();
+    EXPECT_EQ(profile.type, c.type);
+    if (c.typedPassword != nullptr) {
+        EXPECT_EQ(profile.password, c.typedPassword);
+    } else {
+        EXPECT_EQ(profile.password.size(), 63U);
+    }
+    expectToday(profile.modified);
+    EXPECT_EQ(after.authtok, profile.password) << "the next module sets the token's new password";
+    EXPECT_FALSE(after.hasOldAuthtok) << "root needs no old password";
+    EXPECT_EQ(maxDays(user), c.maxDays);
+    EXPECT_EQ(isMember("qz_local_pin", user), c.inPin);
+    EXPECT_EQ(isMember("qz_local_pass", user), c.inPass);
+
+    EXPECT_EQ(readFile("/etc/shadow-"), shadowBefore) << "the previous shadow file is kept as its backup";
+    struct stat status {};
+    ASSERT_EQ(stat("/etc/shadow", &status), 0);
+    EXPECT_EQ(status.st_mode, shadowStatus.st_mode);
+    EXPECT_EQ(status.st_uid, shadowStatus.st_uid);
+    EXPECT_EQ(status.st_gid, shadowStatus.st_gid);
+    EXPECT_EQ(checkerFindings(), findingsBefore) << "pwck finds nothing new";
+    EXPECT_FALSE(log.containsFragment(profile.password)) << "the password must never be logged";
+    EXPECT_FALSE(log.containsFragment(kPin)) << "the PIN must never be logged";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Root, RootChangeTest,
+    ::testing::Values(
+        RootCase { "generated_moves_to_pin_only", { "qz_local_pin", "qz_local_pass" }, "auto", nullptr, "30",
+                   QZ_PASSWORD_TYPE_AUTO, 30, true, false },
+        RootCase { "generated_from_password_only", { "qz_local_pass" }, "а", nullptr, "12345", QZ_PASSWORD_TYPE_AUTO,
+                   9999, true, false },
+        RootCase { "generated_without_groups", {}, "авто", nullptr, "0", QZ_PASSWORD_TYPE_AUTO, 0, true, false },
+        RootCase { "typed_keeps_groups", { "qz_local_pin", "qz_local_pass" }, "manual", "Typed-Pass-42", "-5",
+                   QZ_PASSWORD_TYPE_MANUAL, -1, true, true },
+        RootCase { "typed_russian_word", { "qz_local_pass" }, "ручной", "Другой-Pass-7", "45 days",
+                   QZ_PASSWORD_TYPE_MANUAL, 45, false, true }),
+    [](const ::testing::TestParamInfo<RootCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ChauthtokTest, PinKeptByTheLogonIsNotAsked)
+{
+    writeProfile(user, QZ_PASSWORD_TYPE_MANUAL);
+    conversation.answer(PAM_PROMPT_ECHO_ON, "auto");
+    conversation.answer(PAM_PROMPT_ECHO_ON, "30");
+
+    ASSERT_EQ(chauthtok(0, {}, std::string("pin=") + kPin), PAM_SUCCESS);
+
+    EXPECT_EQ(conversation.prompts(), (std::vector<std::string> { kTypePrompt, kDaysPrompt }));
+    EXPECT_EQ(stored().type, QZ_PASSWORD_TYPE_AUTO);
+}
+
+TEST_F(ChauthtokTest, UserWithoutExpiryChangesOnlyTheDate)
+{
+    writeProfile(user, QZ_PASSWORD_TYPE_AUTO);
+    const std::string shadow = readFile("/etc/shadow");
+    const std::string group = readFile("/etc/group");
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+    int rc = PAM_SYSTEM_ERR;
+    {
+        const RealUid asUser(kNonRootUid);
+        rc = chauthtok(0);
+    }
+    ASSERT_EQ(rc, PAM_SUCCESS);
+
+    EXPECT_EQ(conversation.prompts(), std::vector<std::string> { kPinPrompt });
+    const StoredProfile profile = stored();
+    EXPECT_EQ(profile.password, kOldPassword);
+    EXPECT_EQ(profile.type, QZ_PASSWORD_TYPE_AUTO);
+    expectToday(profile.modified);
+    EXPECT_TRUE(after.hasAuthtok);
+    EXPECT_EQ(after.authtok, "") << "nothing new for the next module";
+    EXPECT_EQ(after.oldAuthtok, kOldPassword);
+    EXPECT_EQ(readFile("/etc/shadow"), shadow);
+    EXPECT_EQ(readFile("/etc/group"), group);
+}
+
+struct ExpiredCase
+{
+    const char* name;
+    bool root;
+};
+
+void PrintTo(const ExpiredCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ExpiredTest : public ChauthtokTest, public ::testing::WithParamInterface<ExpiredCase>
+{
+protected:
+    int run()
+    {
+        if (GetParam().root) {
+            return chauthtok(PAM_CHANGE_EXPIRED_AUTHTOK);
+        }
+        const RealUid asUser(kNonRootUid);
+        return chauthtok(PAM_CHANGE_EXPIRED_AUTHTOK);
+    }
+};
+
+TEST_P(ExpiredTest, GeneratedPasswordIsReplaced)
+{
+    writeProfile(user, QZ_PASSWORD_TYPE_AUTO);
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+
+    ASSERT_EQ(run(), PAM_SUCCESS);
+
+    EXPECT_EQ(conversation.prompts(), std::vector<std::string> { kPinPrompt });
+    const std::vector<std::string> infos = conversation.textsOf(PAM_TEXT_INFO);
+    EXPECT_NE(std::find(infos.begin(), infos.end(), "Пароль был автоматически изменен"), infos.end());
+    const StoredProfile profile = stored();
+    EXPECT_EQ(profile.password.size(), 63U);
+    EXPECT_TRUE(QZAuthNoPKI::checkComplexity(SecretString(profile.password.c_str())));
+    EXPECT_EQ(profile.type, QZ_PASSWORD_TYPE_AUTO);
+    EXPECT_EQ(after.authtok, profile.password);
+    EXPECT_EQ(after.oldAuthtok, kOldPassword);
+}
+
+TEST_P(ExpiredTest, TypedPasswordIsAskedUntilAcceptable)
+{
+    writeProfile(user, QZ_PASSWORD_TYPE_MANUAL);
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kOldPassword);
+    conversation.answer(PAM_PROMPT_ECHO_OFF, "Fresh-Pass-77");
+
+    ASSERT_EQ(run(), PAM_SUCCESS);
+
+    EXPECT_EQ(conversation.prompts(), (std::vector<std::string> { kPinPrompt, kNewPrompt, kNewPrompt }));
+    EXPECT_EQ(conversation.textsOf(PAM_ERROR_MSG),
+              std::vector<std::string> { "Новый пароль не должен совпадать с предыдущим" });
+    EXPECT_EQ(stored().password, "Fresh-Pass-77");
+    EXPECT_EQ(after.authtok, "Fresh-Pass-77");
+    EXPECT_EQ(after.oldAuthtok, kOldPassword);
+}
+
+TEST_P(ExpiredTest, ThreeUnacceptableAnswersChangeNothing)
+{
+    writeProfile(user, QZ_PASSWORD_TYPE_MANUAL);
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+    for (const char* answer : { kOldPassword, "", "Account-Pass" }) {
+        conversation.answer(PAM_PROMPT_ECHO_OFF, answer);
+    }
+
+    EXPECT_EQ(run(), PAM_SERVICE_ERR);
+
+    EXPECT_EQ(conversation.textsOf(PAM_ERROR_MSG),
+              (std::vector<std::string> { "Новый пароль не должен совпадать с предыдущим", "Пароль не должен быть пустым",
+                                          "Новый пароль не должен быть частью предыдущего" }));
+    EXPECT_TRUE(log.contains(LOG_ERR, "Ошибка ввода пароля"));
+    EXPECT_EQ(stored().password, kOldPassword);
+    EXPECT_FALSE(after.hasAuthtok) << "the PIN of the first phase is not left for the next module";
+}
+
+INSTANTIATE_TEST_SUITE_P(Callers, ExpiredTest, ::testing::Values(ExpiredCase { "root", true }, ExpiredCase { "user", false }),
+                         [](const ::testing::TestParamInfo<ExpiredCase>& info) { return std::string(info.param.name); });
+
+struct MissingCase
+{
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+};
+
+void PrintTo(const MissingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MissingProfileTest : public ChauthtokTest, public ::testing::WithParamInterface<MissingCase>
+{
+};
+
+TEST_P(MissingProfileTest, TellsTheStackToGoOnWithoutAskingThePin)
+{
+    EXPECT_EQ(chauthtok(0, GetParam().args), PAM_TRY_AGAIN);
+    EXPECT_TRUE(conversation.prompts().empty());
+    EXPECT_EQ(conversation.textsOf(PAM_ERROR_MSG), std::vector<std::string> { GetParam().message });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Search, MissingProfileTest,
+    ::testing::Values(
+        MissingCase { "any_token", {},
+                      "Электронный ключ с профилем не найден. Для смены пароля на профиле обязательно нужен электронный ключ." },
+        MissingCase { "named_token_absent", { "applet=FFFF0000" },
+                      "Электронный ключ не найден. Для смены пароля на профиле обязательно нужен электронный ключ." },
+        MissingCase { "named_token_without_profile", { "applet=0A1B2C3D" },
+                      "Электронный ключ с профилем не найден. Для смены пароля на профиле обязательно нужен электронный ключ." }),
+    [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
+
+struct RefusalCase
+{
+    const char* name;
+    std::vector<std::pair<int, std::string>> answers;
+    const char* userMessage; // nullptr: none expected
+    const char* logLine;
+    bool profileOnlyUser = false; // the user has no account, hence no shadow line
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefusalTest : public ChauthtokTest, public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(RefusalTest, LeavesFilesTokenAndAuthtokAlone)
+{
+    const RefusalCase& c = GetParam();
+    if (c.profileOnlyUser) {
+        user = addUser({}, true);
+    }
+    writeProfile(user, QZ_PASSWORD_TYPE_MANUAL);
+    const std::string shadow = readFile("/etc/shadow");
+    const std::string group = readFile("/etc/group");
+    for (const auto& answer : c.answers) {
+        conversation.answer(answer.first, answer.second);
+    }
+
+    EXPECT_EQ(chauthtok(0), PAM_SERVICE_ERR);
+
+    if (c.userMessage != nullptr) {
+        const std::vector<std::string> errors = conversation.textsOf(PAM_ERROR_MSG);
+        EXPECT_NE(std::find(errors.begin(), errors.end(), c.userMessage), errors.end()) << c.userMessage;
+    }
+    EXPECT_TRUE(log.containsFragment(c.logLine)) << c.logLine;
+    EXPECT_EQ(readFile("/etc/shadow"), shadow);
+    EXPECT_EQ(readFile("/etc/group"), group);
+    EXPECT_EQ(stored().password, kOldPassword);
+    EXPECT_FALSE(after.hasAuthtok && after.authtok == kPin) << "the PIN never reaches the next module";
+}
+
+const int kOff = PAM_PROMPT_ECHO_OFF;
+const int kOn = PAM_PROMPT_ECHO_ON;
+
+INSTANTIATE_TEST_SUITE_P(
+    Root, RefusalTest,
+    ::testing::Values(
+        RefusalCase { "wrong_pin", { { kOff, "00000000" } }, nullptr, "[Error] Неправильно введен PIN-код пользователя!" },
+        RefusalCase { "no_pin_answer", {}, nullptr, "[Error] Can't find PIN !" },
+        RefusalCase { "weak_typed_password",
+                      { { kOff, kPin }, { kOn, "manual" }, { kOff, "Short1A" }, { kOn, "30" } },
+                      "Complexity of the password is not enough!", "[Error] Пароль не удовлетворяет требованиям безопасности!" },
+        RefusalCase { "typed_password_without_digit",
+                      { { kOff, kPin }, { kOn, "m" }, { kOff, "NoDigitsHere" }, { kOn, "30" } },
+                      "Complexity of the password is not enough!", "Пароль не удовлетворяет требованиям безопасности!" },
+        RefusalCase { "empty_typed_password", { { kOff, kPin }, { kOn, "manual" }, { kOff, "" }, { kOn, "30" } },
+                      "Пароль не должен быть пустым", "Новый пароль пуст" },
+        RefusalCase { "three_unknown_types", { { kOff, kPin }, { kOn, "x" }, { kOn, "automatic" }, { kOn, "" } },
+                      "Некорректный тип пароля", "Ошибка определения типа пароля" },
+        RefusalCase { "three_bad_day_answers",
+                      { { kOff, kPin }, { kOn, "auto" }, { kOn, "never" }, { kOn, "" }, { kOn, "x1" } },
+                      "Некорректный период смены пароля", "Ошибка определения количества дней до смены пароля" },
+        RefusalCase { "no_shadow_line", { { kOff, kPin }, { kOn, "auto" }, { kOn, "30" } },
+                      "Не удалось изменить срок действия пароля", "Не удалось найти пользователя", true }),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    requireSandbox();
+    ::testing::InitGoogleTest(&argc, argv);
+    if (runCommand({ DV_POLICY_GROUPS_SCRIPT }).status != 0) {
+        std::fprintf(stderr, "creating the policy groups failed\n");
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}
