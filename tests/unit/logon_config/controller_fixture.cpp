@@ -86,6 +86,13 @@ QMap<QString, QByteArray> pamDirectory()
     return files;
 }
 
+void expectSameFiles(const QMap<QString, QByteArray>& actual, const QMap<QString, QByteArray>& expected)
+{
+    EXPECT_EQ(actual.keys().join(QLatin1Char(' ')).toStdString(), expected.keys().join(QLatin1Char(' ')).toStdString());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_EQ(actual.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
+}
+
 void installServiceFile(const QString& name, const QString& moduleName, const QString& modulePath)
 {
     QFile source(QStringLiteral(DV_SERVICE_FILES_DIR "/") + name);

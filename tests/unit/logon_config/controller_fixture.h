@@ -61,6 +61,8 @@ QStringList groupsOf(const QString& user);
 bool pamLogon(const QString& service, const QString& user, const QString& answer);
 // Every file of /etc/pam.d: link targets of links, bytes of the rest.
 QMap<QString, QByteArray> pamDirectory();
+// The same names, and the same bytes under each, with readable failures.
+void expectSameFiles(const QMap<QString, QByteArray>& actual, const QMap<QString, QByteArray>& expected);
 // The product's service file installed as the product's package installs
 // it, with the module's build path in place of its name.
 void installServiceFile(const QString& name, const QString& moduleName, const QString& modulePath);

@@ -8,6 +8,7 @@
 #include "configuration_controller.h"
 #include "controller_fixture.h"
 #include "global_vals.h"
+#include "pamcfg.h"
 #include "profile_controller.h"
 #include "token.h"
 
@@ -34,6 +35,8 @@ protected:
         installServiceFile(QStringLiteral("qz-tf-auth"), QStringLiteral("pam_qz_pki.so"),
                            QStringLiteral(DV_PAM_PKI_MODULE));
         installLogonService(kLogonService);
+        // Whatever an earlier test left in force is undone first.
+        disableTwoFactorAuth();
         m_before = pamDirectory();
         m_log.watch(m_profiles);
         m_log.watchWarnings(m_profiles);
@@ -45,7 +48,7 @@ protected:
         ASSERT_TRUE(m_configuration.disable2FA());
         EXPECT_EQ(m_configuration.getCurrentAuthenticationType(), m_configuration.noAuth());
         EXPECT_FALSE(m_configuration.isAny2FASet());
-        EXPECT_EQ(pamDirectory(), m_before);
+        expectSameFiles(pamDirectory(), m_before);
         const QStringList groups = groupsOf(user);
         EXPECT_FALSE(groups.contains(QStringLiteral("qz_local_pin")));
         EXPECT_FALSE(groups.contains(QStringLiteral("qz_local_pass")));
