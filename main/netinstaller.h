@@ -36,8 +36,50 @@ public:
     static constexpr char kNssTrustFlags[] = "CT,C,C";
     static constexpr char kP11KitProxyName[] = "p11-kit-proxy";
 
+    static constexpr char kNetNoPkiServicePath[] = "/etc/pam.d/qz-tf-net-auth_nopki";
+
     explicit NetInstaller(QObject* parent = nullptr);
     ~NetInstaller() override;
+
+    // The whole set-up, in order: certificates and KDCs (unless noPki), sssd.conf,
+    // krb5.conf (Active Directory with certificates), the PAM stack, SSSD's
+    // restart. Throws DVException; a failure leaves the finished steps in
+    // place, and an unknown OS is refused before anything changes.
+    void install(const QList<QByteArray>& certificates, const QStringList& kdcHosts, bool collectLog, bool noPki);
+    // Network no-PKI logon: no certificates, no KDCs.
+    void installWithDefaults();
+    // Puts the PAM files, sssd.conf and krb5.conf back and installs network
+    // certificate logon afresh. Throws DVException.
+    static void reinstallNetworkPki(const QList<QByteArray>& certificates, const QStringList& kdcHosts);
+    // reinstallNetworkPki that answers false with the error text instead of throwing.
+    static bool enableNetworkPki(const QList<QByteArray>& certificates, const QStringList& kdcHosts, QString& error);
+    // Points the group tests of the network no-PKI service file at the
+    // domain's groups; false, logged, on failure or for a domain that is not
+    // a DNS name.
+    static bool setNoPkiGroups(const QString& domain);
+    // The domain's KDCs from its Kerberos SRV records; never throws.
+    static QStringList findDomainControllers();
+    static void getKerberosTicket(const QString& userName, const QString& password);
+    static void destroyKerberosTickets();
+    static bool downloadCertificate(const QString& url, const QString& filePath);
+    // Logged only.
+    static void restartSssd();
+
+    // Takes network logon off again: PAM files, the product's p11-kit
+    // module and proxy, its CA certificates, sssd.conf and krb5.conf, then
+    // restarts SSSD. Throws DVException from restoreAndRestartSssd.
+    static void uninstall();
+    // Puts a configuration file back from its one-time backup. Throws
+    // DVException when neither the backup nor the current file could be put
+    // back.
+    static void restoreBackups(const QString& path);
+    static void restoreAndRestartSssd();
+    // Each of these removes only what the product's records say it added,
+    // and logs instead of throwing.
+    static void removeP11KitProxy();
+    static void removeP11KitModule();
+    static void removeNssdbCaCertificates();
+    static void removeSssdCaDb();
 
     // sssd.conf: the domain section's keys, the services, and unless noPki
     // the smart-card keys of "pam" (and the certificate mapping for Active
@@ -88,6 +130,13 @@ public:
     static bool copyFileWithPermissions(const QString& source, const QString& target);
 
 private:
+    // Network PKI's KDC list for Active Directory: the caller's, else what
+    // DNS and krb5.conf name. Throws when there is none.
+    static QStringList activeDirectoryKdcs(const QStringList& kdcHosts);
+    // The distribution's PAM files that a network mode rewrites; ROSA counts
+    // as the RED family, an unknown OS has none.
+    static QStringList networkPamFiles();
+    static void restoreNetworkPamFiles();
     // Reports a failed tool to the collector; returns the details to append
     // to the error shown to the user.
     QString toolFailureDetails(const QString& tool, const QStringList& arguments, const CommandResult& result);
