@@ -77,6 +77,40 @@
         <source>Выберите электронный ключ Orvane</source>
         <translation>Choose an Orvane smart card</translation>
     </message>
+    <message>
+        <source>Метка</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>Приложение</source>
+        <translation>Application</translation>
+    </message>
+    <message>
+        <source>Модель</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>Серийный номер</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>Номер модели</source>
+        <translation>Model number</translation>
+    </message>
+    <message>
+        <source>Свободная память</source>
+        <translation>Free memory</translation>
+    </message>
+    <message>
+        <source>Не обнаружено поддерживаемых модулей электронных ключей. 
+Подключите ключ к USB-разъему или считывателю смарт-карт</source>
+        <translation>No supported smart card modules were found.
+Connect the key to the USB connector or smart card reader</translation>
+    </message>
+    <message>
+        <source>Выберите электронный ключ для входа в систему:</source>
+        <translation>Choose login smartcard:</translation>
+    </message>
 </context>
 <context>
     <name>ConfigurationController</name>
@@ -122,6 +156,17 @@
     </message>
 </context>
 <context>
+    <name>CustomCheckedComboBox</name>
+    <message>
+        <source>Выбрано:</source>
+        <translation>Selected:</translation>
+    </message>
+    <message>
+        <source>&lt; Нет данных &gt;</source>
+        <translation>&lt; No data &gt;</translation>
+    </message>
+</context>
+<context>
     <name>CustomMessageBox</name>
     <message>
         <source>OK</source>
@@ -145,6 +190,21 @@
     <message>
         <source>Подождите, идет выполнение операции</source>
         <translation>Please wait, the operation is in progress</translation>
+    </message>
+</context>
+<context>
+    <name>CustomTextArea</name>
+    <message>
+        <source>Вырезать</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Вставить</source>
+        <translation>Paste</translation>
     </message>
 </context>
 <context>
@@ -1711,6 +1771,97 @@ Attempts left: %1</translation>
         <source>Аутентификация</source>
         <translation>Authentication</translation>
     </message>
+    <message>
+        <source>Введен некорректный PIN-код</source>
+        <translation>Incorrect PIN has been entered</translation>
+    </message>
+    <message>
+        <source>Введите PIN-код</source>
+        <translation>Enter PIN-code</translation>
+    </message>
+    <message>
+        <source> для </source>
+        <translation> for </translation>
+    </message>
+    <message>
+        <source>PIN-код</source>
+        <translation>PIN-code</translation>
+    </message>
+    <message>
+        <source>Использовать PIN-код администратора</source>
+        <translation>Use administrator PIN-code</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TokenController</name>
+    <message>
+        <source>Не выбран электронный ключ Orvane</source>
+        <translation>The Orvane smart card is not selected</translation>
+    </message>
+    <message>
+        <source>Ошибка
+
+</source>
+        <translation>Error
+
+</translation>
+    </message>
+    <message>
+        <source>Изменение метки токена </source>
+        <translation>Change token label </translation>
+    </message>
+    <message>
+        <source> [Успех]</source>
+        <translation> [Success]</translation>
+    </message>
+    <message>
+        <source>Изменение PIN-кода администратора [Успех]</source>
+        <translation>Change Admin PIN [Success]</translation>
+    </message>
+    <message>
+        <source>Изменение PIN-кода пользователя [Успех]</source>
+        <translation>Change User PIN [Success]</translation>
+    </message>
+    <message>
+        <source>Не поддерживается форматирование электронного ключа Orvane данной модели</source>
+        <translation>Formatting of the Orvane smart card of this model is not supported</translation>
+    </message>
+    <message>
+        <source>Не введен PIN-код администратора.</source>
+        <translation>Administrator&apos;s PIN was not entered.</translation>
+    </message>
+    <message>
+        <source>Не введен PIN-код пользователя.</source>
+        <translation>User&apos;s PIN was not entered.</translation>
+    </message>
+    <message>
+        <source>Не задана метка электронного ключа Orvane.</source>
+        <translation>The label of the Orvane smart card is not set.</translation>
+    </message>
+    <message>
+        <source>Некорректное значение максимального количества попыток ввода PIN-кода.</source>
+        <translation>Max number of PIN enter tries is incorrect.</translation>
+    </message>
+    <message>
+        <source>Инициализация токена Orvane GOST [Успех]</source>
+        <translation>Orvane GOST Token Initialization [Success]</translation>
+    </message>
+    <message>
+        <source>PIN-код пользователя разблокирован [Успех]</source>
+        <translation>User PIN unlocked [Success]</translation>
+    </message>
+    <message>
+        <source>Не выбран электронный ключ</source>
+        <translation>Token not selected</translation>
+    </message>
 </context>
 <context>
     <name>TokenEjectActionRemoteWindow</name>
@@ -1724,6 +1875,35 @@ Attempts left: %1</translation>
     <message>
         <source>Действия при извлечении электронного ключа Orvane</source>
         <translation>Actions when extracting the Orvane smart card</translation>
+    </message>
+</context>
+<context>
+    <name>TokenTableController</name>
+    <message>
+        <source>ГОСТ</source>
+        <translation>GOST</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе получения списка электронных ключей Orvane.
+
+</source>
+        <translation>Error in the process of obtaining a list of Orvane smart cards.
+
+</translation>
+    </message>
+</context>
+<context>
+    <name>TokenWatcher</name>
+    <message>
+        <source>Ошибка ожидания событий слотов. Код возврата: %1 (%2)</source>
+        <translation>Error while waiting for slot events. Return code: %1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>Translator</name>
+    <message>
+        <source>Не удалось переключить язык: </source>
+        <translation>Could not switch the language: </translation>
     </message>
 </context>
 <context>

@@ -77,6 +77,39 @@
         <source>Выберите электронный ключ Orvane</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Метка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Приложение</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Модель</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Серийный номер</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Номер модели</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Свободная память</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не обнаружено поддерживаемых модулей электронных ключей. 
+Подключите ключ к USB-разъему или считывателю смарт-карт</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выберите электронный ключ для входа в систему:</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ConfigurationController</name>
@@ -1708,6 +1741,95 @@
         <source>Аутентификация</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Введен некорректный PIN-код</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Введите PIN-код</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> для </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PIN-код</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Использовать PIN-код администратора</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TokenController</name>
+    <message>
+        <source>Не выбран электронный ключ Orvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Изменение метки токена </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Изменение PIN-кода администратора [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Изменение PIN-кода пользователя [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не поддерживается форматирование электронного ключа Orvane данной модели</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не введен PIN-код администратора.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не введен PIN-код пользователя.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не задана метка электронного ключа Orvane.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Некорректное значение максимального количества попыток ввода PIN-кода.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Инициализация токена Orvane GOST [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PIN-код пользователя разблокирован [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не выбран электронный ключ</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TokenEjectActionRemoteWindow</name>
@@ -1720,6 +1842,26 @@
     <name>TokenEjectActionWindow</name>
     <message>
         <source>Действия при извлечении электронного ключа Orvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TokenTableController</name>
+    <message>
+        <source>ГОСТ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе получения списка электронных ключей Orvane.
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TokenWatcher</name>
+    <message>
+        <source>Ошибка ожидания событий слотов. Код возврата: %1 (%2)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
