@@ -171,7 +171,8 @@ void ProfileController::setPasswdConfig()
             return;
         }
         enableNoPkiPassword();
-        m_passwdConfigChanged = true;
+        // On a system of unknown kind nothing was added, so nothing is undone.
+        m_passwdConfigChanged = isNoPkiPasswordEnabled(false);
     });
 }
 

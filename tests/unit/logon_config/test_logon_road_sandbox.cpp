@@ -29,6 +29,8 @@ protected:
 
     void SetUp() override
     {
+        if (osType() == GlobalVals::UnknownOS)
+            GTEST_SKIP() << "no logon mode can be put in force on a system of unknown kind";
         ControllerTest::SetUp();
         installServiceFile(QStringLiteral("qz-tf-auth_nopki"), QStringLiteral("pam_qz_nopki.so"),
                            QStringLiteral(DV_PAM_NOPKI_MODULE));

@@ -293,14 +293,27 @@ TEST_F(ProfileControllerTest, ReadersNeverAddEntries)
 
 TEST_F(ProfileControllerTest, PasswdConfigIsUndoneOnlyWhenThisControllerAddedIt)
 {
-    const bool before = isNoPkiPasswordEnabled(false);
-    ASSERT_FALSE(before);
+    ASSERT_FALSE(isNoPkiPasswordEnabled(false));
+    const bool knownSystem = osType() != GlobalVals::UnknownOS;
+    {
+        ProfileController controller;
+        SignalLog log;
+        log.watch(controller);
+        controller.setPasswdConfig();
+        EXPECT_EQ(isNoPkiPasswordEnabled(false), knownSystem);
+        EXPECT_TRUE(log.errors.isEmpty()) << log.errors.join('\n').toStdString();
+    }
+    EXPECT_FALSE(isNoPkiPasswordEnabled(false));
+    if (!knownSystem)
+        return;
+    // A line that stood already is left standing.
+    enableNoPkiPassword();
     {
         ProfileController controller;
         controller.setPasswdConfig();
-        EXPECT_TRUE(isNoPkiPasswordEnabled(false));
     }
-    EXPECT_FALSE(isNoPkiPasswordEnabled(false));
+    EXPECT_TRUE(isNoPkiPasswordEnabled(false));
+    disableNoPkiPassword();
 }
 
 } // namespace
