@@ -1,22 +1,27 @@
 #include "atomic_file.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
 
+const char* const kContextAttribute = "security.selinux";
+
 // Owns the temporary file: closes its descriptor and removes it unless it
-// was renamed into place.
+// was renamed into place. Hidden, so that it never shows up in a directory
+// of configuration snippets or among a file's backups.
 class TempFile
 {
 public:
-    explicit TempFile(QByteArray pathTemplate)
-        : m_path(std::move(pathTemplate))
+    TempFile(const QByteArray& dir, const QByteArray& name)
+        : m_path(dir + "/." + name + ".XXXXXX")
         , m_fd(mkostemp(m_path.data(), O_CLOEXEC))
         , m_created(m_fd >= 0)
     {
@@ -34,6 +39,7 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
     const QByteArray& path() const { return m_path; }
+    // Closes now so that the caller sees a failing close (delayed write errors).
     bool close()
     {
         const int rc = ::close(m_fd);
@@ -49,27 +55,96 @@ private:
     bool m_renamed = false;
 };
 
-bool fail(QString* error, const QString& what)
+bool fail(QString* error, const QString& text)
 {
     if (error)
-        *error = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        *error = text;
     return false;
 }
 
-bool writeAll(int fd, const QByteArray& data)
+bool failWithErrno(QString* error, const QString& what)
+{
+    return fail(error, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+enum class WriteResult { Done, Failed, TimedOut };
+
+WriteResult writeAll(int fd, const QByteArray& data, int timeoutMs)
 {
     const char* p = data.constData();
     qint64 left = data.size();
+    QElapsedTimer timer;
+    timer.start();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return WriteResult::Failed;
         }
         p += n;
         left -= n;
+        if (left > 0 && timeoutMs > 0 && timer.elapsed() > timeoutMs)
+            return WriteResult::TimedOut;
     }
+    return WriteResult::Done;
+}
+
+// Without the original's context a replaced file would get the directory's
+// default one, which confined services may not be allowed to read.
+bool copyContext(const QByteArray& from, int fd)
+{
+    char context[1024];
+    const ssize_t size = ::getxattr(from.constData(), kContextAttribute, context, sizeof context);
+    if (size < 0)
+        return true; // no context, or no support for one
+    return ::fsetxattr(fd, kContextAttribute, context, static_cast<size_t>(size), 0) == 0 || errno == ENOTSUP;
+}
+
+bool giveAttributes(const TempFile& temp, const QByteArray& source, const AtomicWriteOptions& options,
+                    QString* error)
+{
+    const QString name = QString::fromLocal8Bit(temp.path());
+    struct stat existing {};
+    const bool exists = ::stat(source.constData(), &existing) == 0;
+    // Owner first: chown may clear set-id bits that chmod then restores.
+    // Only root may give a file away; for anyone else the owner is already theirs.
+    if (exists && ::fchown(temp.fd(), existing.st_uid, existing.st_gid) != 0
+        && (options.ownerRequired || errno != EPERM))
+        return failWithErrno(error, QStringLiteral("cannot set the owner of %1").arg(name));
+    const mode_t mode = (exists && !options.forceMode) ? (existing.st_mode & 07777) : options.newFileMode;
+    if (::fchmod(temp.fd(), mode) != 0)
+        return failWithErrno(error, QStringLiteral("cannot set the mode of %1").arg(name));
+    if (exists && !copyContext(source, temp.fd()))
+        return failWithErrno(error, QStringLiteral("cannot set the security context of %1").arg(name));
+    return true;
+}
+
+bool writeAndClose(TempFile& temp, const QByteArray& data, int timeoutMs, QString* error)
+{
+    const QString name = QString::fromLocal8Bit(temp.path());
+    switch (writeAll(temp.fd(), data, timeoutMs)) {
+    case WriteResult::TimedOut:
+        return fail(error, QStringLiteral("Превышено время записи в файл"));
+    case WriteResult::Failed:
+        return failWithErrno(error, QStringLiteral("cannot write %1").arg(name));
+    case WriteResult::Done:
+        break;
+    }
+    if (::fsync(temp.fd()) != 0 || !temp.close())
+        return failWithErrno(error, QStringLiteral("cannot write %1").arg(name));
+    return true;
+}
+
+// link() refuses an existing name, so under an exclusive write a complete
+// file appears under target or nothing does.
+bool putInPlace(TempFile& temp, const QByteArray& target, bool exclusive)
+{
+    if (exclusive)
+        return ::link(temp.path().constData(), target.constData()) == 0;
+    if (::rename(temp.path().constData(), target.constData()) != 0)
+        return false;
+    temp.markRenamed();
     return true;
 }
 
@@ -96,30 +171,19 @@ QString resolvedFilePath(const QString& path)
 bool writeFileAtomically(const QString& path, const QByteArray& data, const AtomicWriteOptions& options, QString* error)
 {
     // Through a symbolic link the file it names is replaced; the link stays.
-    const QString finalPath = resolvedFilePath(path);
-    const QByteArray target = QFile::encodeName(finalPath);
-    const QByteArray dir = QFile::encodeName(QFileInfo(finalPath).absolutePath());
+    // A name that must be new is never followed.
+    const QFileInfo info(options.exclusive ? path : resolvedFilePath(path));
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray dir = QFile::encodeName(info.absolutePath());
+    const QByteArray source = options.attributesFrom.isEmpty() ? target : QFile::encodeName(options.attributesFrom);
 
-    struct stat existing {};
-    const bool exists = ::stat(target.constData(), &existing) == 0;
-
-    TempFile temp(target + ".XXXXXX");
+    TempFile temp(dir, QFile::encodeName(info.fileName()));
     if (!temp.isOpen())
-        return fail(error, QStringLiteral("cannot create a temporary file beside %1").arg(path));
-
-    const mode_t mode = (exists && !options.forceMode) ? (existing.st_mode & 07777) : options.newFileMode;
-    if (::fchmod(temp.fd(), mode) != 0)
-        return fail(error, QStringLiteral("cannot set the mode of %1").arg(QString::fromLocal8Bit(temp.path())));
-    // Only root may give a file away; for anyone else the owner is already theirs.
-    if (exists && ::fchown(temp.fd(), existing.st_uid, existing.st_gid) != 0 && errno != EPERM)
-        return fail(error, QStringLiteral("cannot set the owner of %1").arg(QString::fromLocal8Bit(temp.path())));
-    if (!writeAll(temp.fd(), data) || ::fsync(temp.fd()) != 0)
-        return fail(error, QStringLiteral("cannot write %1").arg(QString::fromLocal8Bit(temp.path())));
-    if (!temp.close())
-        return fail(error, QStringLiteral("cannot write %1").arg(QString::fromLocal8Bit(temp.path())));
-    if (::rename(temp.path().constData(), target.constData()) != 0)
-        return fail(error, QStringLiteral("cannot replace %1").arg(path));
-    temp.markRenamed();
+        return failWithErrno(error, QStringLiteral("cannot create a temporary file beside %1").arg(path));
+    if (!giveAttributes(temp, source, options, error) || !writeAndClose(temp, data, options.writeTimeoutMs, error))
+        return false;
+    if (!putInPlace(temp, target, options.exclusive))
+        return failWithErrno(error, (options.exclusive ? QStringLiteral("cannot create %1") : QStringLiteral("cannot replace %1")).arg(path));
     syncDirectory(dir);
     return true;
 }

@@ -58,19 +58,48 @@ QByteArray lineBytes(const QByteArray& raw)
 }
 
 // Text that does not decode in the locale's encoding (a comment in another
-// 8-bit code page) would not survive a decode and encode, so a line that is
-// re-written keeps the value's bytes as long as its value is unchanged.
-QByteArray encodeValue(const SystemConfigLine& line)
+// 8-bit code page) would not survive a decode and encode, so a key or value
+// keeps the bytes it was read as while it is unchanged.
+QByteArray storedOrEncoded(const QByteArray& stored, const QString& text)
 {
-    if (!line.valueBytes.isEmpty() && QString::fromLocal8Bit(line.valueBytes) == line.value)
-        return line.valueBytes;
-    return line.value.toLocal8Bit();
+    if (!stored.isEmpty() && QString::fromLocal8Bit(stored) == text)
+        return stored;
+    return text.toLocal8Bit();
 }
 
-void startNewLine(QByteArray& out)
+// The header as written back: text after the closing bracket is dropped,
+// except a "*" right after it, which makes a Kerberos section final.
+QByteArray headerBytes(const QByteArray& bytes, const QRegularExpressionMatch& header)
 {
-    if (!out.isEmpty() && !out.endsWith('\n'))
-        out += '\n';
+    const bool final = bytes.mid(header.capturedEnd(0), 1) == "*";
+    return '[' + bytes.mid(header.capturedStart(1), header.capturedLength(1)) + (final ? "]*" : "]");
+}
+
+SystemConfigLine textLine(const QByteArray& bytes, bool commentedOut)
+{
+    SystemConfigLine line;
+    line.valueBytes = bytes;
+    line.value = QString::fromLocal8Bit(bytes);
+    line.commentedOut = commentedOut;
+    line.indent = 0;
+    return line;
+}
+
+// text is the line's bytes as Latin-1, so positions in it are byte offsets.
+SystemConfigLine bodyLine(const SystemConfigPatterns& patterns, const QByteArray& bytes, const QString& text)
+{
+    const QRegularExpressionMatch comment = patterns.comment.match(text);
+    const QRegularExpressionMatch key = patterns.keyLine.match(text);
+    if (!key.hasMatch())
+        return comment.hasMatch() ? textLine(bytes.mid(comment.capturedEnd(0)), true) : textLine(bytes, false);
+    // Trimmed of the blanks sssd and Kerberos trim, not of other spaces.
+    SystemConfigLine line = textLine(bytes.mid(key.capturedStart(2)).trimmed(), comment.hasMatch());
+    line.keyBytes = bytes.mid(key.capturedStart(1), key.capturedLength(1));
+    line.key = QString::fromLocal8Bit(line.keyBytes);
+    // A commented line's indentation is what stands between the marker and the key.
+    const int from = line.commentedOut ? comment.capturedEnd(0) : 0;
+    line.indent = indentWidth(text.mid(from, std::max(key.capturedStart(1) - from, 0)));
+    return line;
 }
 
 } // namespace
@@ -108,43 +137,25 @@ bool SystemConfig::load(const QString& path)
     return true;
 }
 
+// Lines are matched byte by byte, as sssd and Kerberos read them (Latin-1
+// maps every byte to one character); key, value and text are decoded from
+// the locale's encoding afterwards.
 void SystemConfig::parseLine(const SystemConfigPatterns& patterns, const QByteArray& raw, std::vector<int>& indents)
 {
     const QByteArray bytes = lineBytes(raw);
-    const QString text = QString::fromLocal8Bit(bytes);
+    const QString text = QString::fromLatin1(bytes);
     const QRegularExpressionMatch header = patterns.header.match(text);
     if (header.hasMatch()) {
         finishIndent(indents);
-        appendSection(header.captured(1), raw, false);
+        const QByteArray name = bytes.mid(header.capturedStart(1), header.capturedLength(1));
+        appendSection(QString::fromLocal8Bit(name), headerBytes(bytes, header));
         return;
     }
     if (m_sections.empty())
-        appendSection(QString(), QByteArray(), false);
-
-    SystemConfigLine line;
-    line.original = raw;
-    line.indent = 0;
-    const QRegularExpressionMatch key = patterns.keyLine.match(text);
-    const QRegularExpressionMatch comment = patterns.comment.match(text);
-    if (key.hasMatch()) {
-        line.key = key.captured(1);
-        line.value = key.captured(2).trimmed();
-        // A key holds no '=', so the first one in the line is the separator.
-        line.valueBytes = bytes.mid(bytes.indexOf('=') + 1).trimmed();
-        line.commentedOut = comment.hasMatch();
-        const int from = line.commentedOut ? comment.capturedEnd(0) : 0;
-        const QString lead = text.mid(from, key.capturedStart(1) - from);
-        line.indent = indentWidth(lead);
-        line.lead = lead.toLocal8Bit();
-        line.hasLead = true;
-        if (!line.commentedOut)
-            indents.push_back(line.indent);
-    } else if (comment.hasMatch()) {
-        line.value = text.mid(comment.capturedEnd(0));
-        line.commentedOut = true;
-    } else {
-        line.value = text;
-    }
+        appendSection(QString(), QByteArray());
+    const SystemConfigLine line = bodyLine(patterns, bytes, text);
+    if (!line.key.isEmpty() && !line.commentedOut)
+        indents.push_back(line.indent);
     m_sections.back().m_lines->push_back(line);
 }
 
@@ -158,9 +169,10 @@ void SystemConfig::finishIndent(std::vector<int>& indents)
     indents.clear();
 }
 
-SystemConfigSection SystemConfig::appendSection(const QString& name, const QByteArray& header, bool separate)
+// A section ending in a key line gets an empty line before the next header.
+SystemConfigSection SystemConfig::appendSection(const QString& name, const QByteArray& header)
 {
-    if (separate && !m_sections.empty()) {
+    if (!m_sections.empty()) {
         SystemConfigSection& last = m_sections.back();
         if (last.lineCount() > 0 && !last.lines().back().key.isEmpty())
             last.appendEmptyLine();
@@ -176,16 +188,15 @@ void SystemConfig::renderLine(const SystemConfigLine& line, int sectionIndent, Q
         out += ' ';
     }
     if (line.key.isEmpty()) {
-        out += encodeValue(line);
+        out += storedOrEncoded(line.valueBytes, line.value);
+    } else if (line.value.isEmpty()) {
+        // sssd and krb5 reject a bare key, so an empty value keeps its '='.
+        log(LogWarning, QStringLiteral("Пустое значение ключа %1 в файле %2").arg(line.key, m_path));
+        out += storedOrEncoded(line.keyBytes, line.key) + " = ";
     } else {
         const int indent = line.indent < 0 ? sectionIndent : line.indent;
-        out += line.hasLead ? line.lead : QByteArray(std::max(indent, 0), ' ');
-        out += line.key.toLocal8Bit();
-        // sssd and krb5 reject a bare key, so an empty value keeps its '='.
-        out += " = ";
-        if (line.value.isEmpty())
-            log(LogWarning, QStringLiteral("Пустое значение ключа %1 в файле %2").arg(line.key, m_path));
-        out += encodeValue(line);
+        out += QByteArray(std::max(indent, 0), ' ');
+        out += storedOrEncoded(line.keyBytes, line.key) + " = " + storedOrEncoded(line.valueBytes, line.value);
     }
     out += '\n';
 }
@@ -197,16 +208,11 @@ QByteArray SystemConfig::toLines()
     out.reserve(kReserveBytes);
     for (const SystemConfigSection& section : m_sections) {
         if (!section.name().isEmpty()) {
-            startNewLine(out);
-            out += section.header().isEmpty() ? "[" + section.name().toLocal8Bit() + "]\n" : section.header();
+            out += section.header().isEmpty() ? '[' + section.name().toLocal8Bit() + ']' : section.header();
+            out += '\n';
         }
-        for (const SystemConfigLine& line : section.lines()) {
-            startNewLine(out);
-            if (line.original.isEmpty())
-                renderLine(line, section.indent(), out);
-            else
-                out += line.original;
-        }
+        for (const SystemConfigLine& line : section.lines())
+            renderLine(line, section.indent(), out);
     }
     return out;
 }
@@ -259,7 +265,7 @@ QStringList SystemConfig::sectionNames() const
 
 SystemConfigSection SystemConfig::addSection(const QString& name)
 {
-    return appendSection(name, QByteArray(), true);
+    return appendSection(name, QByteArray());
 }
 
 void SystemConfig::removeSection(const QString& name, int index)
@@ -347,21 +353,31 @@ bool SystemConfig::restore(const QString& backupPath)
         return false;
     }
     const QString target = sysfile::resolveTarget(m_path);
-    const QString aside = m_path + kBackupInfix + kAsideSuffix;
+    // Without its aside copy the live file is not replaced.
+    if (QFileInfo::exists(target) && !setAside(target))
+        return false;
     QString error;
-    QByteArray current;
-    if (QFileInfo::exists(target)) {
-        if (QFileInfo::exists(aside) && !QFile::remove(aside))
-            appendError(QStringLiteral("Не удалось копию старого файла %1").arg(aside));
-        // A copy, not a move: the live file stays in place until the
-        // restored one replaces it.
-        if (!sysfile::readAll(target, current, error) || !sysfile::createFile(aside, current, target, error))
-            appendError(QStringLiteral("Не удалось переместить текущий файл в %1").arg(aside));
-    }
     QByteArray data;
     const QString attributesFrom = QFileInfo::exists(target) ? target : backupPath;
     if (!sysfile::readAll(backupPath, data, error) || !sysfile::replaceFile(target, data, attributesFrom, error)) {
         appendError(QStringLiteral("Не удалось восстановить файл из резервной копии %1").arg(backupPath));
+        return false;
+    }
+    return true;
+}
+
+// A copy, not a move: the live file stays in place until the restored one
+// replaces it.
+bool SystemConfig::setAside(const QString& target)
+{
+    const QString aside = m_path + kBackupInfix + kAsideSuffix;
+    const QFileInfo old(aside);
+    if ((old.exists() || old.isSymLink()) && !QFile::remove(aside))
+        appendError(QStringLiteral("Не удалось копию старого файла %1").arg(aside));
+    QByteArray current;
+    QString error;
+    if (!sysfile::readAll(target, current, error) || !sysfile::createFile(aside, current, target, error)) {
+        appendError(QStringLiteral("Не удалось переместить текущий файл в %1. %2").arg(aside, error));
         return false;
     }
     return true;

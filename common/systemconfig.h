@@ -12,7 +12,9 @@ struct SystemConfigPatterns;
 
 // Editor of INI-style system files (sssd.conf, krb5.conf, ...): the file is
 // held as ordered sections of ordered lines so that single keys can be read
-// and changed while every other line is written back exactly as it was read.
+// and changed while comments, blank lines, unparsed lines, their order and
+// the indentation of key lines survive a save. Saving writes every line in
+// one layout: "key = value", "# comment", indentation in spaces, LF line ends.
 // Also makes, lists, prunes and restores time-stamped backups of the file.
 // Never throws: failures are reported by result plus lastError().
 class SystemConfig
@@ -51,10 +53,11 @@ public:
 private:
     void parseLine(const SystemConfigPatterns& patterns, const QByteArray& raw, std::vector<int>& indents);
     void finishIndent(std::vector<int>& indents);
-    SystemConfigSection appendSection(const QString& name, const QByteArray& header, bool separate);
+    SystemConfigSection appendSection(const QString& name, const QByteArray& header);
     void renderLine(const SystemConfigLine& line, int sectionIndent, QByteArray& out) const;
     QString nextBackupName() const;
     void pruneBackups(const QString& keep, int keepCount);
+    bool setAside(const QString& target);
     void appendError(const QString& text);
 
     QString m_path;

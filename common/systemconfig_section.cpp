@@ -153,11 +153,7 @@ void SystemConfigSection::setValue(const QString& key, const QString& value, int
         insertValue(key, value, false, -1);
         return;
     }
-    SystemConfigLine& line = (*m_lines)[pos];
-    if (line.value != value) {
-        line.value = value;
-        line.original.clear();
-    }
+    (*m_lines)[pos].value = value;
 }
 
 void SystemConfigSection::setValues(const QString& key, const QStringList& values, int filter)
@@ -222,13 +218,8 @@ bool SystemConfigSection::setCommented(const QString& key, int index, bool comme
             return false;
         targets = {targets[index]};
     }
-    for (size_t pos : targets) {
-        SystemConfigLine& line = (*m_lines)[pos];
-        if (line.commentedOut != commented) {
-            line.commentedOut = commented;
-            line.original.clear();
-        }
-    }
+    for (size_t pos : targets)
+        (*m_lines)[pos].commentedOut = commented;
     return true;
 }
 

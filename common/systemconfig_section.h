@@ -11,9 +11,9 @@
 // both. Any other value matches no line.
 enum ValueFilter { ActiveValues = 0, CommentedValues = 1, AllValues = 2 };
 
-// One line of a section. Lines read from the file remember their exact bytes
-// and are written back unchanged until an edit touches them, so a file that
-// is loaded and saved keeps every byte it had.
+// One line of a section. Lines read from the file remember the bytes of
+// their key and value, so that text the locale's encoding cannot represent
+// is written back as it was read while the line keeps that key and value.
 struct SystemConfigLine
 {
     QString key;        // empty for blank, comment and unparsed lines
@@ -21,10 +21,8 @@ struct SystemConfigLine
     bool commentedOut = false;
     int indent = -1;    // spaces before a key line; -1: the section's indent
 
-    QByteArray original;  // bytes as read, line end included; empty once edited
-    QByteArray lead;      // white space read in front of the key
-    QByteArray valueBytes; // value as read, written while value is unchanged
-    bool hasLead = false; // the line came from the file and lead applies
+    QByteArray keyBytes;   // key as read, written while it decodes to key
+    QByteArray valueBytes; // value as read, written while it decodes to value
 };
 
 using SystemConfigLines = std::vector<SystemConfigLine>;
@@ -67,8 +65,9 @@ public:
     void insertComment(int position, const QString& text);
     void insertEmptyLine(int position);
 
-    // The header line as read ("[name]" and whatever followed it); empty for
-    // sections made by the program, which get a plain "[name]" line.
+    // The header as read: "[name]" with the name's bytes, and the "*" that
+    // marks a final Kerberos section; empty for sections made by the
+    // program, which get a plain "[name]" line.
     const QByteArray& header() const { return m_header; }
 
 private:

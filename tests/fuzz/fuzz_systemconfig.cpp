@@ -1,6 +1,6 @@
-// libFuzzer target for the system file parser: any input must load, save
-// back byte for byte, and take a key edit that reads back after a reload
-// without disturbing the sections.
+// libFuzzer target for the system file parser: any input must load, save in
+// a layout that loads back to the same file and the same values, and take a
+// key edit that reads back after a reload without disturbing the sections.
 #include "systemconfig.h"
 
 #include <QFile>
@@ -27,6 +27,27 @@ void writeFile(const QString& path, const QByteArray& data)
     check(file.write(data) == data.size(), "short write of the input file");
 }
 
+// Every line of every section, as the callers see it.
+bool sameLines(const SystemConfig& a, const SystemConfig& b)
+{
+    const QStringList names = a.sectionNames();
+    if (b.sectionNames() != names)
+        return false;
+    for (int i = 0; i < names.size(); ++i) {
+        const int index = names.mid(0, i).count(names.at(i));
+        const SystemConfigSection x = a.section(names.at(i), index);
+        const SystemConfigSection y = b.section(names.at(i), index);
+        for (const QString& key : x.keys(AllValues)) {
+            if (y.values(key, ActiveValues) != x.values(key, ActiveValues)
+                || y.values(key, CommentedValues) != x.values(key, CommentedValues))
+                return false;
+        }
+        if (y.keys(AllValues) != x.keys(AllValues))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -38,7 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     SystemConfig config(path);
     check(config.lastError().isEmpty(), "load failed");
-    check(config.toLines() == input, "unchanged model does not give the input back");
+    const QByteArray saved = config.toLines();
+    check(config.save(), "save failed");
+    const SystemConfig resaved(path);
+    check(resaved.toLines() == saved, "load and save of a saved file is not stable");
+    check(sameLines(config, resaved), "a saved file reads back with other sections, keys or values");
 
     const QStringList names = config.sectionNames();
     if (names.isEmpty())

@@ -1,4 +1,6 @@
 #include "ini_test_util.h"
+#include "logger.h"
+#include "syslog_capture.h"
 #include "systemconfig.h"
 
 #include <QTemporaryDir>
@@ -57,10 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EditCase{"set_existing", "[a]\nx = 1\ny = 2\n",
                  [](SystemConfig& c) { c.section(kA).setValue(kX, "5"); }, "[a]\nx = 5\ny = 2\n"},
-        EditCase{"set_same_value_keeps_bytes", "[a]\nx=1\n",
-                 [](SystemConfig& c) { c.section(kA).setValue(kX, "1"); }, "[a]\nx=1\n"},
-        EditCase{"set_keeps_tab_indent", "[a]\n\tx=1 \n",
-                 [](SystemConfig& c) { c.section(kA).setValue(kX, "2"); }, "[a]\n\tx = 2\n"},
+        EditCase{"set_same_value", "[a]\nx=1\n",
+                 [](SystemConfig& c) { c.section(kA).setValue(kX, "1"); }, "[a]\nx = 1\n"},
+        EditCase{"set_keeps_tab_indent_as_spaces", "[a]\n\tx=1 \n",
+                 [](SystemConfig& c) { c.section(kA).setValue(kX, "2"); }, "[a]\n    x = 2\n"},
         EditCase{"set_second_duplicate", "[a]\nk = 1\nk = 2\n",
                  [](SystemConfig& c) { c.section(kA).setValue(kK, "9", 1); }, "[a]\nk = 1\nk = 9\n"},
         EditCase{"insert_before_trailing_blank_and_comment", "[a]\nx = 1\n\n# tail\n[b]\n",
@@ -108,11 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"add_section_after_blank_line", "[a]\nx = 1\n\n",
                  [](SystemConfig& c) { c.addSection("b").setValue(kY, "2"); }, "[a]\nx = 1\n\n[b]\ny = 2\n"},
         EditCase{"remove_every_section_of_a_name", "[a]\nx = 1\n[b]\ny = 2\n[a]\nz = 3\n",
-                 [](SystemConfig& c) { c.removeSection(kA); }, "[b]\ny = 2\n"},
+                 [](SystemConfig& c) { c.removeSection(kA); }, "[b]\ny = 2\n\n"},
         EditCase{"remove_second_section_of_a_name", "[a]\nx = 1\n[b]\ny = 2\n[a]\nz = 3\n",
-                 [](SystemConfig& c) { c.removeSection(kA, 1); }, "[a]\nx = 1\n[b]\ny = 2\n"},
+                 [](SystemConfig& c) { c.removeSection(kA, 1); }, "[a]\nx = 1\n\n[b]\ny = 2\n\n"},
         EditCase{"edit_duplicated_section", "[a]\nx = 1\n[b]\ny = 2\n[a]\nz = 3\n",
-                 [](SystemConfig& c) { c.section(kA, 1).setValue("z", "4"); }, "[a]\nx = 1\n[b]\ny = 2\n[a]\nz = 4\n"},
+                 [](SystemConfig& c) { c.section(kA, 1).setValue("z", "4"); },
+                 "[a]\nx = 1\n\n[b]\ny = 2\n\n[a]\nz = 4\n"},
         EditCase{"empty_value_keeps_equals", "[a]\nx = 1\n",
                  [](SystemConfig& c) { c.section(kA).setValue(kX, ""); }, "[a]\nx = \n"},
         EditCase{"new_line_takes_median_indent", "[a]\nw = 0\n    x = 1\n    y = 2\n        z = 3\n",
@@ -142,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "[a]\nx = 1\n"},
         EditCase{"unnamed_leading_section", "x = 1\n[a]\n",
-                 [](SystemConfig& c) { c.section(QString()).setValue(kY, "2"); }, "x = 1\ny = 2\n[a]\n"},
+                 [](SystemConfig& c) { c.section(QString()).setValue(kY, "2"); }, "x = 1\ny = 2\n\n[a]\n"},
         EditCase{"line_operations", "[a]\nx = 1\n",
                  [](SystemConfig& c) {
                      SystemConfigSection s = c.section(kA);
@@ -241,20 +244,46 @@ TEST(RealFileEdits, Krb5EditTouchesOnlyItsLines)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("krb5.conf"));
-    const QByteArray original = readBytes(iniFixture("krb5.conf"));
-    writeBytes(path, original);
+    const QByteArray original = readBytes(iniFixture("krb5.conf.saved"));
+    writeBytes(path, readBytes(iniFixture("krb5.conf")));
     SystemConfig config(path);
     SystemConfigSection lib = config.section(QStringLiteral("libdefaults"));
     lib.setValue(QStringLiteral("default_ccache_name"), QStringLiteral("FILE:/tmp/krb5cc_%{uid}"));
     lib.setValue(QStringLiteral("pkinit_eku_checking"), QStringLiteral("kpServerAuth"));
 
     QByteArray expected = original;
-    expected.replace("\tdefault_ccache_name = KEYRING:persistent:%{uid}\n",
-                     "\tdefault_ccache_name = FILE:/tmp/krb5cc_%{uid}\n");
-    expected.replace("aes128-cts-hmac-sha1-96\n[realms]",
-                     "aes128-cts-hmac-sha1-96\n    pkinit_eku_checking = kpServerAuth\n[realms]");
+    expected.replace("    default_ccache_name = KEYRING:persistent:%{uid}\n",
+                     "    default_ccache_name = FILE:/tmp/krb5cc_%{uid}\n");
+    expected.replace("aes128-cts-hmac-sha1-96\n\n[realms]",
+                     "aes128-cts-hmac-sha1-96\n    pkinit_eku_checking = kpServerAuth\n\n[realms]");
     ASSERT_NE(expected, original);
     EXPECT_EQ(config.toLines(), expected);
+}
+
+// sssd and Kerberos reject a bare key, so an empty value keeps its '=' (and
+// loses its indentation); the log says which key of which file it was.
+TEST(SystemConfigSection, EmptyValueIsWrittenWithTheEqualsSignAndAWarning)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sssd.conf"));
+    writeBytes(path, "[a]\n    x = 1\n    y = 2\n");
+    SystemConfig config(path);
+    config.section(kA).setValue(kX, QString());
+
+    SyslogCapture capture;
+    ASSERT_TRUE(config.save()) << config.lastError().toStdString();
+    EXPECT_EQ(readBytes(path), QByteArray("[a]\nx = \n    y = 2\n"));
+    const QList<QPair<int, QByteArray>> records = capture.records();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].first & 7, static_cast<int>(LogWarning));
+    EXPECT_EQ(records[0].second, QStringLiteral("[WARN]: Пустое значение ключа x в файле %1").arg(path).toUtf8());
+
+    // Read back, the line holds no key; saving it again warns no more.
+    capture.clear();
+    SystemConfig reloaded(path);
+    EXPECT_FALSE(reloaded.section(kA).hasKey(kX, true));
+    EXPECT_EQ(reloaded.toLines(), readBytes(path));
+    EXPECT_TRUE(capture.records().isEmpty());
 }
 
 TEST(SystemConfigSection, MissingSectionLogsOneCriticalMessage)

@@ -47,6 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"other_key_changed", "[a]\n" + kCp1251Comment + kCp1251Value + kUtf8Value + "x = 1\n",
                      [](SystemConfigSection& s) { s.setValue(QStringLiteral("x"), QStringLiteral("2")); },
                      "[a]\n" + kCp1251Comment + kCp1251Value + kUtf8Value + "x = 2\n"},
+        EncodingCase{"unchanged_lines_keep_their_bytes", "[a]\n#" + kCp1251Comment.mid(2) + "\xcf\xf0=\xd2\xe5 \n" + kUtf8Value,
+                     [](SystemConfigSection&) {},
+                     "[a]\n" + kCp1251Comment + "\xcf\xf0 = \xd2\xe5\n" + kUtf8Value},
         EncodingCase{"line_commented_out", "[a]\n" + kCp1251Value + kUtf8Value,
                      [](SystemConfigSection& s) {
                          s.commentOut(QStringLiteral("description"), -1);

@@ -243,6 +243,28 @@ TEST_F(SystemConfigFiles, FailedRestoreLeavesTheLiveFileAsItWas)
     EXPECT_EQ(modeOf(m_path), 0600u);
 }
 
+// Without its aside copy the live file is not replaced: here the aside name
+// is held by a directory, which can be neither removed nor replaced.
+TEST_F(SystemConfigFiles, RestoreIsRefusedWhenTheLiveFileCannotBeSetAside)
+{
+    SystemConfig config(m_path);
+    const QString backup = config.backup(5);
+    ASSERT_FALSE(backup.isEmpty());
+    writeBytes(m_path, kNew);
+    const QString aside = m_path + QStringLiteral(".qzbackup__before-restore");
+    ASSERT_TRUE(QDir().mkpath(aside + QStringLiteral("/inside")));
+
+    EXPECT_FALSE(config.restore(backup));
+    EXPECT_TRUE(config.lastError().contains(QStringLiteral("Не удалось переместить текущий файл в %1").arg(aside)))
+        << config.lastError().toStdString();
+    EXPECT_EQ(readBytes(m_path), kNew);
+    EXPECT_EQ(modeOf(m_path), 0600u);
+    EXPECT_EQ(readBytes(backup), kOld);
+    EXPECT_TRUE(QFileInfo(aside).isDir());
+    EXPECT_EQ(entries(m_dir.path()),
+              (QStringList{"sssd.conf", QFileInfo(backup).fileName(), QFileInfo(aside).fileName()}));
+}
+
 TEST_F(SystemConfigFiles, RestoreRecreatesAMissingFileAndKeepsALink)
 {
     SystemConfig config(m_path);

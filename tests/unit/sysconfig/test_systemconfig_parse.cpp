@@ -7,69 +7,88 @@
 
 namespace {
 
-// Real files must come back unchanged: every byte of a file that is loaded
-// and saved without edits, including tabs, "key=value" spacing, the includedir
-// line before the first section, nested realm blocks and a key line directly
-// followed by the next header.
+// A real file that is loaded and saved without edits comes back in the
+// editor's layout ("key = value", "# comment", indentation in spaces, an
+// empty line before a header that follows a key line), given by a hand-made
+// ".saved" file, and sssd and Kerberos read exactly the same entries from it.
 class GoldenRoundTrip : public ::testing::TestWithParam<const char*>
 {
 };
 
-TEST_P(GoldenRoundTrip, LoadAndSaveKeepsEveryByte)
+TEST_P(GoldenRoundTrip, LoadAndSaveGivesTheLayoutAndKeepsEveryValue)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QByteArray original = readBytes(iniFixture(GetParam()));
+    const QByteArray expected = readBytes(iniFixture(GetParam()) + QStringLiteral(".saved"));
     ASSERT_FALSE(original.isEmpty());
+    ASSERT_NE(expected, original);
     const QString path = dir.filePath(QLatin1String(GetParam()));
     writeBytes(path, original);
 
     SystemConfig config(path);
     ASSERT_TRUE(config.lastError().isEmpty()) << config.lastError().toStdString();
-    EXPECT_EQ(config.toLines(), original);
+    EXPECT_EQ(config.toLines(), expected);
     ASSERT_TRUE(config.save()) << config.lastError().toStdString();
-    EXPECT_EQ(readBytes(path), original);
+    EXPECT_EQ(readBytes(path), expected);
+    EXPECT_EQ(entriesAsRead(readBytes(path)), entriesAsRead(original));
+    EXPECT_EQ(SystemConfig(path).toLines(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenRoundTrip, ::testing::Values("sssd.conf", "krb5.conf", "ipa_default.conf"));
 
-struct OddBytesCase
+struct LayoutCase
 {
     const char* name;
     QByteArray text;
+    QByteArray saved;
 };
 
-void PrintTo(const OddBytesCase& c, std::ostream* os)
+void PrintTo(const LayoutCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class OddBytesRoundTrip : public ::testing::TestWithParam<OddBytesCase>
+class OddBytesRoundTrip : public ::testing::TestWithParam<LayoutCase>
 {
 };
 
-// Layout that a rewrite by rules would change; unchanged lines keep it.
-TEST_P(OddBytesRoundTrip, KeptUnchanged)
+// Each form is saved in the editor's layout, stays so when loaded and saved
+// again, and reads the same to sssd and Kerberos.
+TEST_P(OddBytesRoundTrip, SavedInTheLayoutWithTheSameEntries)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("f.conf"));
     writeBytes(path, GetParam().text);
     SystemConfig config(path);
-    EXPECT_EQ(config.toLines(), GetParam().text);
+    EXPECT_EQ(config.toLines(), GetParam().saved);
+    ASSERT_TRUE(config.save()) << config.lastError().toStdString();
+    EXPECT_EQ(SystemConfig(path).toLines(), GetParam().saved);
+    EXPECT_EQ(entriesAsRead(GetParam().saved), entriesAsRead(GetParam().text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OddBytesRoundTrip,
-    ::testing::Values(OddBytesCase{"empty", QByteArray()},
-                      OddBytesCase{"crlf", QByteArray("[a]\r\nx = 1\r\n\r\n# c\r\n")},
-                      OddBytesCase{"no_final_newline", QByteArray("[a]\nx = 1")},
-                      OddBytesCase{"header_trailer", QByteArray("[a] comment\nx=1\n[b]\n")},
-                      OddBytesCase{"comment_forms", QByteArray("#text\n#\n   # text\n# text\n")},
-                      OddBytesCase{"tabs_and_spaces", QByteArray("\tx = 1 \t\n  y=2\n")},
-                      OddBytesCase{"bare_and_empty_keys", QByteArray("[a]\nkey=\nflag\n=v\n")},
-                      OddBytesCase{"nul_byte", QByteArray("[a]\nx = 1\0tail\n", 15)},
-                      OddBytesCase{"eight_bit", QByteArray("# \xcf\xf0\xe8\nx = \xd2\xe5\n")}),
-    [](const ::testing::TestParamInfo<OddBytesCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        LayoutCase{"empty", QByteArray(), QByteArray()},
+        LayoutCase{"header_only", "[a]", "[a]\n"},
+        LayoutCase{"crlf", "[a]\r\nx = 1\r\n\r\n# c\r\n", "[a]\nx = 1\n\n# c\n"},
+        LayoutCase{"no_final_newline", "[a]\nx = 1", "[a]\nx = 1\n"},
+        LayoutCase{"header_trailer_and_indent", "  [a] comment\nx=1\n", "[a]\nx = 1\n"},
+        LayoutCase{"final_section_marker_kept", "[libdefaults]* \n\tx = 1\n", "[libdefaults]*\n    x = 1\n"},
+        LayoutCase{"empty_line_before_next_header", "[a]\nx = 1\n[b]\n# y = 2\n[c]\n",
+                   "[a]\nx = 1\n\n[b]\n# y = 2\n\n[c]\n"},
+        LayoutCase{"comment_forms", "#text\n#\n   # text\n# text\n", "# text\n# \n# text\n# text\n"},
+        LayoutCase{"commented_key_lines", "# key = value\n#key=value\n#\tk = v\n",
+                   "# key = value\n# key = value\n#     k = v\n"},
+        LayoutCase{"tabs_and_spaces", "\tx = 1 \t\n  y=2\n\t\t}\n", "    x = 1\n  y = 2\n\t\t}\n"},
+        LayoutCase{"value_with_equals_and_hash", "base=dc=x,dc=y # not a comment\n",
+                   "base = dc=x,dc=y # not a comment\n"},
+        LayoutCase{"bare_and_empty_keys_kept", "[a]\nkey=\nflag\n=v\nEXAMPLE.COM =\n",
+                   "[a]\nkey=\nflag\n=v\nEXAMPLE.COM =\n"},
+        LayoutCase{"nul_byte_ends_the_line", QByteArray("[a]\nx = 1\0tail\n", 15), "[a]\nx = 1\n"},
+        LayoutCase{"eight_bit", "# \xcf\xf0\xe8\n\xcf\xf0=\xd2\xe5 \n", "# \xcf\xf0\xe8\n\xcf\xf0 = \xd2\xe5\n"}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 struct ReadCase
 {
