@@ -1,0 +1,82 @@
+import QtQuick 2.15
+
+// A choice of a wizard screen: a radio circle beside a title and a
+// description, optionally with a separator line under it. It is checked
+// exactly while its group's `selected` is this item; a click anywhere on it
+// selects it and emits click.
+Item {
+    id: choice
+
+    readonly property bool checked: radioGroup !== null && radioGroup.selected === choice
+    property bool lineEnabled: false
+    property var radioGroup: null
+    readonly property alias getRadioButton: circle
+    property int circleSize: 30
+    property int circleSpace: 25
+    property alias title: titleText.text
+    property alias description: descriptionText.text
+    property int titlePixelSize: 16
+    property int descriptionPixelSize: 13
+    property int titleWeight: Font.Bold
+
+    signal click()
+
+    implicitWidth: circleSize + circleSpace + Math.max(titleText.implicitWidth, descriptionText.implicitWidth)
+    implicitHeight: Math.max(circleSize, texts.implicitHeight) + (lineEnabled ? 17 : 0)
+    opacity: enabled ? 1.0 : 0.5
+
+    CustomRadioButton {
+        id: circle
+        anchors.left: parent.left
+        anchors.verticalCenter: texts.verticalCenter
+        buttonSize: choice.circleSize
+        checkedRadio: choice.checked
+    }
+
+    Column {
+        id: texts
+        anchors.top: parent.top
+        anchors.left: circle.right
+        anchors.leftMargin: choice.circleSpace
+        anchors.right: parent.right
+        spacing: 4
+
+        Text {
+            id: titleText
+            width: parent.width
+            font.pixelSize: choice.titlePixelSize
+            font.weight: choice.titleWeight
+            wrapMode: Text.WordWrap
+        }
+        Text {
+            id: descriptionText
+            width: parent.width
+            visible: text !== ""
+            color: "#555555"
+            font.pixelSize: choice.descriptionPixelSize
+            wrapMode: Text.WordWrap
+        }
+    }
+
+    Rectangle {
+        objectName: "separatorLine"
+        visible: choice.lineEnabled
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 1
+        color: "#d8d8d8"
+    }
+
+    // Above the circle, so that a click on it selects through here as well
+    // and the circle never takes the choice into its own hands.
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: {
+            if (choice.radioGroup)
+                choice.radioGroup.selected = choice
+            choice.click()
+        }
+    }
+}
