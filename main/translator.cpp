@@ -1,6 +1,8 @@
 #include "translator.h"
 
 #include "commondata.h"
+#include "logger.h"
+#include "qml_call_guard.h"
 
 #include <QFile>
 
@@ -27,6 +29,14 @@ QString Translator::licenseText() const
 
 void Translator::onChangeLanguage()
 {
+    // QML asks for the switch through a signal: whatever the switch or a
+    // listener of its notifications throws must stop here.
+    guardedCall(tr("Не удалось переключить язык: "), [this](const QString& m) { reportError(m); },
+                [this] { switchLanguageNow(); });
+}
+
+void Translator::switchLanguageNow()
+{
     switchLanguage();
     m_isRu = !m_isRu;
     loadLicenseText();
@@ -41,4 +51,10 @@ void Translator::loadLicenseText()
         return;
     m_licenseText = QString::fromUtf8(file.readAll());
     emit sendLicenseText();
+}
+
+void Translator::reportError(const QString& message)
+{
+    log(LogError, message);
+    emit error(message);
 }

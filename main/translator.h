@@ -6,7 +6,8 @@
 // The wizard's side of the translation: switches the language while the
 // wizard runs and carries the licence agreement for the current language.
 // QML appends `emptyString` to every translated text, so that the switch's
-// sendEmpty notification re-evaluates every such binding.
+// sendEmpty notification re-evaluates every such binding. A failed switch
+// is reported through `error` and the log, never thrown into the event loop.
 class Translator : public QObject
 {
     Q_OBJECT
@@ -26,12 +27,15 @@ signals:
     void languageChanged();
     void sendEmpty();
     void sendLicenseText();
+    void error(const QString& message);
 
 public slots:
     void onChangeLanguage();
 
 private:
+    void switchLanguageNow();
     void loadLicenseText();
+    void reportError(const QString& message);
 
     bool m_isRu;
     QString m_licenseText;
