@@ -14,6 +14,10 @@ content changes, which restarts the turns. A reply is an object:
   {"delay": 1.5, ...}              waits that many seconds first
   {"silent": true}                 accepts and never answers
   {"close": true}                  closes the connection without an answer
+  {"when": {...}, "then": reply, "else": reply}
+                                   "then" when every member of "when" equals
+                                   the request body's, else "else": a server
+                                   that judges the code or knows the user
 
 A path that the script does not name gets 404.
 """
@@ -45,7 +49,7 @@ class Script:
             self.replies = json.loads(text) if text.strip() else {}
             self.turns = {}
 
-    def next_reply(self, endpoint):
+    def next_reply(self, endpoint, body):
         with self.lock:
             self._reload()
             entry = self.replies.get(endpoint)
@@ -54,8 +58,22 @@ class Script:
             if isinstance(entry, list):
                 turn = self.turns.get(endpoint, 0)
                 self.turns[endpoint] = turn + 1
-                return entry[min(turn, len(entry) - 1)]
-            return entry
+                entry = entry[min(turn, len(entry) - 1)]
+            return resolve(entry, body)
+
+
+def parse_body(text):
+    try:
+        return json.loads(text)
+    except ValueError:
+        return None
+
+
+def resolve(reply, body):
+    while "when" in reply:
+        matches = isinstance(body, dict) and all(body.get(k) == v for k, v in reply["when"].items())
+        reply = reply["then"] if matches else reply["else"]
+    return reply
 
 
 class RequestLog:
@@ -89,7 +107,7 @@ def make_handler(script, log, api_path):
             log.append({"method": self.command, "path": self.path,
                         "content_type": self.headers.get("Content-Type"), "body": body})
             endpoint = self.path[len(api_path):] if self.path.startswith(api_path) else None
-            reply = script.next_reply(endpoint) if endpoint is not None else None
+            reply = script.next_reply(endpoint, parse_body(body)) if endpoint is not None else None
             if reply is None:
                 self._send(404, json.dumps({"Result": -1, "ErrorId": "E_NOT_SCRIPTED"}), "application/json")
                 return
