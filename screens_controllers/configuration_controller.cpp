@@ -3,7 +3,9 @@
 #include "cert_info.h"
 #include "commondata.h"
 #include "eject_token_actions.h"
+#include "dvexception.h"
 #include "global_vals.h"
+#include "netinstaller.h"
 #include "pamcfg.h"
 #include "policy_groups.h"
 #include "qml_call_guard.h"
@@ -45,10 +47,42 @@ bool ConfigurationController::enableLocalNoPkiAuth()
     return guarded(QString(), false, [] { return ::enableLocalNoPkiAuth(); });
 }
 
+bool ConfigurationController::enableNetworkNoPkiAuth()
+{
+    return guarded(tr("Ошибка конфигурирования сетевой аутентификации. "), false, [] {
+        // The service file's groups are rewritten only where the install
+        // that follows can succeed.
+        if (osType() == GlobalVals::UnknownOS)
+            throw DVException(tr("Неизвестная операционная система"));
+        const QString domain = ::getDomainName();
+        if (domain.isEmpty())
+            throw DVException(tr("Рабочая станция не введена в домен"));
+        if (!NetInstaller::setNoPkiGroups(domain))
+            throw DVException(tr("Не удалось отредактировать файл конфигурации"));
+        NetInstaller installer;
+        installer.installWithDefaults();
+        return true;
+    });
+}
+
+bool ConfigurationController::enableNetworkPkiAuthCommon(QByteArrayList pemData, QStringList kdcHostNames)
+{
+    return guarded(QString(), false, [&] {
+        QString errorText;
+        const bool enabled = NetInstaller::enableNetworkPki(pemData, kdcHostNames, errorText);
+        if (!enabled && !errorText.isEmpty())
+            emit error(errorText);
+        return enabled;
+    });
+}
+
 void ConfigurationController::enableNetworkOtpAuth()
 {
     guardedCall(QString(), [this](const QString& m) { emit error(m); }, [] {
-        ::disableTwoFactorAuth();
+        if (GlobalVals::instance()->isNetwork())
+            NetInstaller::uninstall();
+        else
+            ::disableTwoFactorAuth();
         ::enableOtpAuth();
     });
 }
@@ -74,10 +108,12 @@ bool ConfigurationController::disable2FA()
     return guarded(QString(), false, [this] {
         if (m_daemonConfig != nullptr)
             m_daemonConfig->setActionOnTokenDisabled(static_cast<int>(EjectTokenActions::Undefined));
-        ::disableTwoFactorAuth();
         // Memberships in the domain's groups belong to the domain.
-        if (GlobalVals::instance()->isNetwork())
+        if (GlobalVals::instance()->isNetwork()) {
+            NetInstaller::uninstall();
             return true;
+        }
+        ::disableTwoFactorAuth();
         for (const UserInfo& user : localUsers()) {
             removeUserFromLocalPolicyGroups(user.name);
             removeUserFromPolicyGroups(user.name);

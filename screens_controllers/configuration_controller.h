@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QzdrovakConfig;
 class QzdrovakDaemonConfig;
@@ -18,6 +20,7 @@ public:
 
     Q_INVOKABLE bool enablePkiAuth();
     Q_INVOKABLE bool enableLocalNoPkiAuth();
+    Q_INVOKABLE bool enableNetworkNoPkiAuth();
     Q_INVOKABLE void enableNetworkOtpAuth();
     Q_INVOKABLE void setAuthType(bool isNetwork);
     Q_INVOKABLE void setNetworkDomainType(bool isAD);
@@ -26,6 +29,7 @@ public:
     Q_INVOKABLE bool isAny2FASet();
     Q_INVOKABLE bool isNetworkAuth();
     Q_INVOKABLE bool isAD();
+    Q_INVOKABLE bool enableNetworkPkiAuthCommon(QByteArrayList pemData, QStringList kdcHostNames);
 
     Q_INVOKABLE int noAuth();
     Q_INVOKABLE int localPki();

@@ -109,6 +109,68 @@ TEST_F(ConfigurationModes, LeavingLocalLogonTakesEveryLocalUserOutOfThePolicyGro
     run(QStringLiteral("gpasswd -d modeuser qz_local_pin"));
 }
 
+// Network logon with the password on the token: the service file's group
+// tests name the domain's groups, the network line is in force, and leaving
+// takes the whole network set-up off again.
+TEST_F(ConfigurationModes, NetworkNoPkiPointsTheServiceAtTheDomainGroupsAndIsTakenOffAgain)
+{
+    installServiceFile(QStringLiteral("qz-tf-net-auth_nopki"), QStringLiteral("pam_qz_nopki.so"),
+                       QStringLiteral(DV_PAM_NOPKI_MODULE));
+    const QString service = QStringLiteral("qz-tf-net-auth_nopki");
+    // The workstation was joined to the FreeIPA domain before.
+    run(QStringLiteral("mkdir -p /etc/sssd && cp " DV_FIXTURES_DIR "/net/sssd.conf.ipa /etc/sssd/sssd.conf && "
+                       "chmod 600 /etc/sssd/sssd.conf"));
+    const QByteArray sssdBefore = run(QStringLiteral("cat /etc/sssd/sssd.conf"));
+    m_before = pamDirectory();
+    m_controller.setNetworkDomainType(false);
+
+    const bool enabled = m_controller.enableNetworkNoPkiAuth();
+    if (!knownFamily()) {
+        EXPECT_FALSE(enabled);
+        EXPECT_EQ(m_errors, QStringList{ QStringLiteral("Ошибка конфигурирования сетевой аутентификации. "
+                                                        "Неизвестная операционная система") });
+        expectSameFiles(pamDirectory(), m_before);
+        return;
+    }
+    ASSERT_TRUE(enabled) << m_errors.join('\n').toStdString();
+    EXPECT_EQ(m_controller.getCurrentAuthenticationType(), m_controller.networkNoPki());
+    const QByteArray serviceText = pamDirectory().value(service);
+    EXPECT_TRUE(serviceText.contains("ingroup qz_net_pin@example.com")) << serviceText.toStdString();
+    EXPECT_TRUE(serviceText.contains("ingroup qz_net_pass@example.com")) << serviceText.toStdString();
+
+    ASSERT_TRUE(m_controller.disable2FA()) << m_errors.join('\n').toStdString();
+    EXPECT_EQ(m_controller.getCurrentAuthenticationType(), m_controller.noAuth());
+    EXPECT_EQ(run(QStringLiteral("cat /etc/sssd/sssd.conf")).toStdString(), sssdBefore.toStdString());
+    QMap<QString, QByteArray> after = pamDirectory();
+    after.remove(service);
+    m_before.remove(service);
+    expectSameFiles(after, m_before);
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
+}
+
+TEST_F(ConfigurationModes, NetworkNoPkiOutsideADomainTouchesNothing)
+{
+    run(QStringLiteral("hostname ws-alone"));
+    m_controller.setNetworkDomainType(true);
+    EXPECT_FALSE(m_controller.enableNetworkNoPkiAuth());
+    run(QStringLiteral("hostname ws-road.example.com"));
+    if (knownFamily()) {
+        EXPECT_EQ(m_errors, QStringList{ QStringLiteral("Ошибка конфигурирования сетевой аутентификации. "
+                                                        "Рабочая станция не введена в домен") });
+    }
+    EXPECT_EQ(m_errors.size(), 1);
+    expectSameFiles(pamDirectory(), m_before);
+}
+
+TEST_F(ConfigurationModes, NetworkPkiWithoutCertificatesReportsTheInstallersText)
+{
+    m_controller.setNetworkDomainType(true);
+    EXPECT_FALSE(m_controller.enableNetworkPkiAuthCommon({}, {}));
+    ASSERT_EQ(m_errors.size(), 1);
+    EXPECT_FALSE(m_errors.first().isEmpty());
+    expectSameFiles(pamDirectory(), m_before);
+}
+
 TEST_F(ConfigurationModes, DomainTypeChoiceMeansNetworkLogon)
 {
     m_controller.setNetworkDomainType(false);
