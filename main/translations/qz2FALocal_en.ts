@@ -118,6 +118,22 @@ Connect the key to the USB connector or smart card reader</translation>
         <source>Ошибка при перезапуске демона: </source>
         <translation>Error restarting daemon: </translation>
     </message>
+    <message>
+        <source>Ошибка конфигурирования сетевой аутентификации. </source>
+        <translation>Error configuring network authentication. </translation>
+    </message>
+    <message>
+        <source>Неизвестная операционная система</source>
+        <translation>Unknown operating system</translation>
+    </message>
+    <message>
+        <source>Рабочая станция не введена в домен</source>
+        <translation>Workstation is not entered into the domain</translation>
+    </message>
+    <message>
+        <source>Не удалось отредактировать файл конфигурации</source>
+        <translation>Cannot edit configuration file</translation>
+    </message>
 </context>
 <context>
     <name>ConfirmationWindow</name>
@@ -982,6 +998,21 @@ Connect the key to the USB connector or smart card reader</translation>
     </message>
 </context>
 <context>
+    <name>PasswordRuleTexts</name>
+    <message>
+        <source>Недопустимая граница случайного числа: %1</source>
+        <translation>Invalid random number bound: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось получить случайные данные для генерации пароля</source>
+        <translation>Failed to get random data for password generation</translation>
+    </message>
+    <message>
+        <source>Автоматическая генерация пароля [Успех]</source>
+        <translation>Automatic password generation [Success]</translation>
+    </message>
+</context>
+<context>
     <name>PlaceholderScreen</name>
     <message>
         <source>Этот шаг мастера недоступен в этой версии программы.</source>
@@ -1000,6 +1031,41 @@ Connect the key to the USB connector or smart card reader</translation>
     </message>
 </context>
 <context>
+    <name>PolicyGroupTexts</name>
+    <message>
+        <source>Название группы не задано</source>
+        <translation>Group name was not set</translation>
+    </message>
+    <message>
+        <source>Успешная установка политики для пользователя </source>
+        <translation>Successfully set policy for user </translation>
+    </message>
+    <message>
+        <source>Очистка sssd кеша для пользователя %1 [Успех]</source>
+        <translation>Clearing sssd cache for user %1 [Success]</translation>
+    </message>
+    <message>
+        <source>Очистка sssd кеша для пользователя %1. %2 [Ошибка]</source>
+        <translation>Clearing sssd cache for user %1. %2 [Error]</translation>
+    </message>
+    <message>
+        <source>Некорректное имя пользователя</source>
+        <translation>Invalid user name</translation>
+    </message>
+    <message>
+        <source>adcli: Не удалось подключиться к домену %1: Не удалось пройти аутентификацию как %2: Клиент %2 не найден в базе данных Kerberos</source>
+        <translation>adcli: Couldn&apos;t connect to %1 domain: Couldn&apos;t authenticate as %2: Client %2 not found in Kerberos database</translation>
+    </message>
+    <message>
+        <source>adcli: Ошибка добавления участника в группу %1 в домене %2. Не удается найти запись группы %1 в домене</source>
+        <translation>adcli: Adding member(s) to group %1 in %2 domain failed. Couldn&apos;t find group entry %1 in the domain</translation>
+    </message>
+    <message>
+        <source>Успешная очистка политики для пользователя </source>
+        <translation>Successfully clearing user policy </translation>
+    </message>
+</context>
+<context>
     <name>ProcessRunner</name>
     <message>
         <source>Превышено время выполнения команды %1 %2 [Ошибка]</source>
@@ -1008,6 +1074,225 @@ Connect the key to the USB connector or smart card reader</translation>
     <message>
         <source>Превышено время выполнения команды %1</source>
         <translation>Command run time exceeded %1</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileController</name>
+    <message>
+        <source>с обновлением</source>
+        <translation>with update of the</translation>
+    </message>
+    <message>
+        <source>без обновления</source>
+        <translation>without update of the</translation>
+    </message>
+    <message>
+        <source>с автоматической генерацией</source>
+        <translation>with automatic generation of the</translation>
+    </message>
+    <message>
+        <source>без автоматической генерации</source>
+        <translation>without automatic generation of the</translation>
+    </message>
+    <message>
+        <source>Невозможно создать профиль </source>
+        <translation>Cannot create profile </translation>
+    </message>
+    <message>
+        <source>Некорректное имя пользователя</source>
+        <translation>Invalid user name</translation>
+    </message>
+    <message>
+        <source>Ошибка изменения пароля у пользователя %1. %2 %3</source>
+        <translation>Failed to change the password of user %1. %2 %3</translation>
+    </message>
+    <message>
+        <source>Ошибка изменения пароля у пользователя %1. Превышено время ожидания ответа.</source>
+        <translation>Failed to change the password of user %1. Response timed out.</translation>
+    </message>
+    <message>
+        <source>Изменение пароля у пользователя %1 [Успех]</source>
+        <translation>Changing the password of user %1 [Success]</translation>
+    </message>
+    <message>
+        <source>Профиль не выбран !</source>
+        <translation>No profile selected!</translation>
+    </message>
+    <message>
+        <source>Ошибка генерации пароля: </source>
+        <translation>Password generation error: </translation>
+    </message>
+    <message>
+        <source>Пароль не удовлетворяет минимальным требованиям безопасности.
+
+Пароль должен: иметь длину не менее 8 символов, содержать цифры, а так же строчные и заглавные символы</source>
+        <translation>The password does not meet the minimum security requirements.
+
+The password must be at least 8 characters long and contain digits as well as lower-case and upper-case letters</translation>
+    </message>
+    <message>
+        <source>Пароль не удовлетворяет минимальным требованиям безопасности.
+
+Пароль не должен быть палиндромным!</source>
+        <translation>The password does not meet the minimum security requirements.
+
+The password must not be a palindrome!</translation>
+    </message>
+    <message>
+        <source>Не выбран электронный ключ Orvane</source>
+        <translation>No Orvane smartcard selected</translation>
+    </message>
+    <message>
+        <source>Ошибка проверки профиля на электронном ключе Orvane: </source>
+        <translation>Error checking the profile on the Orvane smartcard: </translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе установки политики входа: %1</source>
+        <translation>Error setting the logon policy: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось изменить пароль в системе</source>
+        <translation>Failed to change the password in the system</translation>
+    </message>
+    <message>
+        <source>Не удалось установить срок действия пароля в системе.</source>
+        <translation>Failed to set the password expiration period in the system.</translation>
+    </message>
+    <message>
+        <source>Имя пользователя не может быть пустым</source>
+        <translation>User name cannot be empty</translation>
+    </message>
+    <message>
+        <source>Указанный профиль уже существует</source>
+        <translation>The profile already exists</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе создания профиля. Профиль не создан.</source>
+        <translation>Error creating the profile. The profile was not created.</translation>
+    </message>
+    <message>
+        <source>Создан новый профиль %1@%2, %3 пароля в системе, %4 пароля, смена пароля через %5 дней</source>
+        <translation>New profile %1@%2 created, %3 system password, %4 password, password change in %5 days</translation>
+    </message>
+    <message>
+        <source>Имя пользователя не задано</source>
+        <translation>User name is not set</translation>
+    </message>
+    <message>
+        <source>Пароль не задан</source>
+        <translation>Password is not set</translation>
+    </message>
+    <message>
+        <source>Не задано имя машины или домена</source>
+        <translation>Host or domain name is not set</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе изменения пароля:
+
+</source>
+        <translation>Error changing the password:
+
+</translation>
+    </message>
+    <message>
+        <source>Успешная смена пароля для пользователя </source>
+        <translation>Password successfully changed for user </translation>
+    </message>
+    <message>
+        <source>Профиль не выбран</source>
+        <translation>No profile selected</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе изменения пароля на профиле.
+
+</source>
+        <translation>Error changing the password in the profile.
+
+</translation>
+    </message>
+    <message>
+        <source>Изменен профиль %1@%2, %3 пароля в системе, %4 пароля, смена пароля через %5 дней</source>
+        <translation>Profile %1@%2 changed, %3 system password, %4 password, password change in %5 days</translation>
+    </message>
+    <message>
+        <source>Рабочая станция не принадлежит никакому домену</source>
+        <translation>The workstation belongs to no domain</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе редактирования профиля.
+
+</source>
+        <translation>Error editing the profile.
+
+</translation>
+    </message>
+    <message>
+        <source>Успешное обновление профиля для пользователя </source>
+        <translation>Profile successfully updated for user </translation>
+    </message>
+    <message>
+        <source>Профиль для удаления не выбран</source>
+        <translation>No profile selected for removal</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе удаление профиля.
+
+</source>
+        <translation>Error removing the profile.
+
+</translation>
+    </message>
+    <message>
+        <source>Ошибка удаления профиля на электронном ключе Orvane</source>
+        <translation>Failed to remove the profile from the Orvane smartcard</translation>
+    </message>
+    <message>
+        <source>Профиль удален, но не удалось очистить политику входа пользователя: </source>
+        <translation>The profile was removed, but the user&apos;s logon policy could not be cleared: </translation>
+    </message>
+    <message>
+        <source>Не удалось сменить максимальное число дней между сменой пароля. Превышено время выполнения команды.
+%1
+%2</source>
+        <translation>Failed to change the maximum number of days between password changes. The command timed out.
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>Не удалось сменить максимальное число дней между сменой пароля. Код завершения %1.
+%2
+%3</source>
+        <translation>Failed to change the maximum number of days between password changes. Exit code %1.
+%2
+%3</translation>
+    </message>
+    <message>
+        <source>Ошибка получения списка профилей с автоматической генерацией пароля: %1</source>
+        <translation>Error getting the profiles with automatic password generation: %1</translation>
+    </message>
+    <message>
+        <source>На токене в слоте %1 найдены профили с автоматической генерацией пароля: %2</source>
+        <translation>Profiles with automatic password generation found on the token in slot %1: %2</translation>
+    </message>
+    <message>
+        <source>Ошибка получения списка профилей с автоматической генерацией пароля на токене в слоте %1: %2</source>
+        <translation>Error getting the profiles with automatic password generation on the token in slot %1: %2</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе установки периода автоматической генерации пароля:
+
+</source>
+        <translation>Error setting the automatic password generation period:
+
+</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе отключения автоматической генерации пароля:
+
+</source>
+        <translation>Error disabling automatic password generation:
+
+</translation>
     </message>
 </context>
 <context>

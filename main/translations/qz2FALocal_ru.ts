@@ -117,6 +117,22 @@
         <source>Ошибка при перезапуске демона: </source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Ошибка конфигурирования сетевой аутентификации. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Неизвестная операционная система</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Рабочая станция не введена в домен</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось отредактировать файл конфигурации</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ConfirmationWindow</name>
@@ -954,6 +970,21 @@
     </message>
 </context>
 <context>
+    <name>PasswordRuleTexts</name>
+    <message>
+        <source>Недопустимая граница случайного числа: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось получить случайные данные для генерации пароля</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Автоматическая генерация пароля [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PlaceholderScreen</name>
     <message>
         <source>Этот шаг мастера недоступен в этой версии программы.</source>
@@ -972,6 +1003,41 @@
     </message>
 </context>
 <context>
+    <name>PolicyGroupTexts</name>
+    <message>
+        <source>Название группы не задано</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Успешная установка политики для пользователя </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Очистка sssd кеша для пользователя %1 [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Очистка sssd кеша для пользователя %1. %2 [Ошибка]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Некорректное имя пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>adcli: Не удалось подключиться к домену %1: Не удалось пройти аутентификацию как %2: Клиент %2 не найден в базе данных Kerberos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>adcli: Ошибка добавления участника в группу %1 в домене %2. Не удается найти запись группы %1 в домене</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Успешная очистка политики для пользователя </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ProcessRunner</name>
     <message>
         <source>Превышено время выполнения команды %1 %2 [Ошибка]</source>
@@ -979,6 +1045,205 @@
     </message>
     <message>
         <source>Превышено время выполнения команды %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ProfileController</name>
+    <message>
+        <source>с обновлением</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>без обновления</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>с автоматической генерацией</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>без автоматической генерации</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Невозможно создать профиль </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Некорректное имя пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка изменения пароля у пользователя %1. %2 %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка изменения пароля у пользователя %1. Превышено время ожидания ответа.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Изменение пароля у пользователя %1 [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль не выбран !</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка генерации пароля: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пароль не удовлетворяет минимальным требованиям безопасности.
+
+Пароль должен: иметь длину не менее 8 символов, содержать цифры, а так же строчные и заглавные символы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пароль не удовлетворяет минимальным требованиям безопасности.
+
+Пароль не должен быть палиндромным!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не выбран электронный ключ Orvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка проверки профиля на электронном ключе Orvane: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе установки политики входа: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось изменить пароль в системе</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось установить срок действия пароля в системе.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя пользователя не может быть пустым</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Указанный профиль уже существует</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе создания профиля. Профиль не создан.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Создан новый профиль %1@%2, %3 пароля в системе, %4 пароля, смена пароля через %5 дней</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя пользователя не задано</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пароль не задан</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не задано имя машины или домена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе изменения пароля:
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Успешная смена пароля для пользователя </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль не выбран</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе изменения пароля на профиле.
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Изменен профиль %1@%2, %3 пароля в системе, %4 пароля, смена пароля через %5 дней</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Рабочая станция не принадлежит никакому домену</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе редактирования профиля.
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Успешное обновление профиля для пользователя </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль для удаления не выбран</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе удаление профиля.
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка удаления профиля на электронном ключе Orvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль удален, но не удалось очистить политику входа пользователя: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось сменить максимальное число дней между сменой пароля. Превышено время выполнения команды.
+%1
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось сменить максимальное число дней между сменой пароля. Код завершения %1.
+%2
+%3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка получения списка профилей с автоматической генерацией пароля: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>На токене в слоте %1 найдены профили с автоматической генерацией пароля: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка получения списка профилей с автоматической генерацией пароля на токене в слоте %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе установки периода автоматической генерации пароля:
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе отключения автоматической генерации пароля:
+
+</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
