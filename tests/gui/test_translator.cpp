@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +24,11 @@ struct ThrowCase {
     std::function<void()> thrower;
     QString expectedMessage;
 };
+
+void PrintTo(const ThrowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TranslatorGuardTest : public ::testing::TestWithParam<ThrowCase>
 {
