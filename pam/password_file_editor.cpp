@@ -193,6 +193,18 @@ void PasswordFileEditor::moveInGroupLines(std::vector<std::string>& lines, const
     }
 }
 
+bool PasswordFileEditor::readLines(const AtomicSystemFile& file, std::string& content, std::vector<std::string>& lines)
+{
+    std::string error;
+    if (!file.read(content, error)) {
+        moduleLog(LOG_ERR, "Не удалось открыть файл %s для чтения", file.path().c_str());
+        moduleLog(LOG_ERR, "%s", error.c_str());
+        return false;
+    }
+    lines = splitLines(content);
+    return true;
+}
+
 bool PasswordFileEditor::editFile(const AtomicSystemFile& file, const LineEdit& edit) const
 {
     const PasswordFileLock lock(file.path());
@@ -203,17 +215,14 @@ bool PasswordFileEditor::editFile(const AtomicSystemFile& file, const LineEdit& 
     std::string edited;
     std::vector<std::string> lines;
     const WipeGuard wipe(lines, { &content, &edited });
-    std::string error;
-    if (!file.read(content, error)) {
-        moduleLog(LOG_ERR, "Не удалось открыть файл %s для чтения", file.path().c_str());
-        moduleLog(LOG_ERR, "%s", error.c_str());
+    if (!readLines(file, content, lines)) {
         return false;
     }
-    lines = splitLines(content);
     if (!edit(lines)) {
         return false;
     }
     joinLines(lines, edited);
+    std::string error;
     if (!file.replace(content, edited, error)) {
         moduleLog(LOG_ERR, "Не удалось открыть файл %s для записи", file.path().c_str());
         moduleLog(LOG_ERR, "%s", error.c_str());
@@ -227,13 +236,9 @@ bool PasswordFileEditor::hasShadowEntry(const std::string& user) const
     std::string content;
     std::vector<std::string> lines;
     const WipeGuard wipe(lines, { &content });
-    std::string error;
-    if (!m_shadow.read(content, error)) {
-        moduleLog(LOG_ERR, "Не удалось открыть файл %s для чтения", m_shadow.path().c_str());
-        moduleLog(LOG_ERR, "%s", error.c_str());
+    if (!readLines(m_shadow, content, lines)) {
         return false;
     }
-    lines = splitLines(content);
     // The edit itself on a scratch copy: it must change a line.
     if (setMaxDaysInLines(lines, user, "0", m_shadow.path()) == 0) {
         moduleLog(LOG_ERR, "Не удалось найти пользователя %s в файле %s", user.c_str(), m_shadow.path().c_str());

@@ -52,6 +52,7 @@ public:
 
 private:
     using LineEdit = std::function<bool(std::vector<std::string>&)>;
+    static bool readLines(const AtomicSystemFile& file, std::string& content, std::vector<std::string>& lines);
     bool editFile(const AtomicSystemFile& file, const LineEdit& edit) const;
 
     AtomicSystemFile m_shadow;

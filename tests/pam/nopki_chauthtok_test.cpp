@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fstream>
 #include <grp.h>
 #include <iterator>
@@ -17,6 +18,22 @@
 #include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
+
+namespace {
+bool g_failRandom = false;
+} // namespace
+
+// OpenSSL's generator as the module sees it (the program exports its
+// symbols): failing on demand, else the real one.
+extern "C" int RAND_bytes(unsigned char* buffer, int count)
+{
+    if (g_failRandom) {
+        return 0;
+    }
+    using RandBytes = int (*)(unsigned char*, int);
+    static const RandBytes real = reinterpret_cast<RandBytes>(dlsym(RTLD_NEXT, "RAND_bytes"));
+    return real(buffer, count);
+}
 
 namespace {
 
@@ -476,6 +493,26 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase { "no_shadow_line", { { kOff, kPin }, { kOn, "auto" }, { kOn, "30" } },
                       "Не удалось изменить срок действия пароля", "Не удалось найти пользователя", true }),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ChauthtokTest, FailedRandomDrawFailsTheChange)
+{
+    writeProfile(user, QZ_PASSWORD_TYPE_MANUAL);
+    const std::string shadow = readFile("/etc/shadow");
+    const std::string group = readFile("/etc/group");
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+    conversation.answer(PAM_PROMPT_ECHO_ON, "auto");
+    conversation.answer(PAM_PROMPT_ECHO_ON, "30");
+    g_failRandom = true;
+    const int rc = chauthtok(0);
+    g_failRandom = false;
+
+    EXPECT_EQ(rc, PAM_SERVICE_ERR);
+    EXPECT_TRUE(log.containsFragment("Не удалось получить случайное число"));
+    EXPECT_EQ(readFile("/etc/shadow"), shadow);
+    EXPECT_EQ(readFile("/etc/group"), group);
+    EXPECT_EQ(stored().password, kOldPassword);
+    EXPECT_FALSE(after.hasAuthtok);
+}
 
 } // namespace
 
