@@ -206,13 +206,20 @@ QByteArray SystemConfig::toLines()
     m_lastError.clear();
     QByteArray out;
     out.reserve(kReserveBytes);
+    bool afterKeyLine = false;
     for (const SystemConfigSection& section : m_sections) {
         if (!section.name().isEmpty()) {
+            // A key added at the end of a section gets the empty line before
+            // the next header now, as the next load would add it: a saved
+            // file loads and saves back to the same bytes.
+            if (afterKeyLine)
+                out += '\n';
             out += section.header().isEmpty() ? '[' + section.name().toLocal8Bit() + ']' : section.header();
             out += '\n';
         }
         for (const SystemConfigLine& line : section.lines())
             renderLine(line, section.indent(), out);
+        afterKeyLine = section.lineCount() > 0 && !section.lines().back().key.isEmpty();
     }
     return out;
 }

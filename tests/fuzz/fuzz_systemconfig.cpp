@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(config.lastError().isEmpty(), "load failed");
     const QByteArray saved = config.toLines();
     check(config.save(), "save failed");
-    const SystemConfig resaved(path);
+    SystemConfig resaved(path);
     check(resaved.toLines() == saved, "load and save of a saved file is not stable");
     check(sameLines(config, resaved), "a saved file reads back with other sections, keys or values");
 

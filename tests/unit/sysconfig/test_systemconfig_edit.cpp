@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "[a]\nx = 1\n"},
         EditCase{"add_section_after_key_line_separates", "[a]\nx = 1",
                  [](SystemConfig& c) { c.addSection("b").setValue(kY, "2"); }, "[a]\nx = 1\n\n[b]\ny = 2\n"},
+        EditCase{"key_added_last_before_a_header_gets_the_empty_line", "[a]\n# c\n[b]\n",
+                 [](SystemConfig& c) { c.section(kA).setValue(kY, "2"); }, "[a]\n# c\ny = 2\n\n[b]\n"},
         EditCase{"add_section_after_blank_line", "[a]\nx = 1\n\n",
                  [](SystemConfig& c) { c.addSection("b").setValue(kY, "2"); }, "[a]\nx = 1\n\n[b]\ny = 2\n"},
         EditCase{"remove_every_section_of_a_name", "[a]\nx = 1\n[b]\ny = 2\n[a]\nz = 3\n",
