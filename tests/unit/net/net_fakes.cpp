@@ -6,7 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
+
+#include <csignal>
 
 namespace {
 
@@ -174,4 +178,31 @@ QString dvErrorOf(const std::function<void()>& call)
         return e.message;
     }
     return QString();
+}
+
+QByteArray makeTestCa(const QString& name)
+{
+    const QString file = "/tmp/" + QString(name).replace(' ', '_');
+    if (!QFileInfo::exists(file + ".pem")) {
+        shell(QStringLiteral("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout %2.key "
+                             "-out %2.pem -subj '/CN=%1' -days 30 -addext basicConstraints=critical,CA:TRUE 2>/dev/null")
+                  .arg(name, file));
+    }
+    return readFileBytes(file + ".pem");
+}
+
+void LocalKdc::start(const QString& dir)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    m_port = probe.serverPort();
+    probe.close();
+    m_pid = shell(QStringLiteral("%1/local_kdc.sh %2 %3").arg(QStringLiteral(DV_NET_TEST_DIR), dir).arg(m_port)).trimmed().toInt();
+}
+
+void LocalKdc::stop()
+{
+    if (m_pid > 0)
+        ::kill(m_pid, SIGTERM);
+    m_pid = 0;
 }

@@ -38,6 +38,24 @@ public:
     static QByteArray input(const QString& tool);
 };
 
+// A self-signed CA certificate in PEM, made once per name under /tmp.
+QByteArray makeTestCa(const QString& name);
+
+// An MIT KDC for EXAMPLE.COM (local_kdc.sh) on a free loopback port.
+class LocalKdc
+{
+public:
+    // Fails the current test when the KDC does not start.
+    void start(const QString& dir);
+    void stop();
+    int pid() const { return m_pid; }
+    int port() const { return m_port; }
+
+private:
+    int m_pid = 0;
+    int m_port = 0;
+};
+
 // Runs a shell command line; fails the current test when it fails.
 QByteArray shell(const QString& command);
 QByteArray readFileBytes(const QString& path);

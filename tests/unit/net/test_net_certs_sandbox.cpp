@@ -30,18 +30,6 @@ const QString kCaFile = QStringLiteral("/etc/sssd/pki/sssd_auth_ca_db.pem");
 const QString kModuleFile = QStringLiteral("/usr/share/p11-kit/modules/qzPKCS11.module");
 const QString kHostProxy = QStringLiteral("/usr/lib/x86_64-linux-gnu/p11-kit-proxy.so");
 
-QByteArray makeCa(const QString& name)
-{
-    const QString file = "/tmp/" + QString(name).replace(' ', '_');
-    if (!QFileInfo::exists(file + ".pem")) {
-        shell(QStringLiteral("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout %2.key "
-                             "-out %2.pem -subj '/CN=%1' -days 30 -addext basicConstraints=critical,CA:TRUE 2>/dev/null")
-                  .arg(name, file));
-    }
-    const QString path = file + ".pem";
-    return readFileBytes(path);
-}
-
 QByteArray withCrLf(QByteArray pem)
 {
     return pem.replace("\n", "\r\n");
@@ -83,8 +71,8 @@ protected:
 TEST_F(CertificatesTest, InstallPutsEveryStoreInPlace)
 {
     GlobalVals::instance()->setIsAD(true);
-    const QByteArray rootCa = makeCa("Root CA One");
-    const QByteArray issuingCa = makeCa("Issuing CA Two");
+    const QByteArray rootCa = makeTestCa("Root CA One");
+    const QByteArray issuingCa = makeTestCa("Issuing CA Two");
     NetInstaller installer;
     installer.installCertificates({ rootCa, withCrLf(issuingCa) });
 
@@ -160,8 +148,8 @@ TEST_F(CertificatesTest, ModuleFileLoadsTheTokenLibraryInP11Kit)
 TEST_F(CertificatesTest, ForeignCertificatesInTheCaFileAreKeptAndNotRecorded)
 {
     GlobalVals::instance()->setIsAD(false);
-    const QByteArray foreign = makeCa("Foreign CA");
-    const QByteArray ours = makeCa("Root CA One");
+    const QByteArray foreign = makeTestCa("Foreign CA");
+    const QByteArray ours = makeTestCa("Root CA One");
     QDir().mkpath("/etc/sssd/pki");
     writeFileBytes(kCaFile, foreign);
     NetInstaller installer;
@@ -204,7 +192,7 @@ TEST_F(CertificatesTest, MissingNssDatabaseIsNamedAndNothingChanges)
 {
     shell("rm -rf /etc/pki/nssdb");
     NetInstaller installer;
-    const QString message = dvErrorOf([&installer] { installer.installCertificates({ makeCa("Root CA One") }); });
+    const QString message = dvErrorOf([&installer] { installer.installCertificates({ makeTestCa("Root CA One") }); });
     EXPECT_TRUE(message.contains(kNssDb)) << message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(kModuleFile));
     EXPECT_FALSE(QFileInfo::exists(kCaFile));

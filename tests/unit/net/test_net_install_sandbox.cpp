@@ -18,9 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QTcpServer>
 
-#include <csignal>
 #include <functional>
 #include <sys/stat.h>
 
@@ -110,17 +108,6 @@ void expectSameState(const Snapshot& before, const Snapshot& after)
         EXPECT_EQ(it.value(), after.value(it.key())) << it.key().toStdString();
 }
 
-QByteArray makeCa(const QString& name)
-{
-    const QString file = "/tmp/install_" + QString(name).replace(' ', '_');
-    if (!QFileInfo::exists(file + ".pem")) {
-        shell(QStringLiteral("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout %2.key "
-                             "-out %2.pem -subj '/CN=%1' -days 30 -addext basicConstraints=critical,CA:TRUE 2>/dev/null")
-                  .arg(name, file));
-    }
-    return readFileBytes(file + ".pem");
-}
-
 class NetInstallTest : public ::testing::Test
 {
 protected:
@@ -191,7 +178,7 @@ protected:
             NetInstaller installer;
             installer.installWithDefaults();
         } else {
-            NetInstaller::reinstallNetworkPki({ makeCa("Root CA"), makeCa("Issuing CA") },
+            NetInstaller::reinstallNetworkPki({ makeTestCa("Root CA"), makeTestCa("Issuing CA") },
                                               c.kdcsGiven ? QStringList { "dc7.example.com" } : QStringList());
         }
     }
@@ -229,7 +216,7 @@ TEST_P(InstallRoadTest, InstallThenUninstallGivesBackEveryFileAndASecondInstallW
     putDomainFiles(c.activeDirectory, 88);
     if (c.foreignCaFile) {
         QDir().mkpath("/etc/sssd/pki");
-        writeFileBytes(kCaFile, "# the site's own CA\n" + makeCa("Site CA"));
+        writeFileBytes(kCaFile, "# the site's own CA\n" + makeTestCa("Site CA"));
     }
     if (c.foreignProxy)
         shell(QStringLiteral("modutil -dbdir sql:/etc/pki/nssdb -force -add p11-kit-proxy -libfile %1 >/dev/null")
@@ -294,7 +281,7 @@ TEST_P(InstallFailureTest, LeavesNoHalfConfiguredPamStack)
     c.inject();
     NetInstaller installer;
     const QStringList kdcs = c.kdc ? QStringList { QString::fromLatin1(c.kdc) } : QStringList();
-    const QString error = dvErrorOf([&] { installer.install({ makeCa("Root CA") }, kdcs, true, c.noPki); });
+    const QString error = dvErrorOf([&] { installer.install({ makeTestCa("Root CA") }, kdcs, true, c.noPki); });
     if (c.message)
         EXPECT_EQ(error, QString::fromUtf8(c.message));
     else
@@ -349,7 +336,7 @@ TEST_F(NetInstallTest, UninstallWithoutInstallOrRecordsLeavesEverythingInPlace)
 {
     // A set-up older than the records: a proxy and a CA file of unknown origin.
     QDir().mkpath("/etc/sssd/pki");
-    writeFileBytes(kCaFile, makeCa("Root CA"));
+    writeFileBytes(kCaFile, makeTestCa("Root CA"));
     shell(QStringLiteral("modutil -dbdir sql:/etc/pki/nssdb -force -add p11-kit-proxy -libfile %1 >/dev/null")
               .arg(GlobalVals::instance()->p11KitProxyPath()));
     const Snapshot before = snapshot();
@@ -370,7 +357,7 @@ TEST_F(NetInstallTest, EnableNetworkPkiAnswersWithTheErrorText)
     // An AD domain whose KDCs nobody knows.
     writeFileBytes(kKrb5Conf, "[libdefaults]\n\tdefault_realm = EXAMPLE.COM\n");
     const Snapshot pamBefore = pamSnapshot();
-    EXPECT_FALSE(NetInstaller::enableNetworkPki({ makeCa("Root CA") }, {}, error));
+    EXPECT_FALSE(NetInstaller::enableNetworkPki({ makeTestCa("Root CA") }, {}, error));
     const QString cause = (unknownOs() || osType() == GlobalVals::Rosa) ? QString::fromUtf8("Неизвестная операционная система")
                                                                         : QString::fromUtf8("Контроллер домена не в сети");
     EXPECT_EQ(error, QString::fromUtf8("Ошибка в процессе настройки сетевой аутентификации с использованием PKI для AD. ") + cause);
@@ -471,30 +458,18 @@ TEST_F(NetInstallTest, ConfigurationFileRestore)
 class InstallKerberosTest : public NetInstallTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        s_port = probe.serverPort();
-        probe.close();
-        s_kdcPid = shell(QStringLiteral("%1/local_kdc.sh /tmp/kdc-install %2").arg(QStringLiteral(DV_NET_TEST_DIR)).arg(s_port)).trimmed().toInt();
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_kdcPid > 0)
-            ::kill(s_kdcPid, SIGTERM);
-    }
+    static void SetUpTestSuite() { s_kdc.start(QStringLiteral("/tmp/kdc-install")); }
+    static void TearDownTestSuite() { s_kdc.stop(); }
 
-    static inline int s_port = 0;
-    static inline int s_kdcPid = 0;
+    static inline LocalKdc s_kdc;
 };
 
 TEST_F(InstallKerberosTest, TicketsAfterTheSetUp)
 {
-    ASSERT_GT(s_kdcPid, 0);
-    putDomainFiles(true, s_port);
+    ASSERT_GT(s_kdc.pid(), 0);
+    putDomainFiles(true, s_kdc.port());
     if (!unknownOs() && osType() != GlobalVals::Rosa)
-        NetInstaller::reinstallNetworkPki({ makeCa("Root CA") }, { "dc1.example.com" });
+        NetInstaller::reinstallNetworkPki({ makeTestCa("Root CA") }, { "dc1.example.com" });
 
     EXPECT_EQ(dvErrorOf([] { NetInstaller::getKerberosTicket("alice", "Right-Pass1"); }), QString());
     EXPECT_TRUE(QFileInfo::exists("/tmp/krb5cc_0"));

@@ -13,9 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTcpServer>
 
-#include <csignal>
 
 namespace {
 
@@ -236,31 +234,19 @@ TEST_F(NetToolsTest, IpaCertupdateRunsOnceFromPath)
 class KerberosTest : public NetToolsTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        s_port = probe.serverPort();
-        probe.close();
-        s_kdcPid = shell(QStringLiteral("%1/local_kdc.sh /tmp/kdc %2").arg(QStringLiteral(DV_NET_TEST_DIR)).arg(s_port)).trimmed().toInt();
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_kdcPid > 0)
-            ::kill(s_kdcPid, SIGTERM);
-    }
+    static void SetUpTestSuite() { s_kdc.start(QStringLiteral("/tmp/kdc")); }
+    static void TearDownTestSuite() { s_kdc.stop(); }
     static QByteArray krb5Conf()
     {
-        return readFileBytes(QStringLiteral(DV_FIXTURES_DIR) + "/net/krb5.conf").replace("@KDC_PORT@", QByteArray::number(s_port));
+        return readFileBytes(QStringLiteral(DV_FIXTURES_DIR) + "/net/krb5.conf").replace("@KDC_PORT@", QByteArray::number(s_kdc.port()));
     }
 
-    static inline int s_port = 0;
-    static inline int s_kdcPid = 0;
+    static inline LocalKdc s_kdc;
 };
 
 TEST_F(KerberosTest, RealKinitReadsTheWrittenConfiguration)
 {
-    ASSERT_GT(s_kdcPid, 0);
+    ASSERT_GT(s_kdc.pid(), 0);
     writeFileBytes("/etc/krb5.conf", krb5Conf());
     QFile::remove("/etc/krb5.conf.qzdrovakbak");
     NetInstaller installer;
