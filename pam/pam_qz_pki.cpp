@@ -13,7 +13,6 @@
 #include <security/pam_ext.h>
 #include <security/pam_modules.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -28,17 +27,13 @@ void debugMessage(const params_st& params, const char* format, const char* text)
     }
 }
 
-// Random and signature bytes for a debug message: hexadecimal, since the raw
-// bytes hold NULs and no readable text.
-std::string hexOf(const std::string& bytes)
+// Random and signature bytes for a debug message, in hexadecimal since the
+// raw bytes hold NULs and no readable text; only formatted when shown.
+void debugBytes(const params_st& params, const char* format, const std::string& bytes)
 {
-    std::string text;
-    char hex[3];
-    for (const unsigned char c : bytes) {
-        std::snprintf(hex, sizeof(hex), "%02X", c);
-        text += hex;
+    if (params.debug) {
+        debugMessage(params, format, QZAuthPKI::hexText(bytes).c_str());
     }
-    return text;
 }
 
 // The PIN: PAM_AUTHTOK set by an earlier module, or asked for. Empty when
@@ -125,7 +120,7 @@ int logonWithToken(pam_handle_t* pamh, const params_st& params, const std::strin
     if (!engineError.empty()) {
         moduleLog(LOG_WARNING, "[Warning] Не удалось инициализировать gost engine: %s", engineError.c_str());
     }
-    const SecretString pin = takePin(pamh, auth.getTokenLabel(), params);
+    const SecretString pin = takePin(pamh, auth.tokenLabel(), params);
     if (pin.empty()) {
         moduleLog(LOG_ERR, "PIN-код не задан!");
         return PAM_AUTHINFO_UNAVAIL;
@@ -134,9 +129,9 @@ int logonWithToken(pam_handle_t* pamh, const params_st& params, const std::strin
 
     auth.getKeys();
     const std::string challenge = QZAuthPKI::randomizer(kChallengeSize);
-    debugMessage(params, "Данные для подписи: %s", hexOf(challenge).c_str());
+    debugBytes(params, "Данные для подписи: %s", challenge);
     const std::string signature = auth.signData(challenge);
-    debugMessage(params, "Подпись: %s", hexOf(signature).c_str());
+    debugBytes(params, "Подпись: %s", signature);
     if (signature.empty() || !auth.verifySignature(challenge, signature)) {
         moduleLog(LOG_ERR, "[Error] Подпись электронного ключа не прошла проверку сертификатом пользователя");
         return PAM_AUTHINFO_UNAVAIL;

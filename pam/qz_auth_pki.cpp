@@ -59,11 +59,6 @@ CK_OBJECT_HANDLE findOne(CK_SESSION_HANDLE session, CK_ATTRIBUTE* attributes, CK
     return found.empty() ? 0 : found.front();
 }
 
-std::vector<char> bytesOf(const std::string& text)
-{
-    return std::vector<char>(text.begin(), text.end());
-}
-
 } // namespace
 
 QZAuthPKI::QZAuthPKI()
@@ -125,7 +120,10 @@ bool QZAuthPKI::findCertificate(const std::string& fingerprint)
         if (!readCertificateObject(handle, id, value)) {
             continue;
         }
-        const std::string candidate = certFingerprint(bytesOf(value), DER);
+        // The stored bytes are hashed as they are: parsing every certificate
+        // on the token only to hash its encoding again costs more than the
+        // rest of the search.
+        const std::string candidate = derFingerprint(value);
         moduleLog(LOG_DEBUG, "В %lx слоте найден сертификат с fingerprint %s", slotId(), candidate.c_str());
         if (candidate == fingerprint) {
             m_certificateId = id;
@@ -145,6 +143,7 @@ bool QZAuthPKI::findTokenWithCertificate(const std::string& fingerprint)
             if (findCertificate(fingerprint)) {
                 const CK_TOKEN_INFO info = getTokenInfo(slot);
                 setSlotTypeFromModel(rtrim(info.model, sizeof(info.model)));
+                m_tokenLabel = rtrim(info.label, sizeof(info.label));
                 return true;
             }
         } catch (const std::exception& e) {
@@ -170,12 +169,6 @@ void QZAuthPKI::getKeys()
         { CKA_SIGN, &yes, sizeof(yes) },
     };
     m_privateKey = findOne(session(), privateSearch, 4);
-    CK_ATTRIBUTE publicSearch[] = {
-        { CKA_TOKEN, &yes, sizeof(yes) },
-        { CKA_ID, &id[0], id.size() },
-        { CKA_VERIFY, &yes, sizeof(yes) },
-    };
-    m_publicKey = findOne(session(), publicSearch, 3);
 }
 
 std::string QZAuthPKI::randomizer(std::size_t count)
@@ -278,6 +271,11 @@ std::string QZAuthPKI::certificatePem() const
     char* text = nullptr;
     const long length = BIO_get_mem_data(bio.get(), &text);
     return std::string(text, static_cast<std::size_t>(length));
+}
+
+std::string QZAuthPKI::tokenLabel() const
+{
+    return m_tokenLabel.empty() ? getTokenLabel() : m_tokenLabel;
 }
 
 std::string QZAuthPKI::initGostEngine()

@@ -25,12 +25,15 @@ public:
 
     bool findCertificate(const std::string& fingerprint);
     bool findTokenWithCertificate(const std::string& fingerprint);
+    // The signing key that shares the certificate's CKA_ID.
     void getKeys();
     std::string signData(const std::string& data) const;
     bool verifySignature(const std::string& data, const std::string& signature) const;
     // Loads the GOST engine for the GOST token kinds; an error text, empty
     // on success or when the kind needs none.
     std::string initGostEngine();
+    // The label of the chosen token, as read when it was found.
+    std::string tokenLabel() const;
 
     // count fresh random bytes; throws when the system cannot supply them.
     static std::string randomizer(std::size_t count);
@@ -40,6 +43,12 @@ public:
     static bool isUserHasCertInHome(const std::string& user);
     static std::vector<char> readCert(const std::string& path);
     static std::string certFingerprint(const std::vector<char>& bytes, CertFormat format);
+    // The SHA-1 fingerprint of a DER certificate taken over its bytes as
+    // they are, without parsing them; equal to certFingerprint for DER.
+    static std::string derFingerprint(const std::string& der);
+
+    // Bytes as upper-case hexadecimal.
+    static std::string hexText(const std::string& bytes);
 
     static bool isAstra16();
     // The test of isAstra16 on the version file at the given path.
@@ -60,6 +69,7 @@ private:
     // signature is checked, after the GOST engine that decodes GOST keys.
     std::string m_certificate;
     CK_OBJECT_HANDLE m_privateKey = 0;
-    CK_OBJECT_HANDLE m_publicKey = 0;
+    // The label of the token found by the search over all tokens.
+    std::string m_tokenLabel;
     GostEngineHandle m_gostEngine;
 };

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <openssl/evp.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -119,6 +120,17 @@ std::vector<char> QZAuthPKI::readCert(const std::string& path)
     return readAll(fd.get(), static_cast<std::size_t>(info.st_size));
 }
 
+std::string QZAuthPKI::hexText(const std::string& bytes)
+{
+    std::string text;
+    char hex[3];
+    for (const unsigned char c : bytes) {
+        std::snprintf(hex, sizeof(hex), "%02X", c);
+        text += hex;
+    }
+    return text;
+}
+
 std::string QZAuthPKI::certFingerprint(const std::vector<char>& bytes, CertFormat format)
 {
     if (bytes.empty()) {
@@ -133,11 +145,15 @@ std::string QZAuthPKI::certFingerprint(const std::vector<char>& bytes, CertForma
     if (X509_digest(certificate.get(), EVP_sha1(), digest, &length) != 1) {
         return std::string();
     }
-    std::string text;
-    char hex[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(hex, sizeof(hex), "%02X", digest[i]);
-        text += hex;
+    return hexText(std::string(reinterpret_cast<const char*>(digest), length));
+}
+
+std::string QZAuthPKI::derFingerprint(const std::string& der)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (der.empty() || EVP_Digest(der.data(), der.size(), digest, &length, EVP_sha1(), nullptr) != 1) {
+        return std::string();
     }
-    return text;
+    return hexText(std::string(reinterpret_cast<const char*>(digest), length));
 }

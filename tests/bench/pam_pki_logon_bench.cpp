@@ -3,8 +3,14 @@
 // the conversation), beside the bare cost of the same token work done
 // directly: initialise, find the certificate and key, log in, sign a
 // challenge, verify the signature with the certificate, finalise. The ratio
-// of the two is the module's overhead. Argument 0: RSA with SHA-256,
-// 1: GOST R 34.10-2012.
+// of the two is the module's overhead, printed at the end of the run.
+// Argument 0: RSA with SHA-256, 1: GOST R 34.10-2012.
+//
+// libpam loads the module with dlopen in every transaction and unloads it in
+// pam_end. A third figure holds the module loaded for the whole run, so
+// libpam's dlopen only counts a reference: the difference to the first
+// figure is the cost of that per-transaction load and unload, which the
+// module cannot avoid.
 //
 // The bound certificate file lives under /home, so this runs inside the
 // sandbox: tests/sandbox/dv-sandbox -- <build>/tests/bench/pam_pki_logon_bench
@@ -17,10 +23,13 @@
 #include "token_store.h"
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <openssl/engine.h>
 #include <openssl/x509.h>
 
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -153,6 +162,36 @@ void BM_PkiLogonThroughPam(benchmark::State& state)
     }
 }
 
+// The module mapped by the benchmark itself for as long as it lives.
+class ResidentModule
+{
+public:
+    ResidentModule()
+        : m_handle(dlopen(DV_PAM_PKI_MODULE, RTLD_NOW | RTLD_LOCAL))
+    {
+        if (m_handle == nullptr) {
+            throw std::runtime_error(std::string("dlopen: ") + dlerror());
+        }
+    }
+    ~ResidentModule() { dlclose(m_handle); }
+    ResidentModule(const ResidentModule&) = delete;
+    ResidentModule& operator=(const ResidentModule&) = delete;
+
+private:
+    void* m_handle;
+};
+
+void BM_PkiLogonModuleResident(benchmark::State& state)
+{
+    PamSyslogCapture log;
+    const LogonSetup setup(modelOf(state.range(0)));
+    const ResidentModule module;
+    for (auto _ : state) {
+        setup.logon();
+        log.clear();
+    }
+}
+
 void BM_PkiBareTokenOperations(benchmark::State& state)
 {
     const LogonSetup setup(modelOf(state.range(0)));
@@ -164,6 +203,12 @@ void BM_PkiBareTokenOperations(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PkiLogonThroughPam)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PkiLogonModuleResident)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_PkiBareTokenOperations)
     ->Arg(0)
     ->Arg(1)
@@ -171,11 +216,52 @@ BENCHMARK(BM_PkiBareTokenOperations)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
+// The console report, remembering each benchmark's median real time so that
+// the ratios can be printed once every figure is in.
+class MedianReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                m_medians[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatios() const
+    {
+        for (const char* arg : { "0", "1" }) {
+            const std::string kind = std::string(modelOf(std::stoll(arg)));
+            printRatio(kind + ": logon / bare token operations", "BM_PkiLogonThroughPam", arg);
+            printRatio(kind + ": logon with the module kept loaded / bare", "BM_PkiLogonModuleResident", arg);
+        }
+    }
+
+private:
+    void printRatio(const std::string& title, const std::string& logon, const std::string& arg) const
+    {
+        const auto numerator = m_medians.find(logon + "/" + arg);
+        const auto denominator = m_medians.find("BM_PkiBareTokenOperations/" + arg);
+        if (numerator == m_medians.end() || denominator == m_medians.end() || denominator->second <= 0) {
+            return;
+        }
+        std::printf("%s (medians %.0f us / %.0f us): %.2f\n", title.c_str(), numerator->second, denominator->second,
+                    numerator->second / denominator->second);
+    }
+
+    std::map<std::string, double> m_medians;
+};
+
 int main(int argc, char** argv)
 {
     requireSandbox();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
     benchmark::Shutdown();
     return 0;
 }

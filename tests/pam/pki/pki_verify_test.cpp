@@ -288,6 +288,11 @@ TEST(CertFingerprintTest, UpperCaseSha1OfTheFirstCertificate)
     const std::string both = pem + second.certificatePem();
     EXPECT_EQ(QZAuthPKI::certFingerprint(std::vector<char>(both.begin(), both.end()), QZAuthPKI::PEM), hex);
     EXPECT_THROW(QZAuthPKI::certFingerprint({}, QZAuthPKI::PEM), TokenException);
+
+    // A token's DER copy is hashed as stored, without parsing, to the same text.
+    runCommand({ "openssl", "x509", "-in", dir.path() + "/c.pem", "-outform", "DER", "-out", dir.path() + "/c.der" });
+    EXPECT_EQ(QZAuthPKI::derFingerprint(readFile(dir.path() + "/c.der")), hex);
+    EXPECT_EQ(QZAuthPKI::derFingerprint(std::string()), std::string());
 }
 
 } // namespace
