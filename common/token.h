@@ -107,7 +107,9 @@ public:
     // signature mechanism follow the model of the token this session is
     // open on.
     using KeyPair = QPair<CK_OBJECT_HANDLE, CK_OBJECT_HANDLE>;
-    KeyPair generateKeyPair(const QString& id, const QString& label);
+    // The first step of a new identity: validUntil is the expiry date the
+    // certificate will get, refused (DVException) before anything is made.
+    KeyPair generateKeyPair(const QString& id, const QString& label, const QString& validUntil);
     // callerModel is accepted for the callers' sake and not used.
     bool generateCertificate(const KeyPair& keys, const QString& callerModel, const QString& userName,
                              const QString& organizationalUnit, const QString& email, const QString& countryCode,
@@ -125,8 +127,7 @@ public:
     QString model() const;
     // Days of validity from today up to and including validUntil
     // ("dd.MM.yyyy"); throws DVException for a date that does not parse,
-    // lies in the past or is beyond what the library accepts. Callers check
-    // it before generateKeyPair so that nothing is made for a bad date.
+    // lies in the past or is beyond what the library accepts.
     static int certificateValidityDays(const QString& validUntil);
 
     // Slot operations without an object.

@@ -212,8 +212,12 @@ int Token::certificateValidityDays(const QString& validUntil)
     return static_cast<int>(days);
 }
 
-Token::KeyPair Token::generateKeyPair(const QString& id, const QString& label)
+Token::KeyPair Token::generateKeyPair(const QString& id, const QString& label, const QString& validUntil)
 {
+    // A key pair made for a certificate that can never be issued would stay
+    // on the token, so the date is checked before anything is made.
+    certificateValidityDays(validUntil);
+
     // The kind of the token this session is open on, whatever token the
     // configurator has selected elsewhere.
     const TokenKind kind = tokenKindOf(model());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 namespace qzemu {
 
@@ -445,6 +446,14 @@ CK_RV Emulator::freeBuffer(CK_BYTE_PTR buffer)
     auto it = buffers_.find(buffer);
     if (!buffer || it == buffers_.end())
         return CKR_ARGUMENTS_BAD;
+    // An armed fault strikes before the release, so the buffer stays held as
+    // it would after a failing release. Buffers outlive C_Finalize; without
+    // a store there is nothing armed.
+    if (initialized_ && ::getpid() == pid_) {
+        const CK_RV rv = injectedFault("freeBuffer", std::nullopt);
+        if (rv != CKR_OK)
+            return rv;
+    }
     buffers_.erase(it);
     return CKR_OK;
 }

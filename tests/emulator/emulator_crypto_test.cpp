@@ -389,6 +389,9 @@ TEST_F(CryptoTest, RequestAndCertificateArgumentsAreChecked)
     EXPECT_EQ(gen(session, garbage, 4, pair.privateKey, pair.publicKey, "7", cn, 2, 10, &cert, &certLength,
                   &mechanism),
               CKR_ARGUMENTS_BAD);
+    // An armed fault strikes the release once and leaves the buffer held.
+    store->ctl({"add-fault", "--function", "freeBuffer", "--rv", "0x30", "--times", "1"});
+    EXPECT_EQ(release(out), CKR_DEVICE_ERROR);
     EXPECT_EQ(release(out), CKR_OK);
     CK_BYTE unknown = 0;
     EXPECT_EQ(release(&unknown), CKR_ARGUMENTS_BAD);

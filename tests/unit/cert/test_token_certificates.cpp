@@ -133,7 +133,7 @@ TEST_P(TokenModelTest, IdentityIsMadeSignedOnTheTokenListedAndRemoved)
 
     Token token(Pin, slot);
     CertificateRequest request;
-    const Token::KeyPair keys = token.generateKeyPair(request.id, request.label);
+    const Token::KeyPair keys = token.generateKeyPair(request.id, request.label, request.validUntil);
     EXPECT_NE(keys.first, 0UL);
     EXPECT_NE(keys.second, 0UL);
     ASSERT_TRUE(makeCertificate(token, keys, request));
@@ -190,7 +190,7 @@ TEST_F(TokenTest, TokenKindWithoutKeyParametersIsRefusedByTheLibrary)
     const CK_SLOT_ID slot = start(QStringLiteral("Orvane DS"));
     Token token(Pin, slot);
     try {
-        token.generateKeyPair(QStringLiteral("1"), QStringLiteral("k"));
+        token.generateKeyPair(QStringLiteral("1"), QStringLiteral("k"), inDays(30));
         FAIL() << "a key pair without a modulus size was accepted";
     } catch (const DVException& e) {
         EXPECT_TRUE(e.message.startsWith(QStringLiteral("Не удалось сгенерировать ключевую пару. Код возврата: ")));
@@ -202,7 +202,16 @@ TEST_F(TokenTest, InputChecksComeBeforeTheRequest)
 {
     const CK_SLOT_ID slot = start(QStringLiteral("Orvane Lumen"));
     Token token(Pin, slot);
-    const Token::KeyPair keys = token.generateKeyPair(QStringLiteral("42"), QStringLiteral("k"));
+    const QStringList badDates = {QString(), QStringLiteral("31.02.2030"), QStringLiteral("2030-01-01"), inDays(-1)};
+    // A date the certificate could not get stops the chain at its first
+    // step: no key is made.
+    for (const QString& validUntil : badDates) {
+        expectThrows([&] { token.generateKeyPair(QStringLiteral("42"), QStringLiteral("k"), validUntil); },
+                     QStringLiteral("Некорректная дата окончания срока действия сертификата: %1").arg(validUntil));
+    }
+    EXPECT_EQ(objectsWithId(slot, QStringLiteral("42")), 0);
+
+    const Token::KeyPair keys = token.generateKeyPair(QStringLiteral("42"), QStringLiteral("k"), inDays(30));
     const QString codeZero = pkcs11ErrorText(CKR_OK).value_or(QString());
 
     CertificateRequest noUser;
@@ -214,7 +223,7 @@ TEST_F(TokenTest, InputChecksComeBeforeTheRequest)
     expectThrows([&] { makeCertificate(token, keys, shortCountry); },
                  QStringLiteral("Код страны - двухзначный символ в соответствии ISO 3166. Код возврата: 0 (%1)")
                      .arg(codeZero));
-    for (const QString& validUntil : {QString(), QStringLiteral("31.02.2030"), QStringLiteral("2030-01-01"), inDays(-1)}) {
+    for (const QString& validUntil : badDates) {
         CertificateRequest badDate;
         badDate.validUntil = validUntil;
         expectThrows([&] { makeCertificate(token, keys, badDate); },
@@ -256,8 +265,8 @@ TEST_F(TokenTest, ListingKeepsTheLaterOfSharedIdsAndNamesMissingLabels)
     CertificateRequest second = first;
     second.commonName = QStringLiteral("second");
     second.label.clear();
-    ASSERT_TRUE(makeCertificate(token, token.generateKeyPair(first.id, first.label), first));
-    ASSERT_TRUE(makeCertificate(token, token.generateKeyPair(second.id, second.label), second));
+    ASSERT_TRUE(makeCertificate(token, token.generateKeyPair(first.id, first.label, first.validUntil), first));
+    ASSERT_TRUE(makeCertificate(token, token.generateKeyPair(second.id, second.label, second.validUntil), second));
 
     const QMap<QString, CertificateInfo> listed = token.listCertificates();
     ASSERT_EQ(listed.size(), 1);
@@ -303,14 +312,14 @@ TEST_P(TokenFaultTest, EveryFailingCallIsReported)
     Token token(Pin, slot);
     CertificateRequest request;
     if (c.operation != FaultCase::Create) {
-        ASSERT_TRUE(makeCertificate(token, token.generateKeyPair(request.id, request.label), request));
+        ASSERT_TRUE(makeCertificate(token, token.generateKeyPair(request.id, request.label, request.validUntil), request));
     }
     store.fault(QString::fromLatin1(c.function), rv, c.skip, 1);
     GlobalVals::instance()->setDaemonRestartNeeded(false);
 
     SyslogCapture capture;
     const std::function<void()> operations[] = {
-        [&] { makeCertificate(token, token.generateKeyPair(request.id, request.label), request); },
+        [&] { makeCertificate(token, token.generateKeyPair(request.id, request.label, request.validUntil), request); },
         [&] { EXPECT_TRUE(token.listCertificates().isEmpty()); },
         [&] { token.deleteCertificate(request.id); },
     };
@@ -342,6 +351,9 @@ INSTANTIATE_TEST_SUITE_P(Calls, TokenFaultTest,
         FaultCase{"createCSREx", 0, FaultCase::Create,
                   "Не удалось создать запрос на выпуск сертификата. Код возврата: %1 (%2)", ""},
         FaultCase{"genCertEx", 0, FaultCase::Create, "Не удалось сгенерировать сертификат. Код возврата: %1 (%2)", ""},
+        // The request's buffer, then the certificate's.
+        FaultCase{"freeBuffer", 0, FaultCase::Create, "Не удалось освободить память. Код возврата: %1 (%2)", ""},
+        FaultCase{"freeBuffer", 1, FaultCase::Create, "Не удалось освободить память. Код возврата: %1 (%2)", ""},
         FaultCase{"C_CreateObject", 0, FaultCase::Create,
                   "Не удалось записать сертификат на электронный ключ Orvane. Код возврата: %1 (%2)", ""},
         FaultCase{"C_FindObjectsInit", 0, FaultCase::List,

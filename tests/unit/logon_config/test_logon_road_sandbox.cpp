@@ -96,12 +96,12 @@ protected:
     QByteArray makeIdentity(const QString& user)
     {
         Token token(kTokenPin, m_slot);
-        const Token::KeyPair keys = token.generateKeyPair(QStringLiteral("51"), QStringLiteral("road key"));
+        const QString validUntil = QDate::currentDate().addDays(30).toString(QStringLiteral("dd.MM.yyyy"));
+        const Token::KeyPair keys = token.generateKeyPair(QStringLiteral("51"), QStringLiteral("road key"), validUntil);
         EXPECT_TRUE(token.generateCertificate(keys, QString(), user, QStringLiteral("IT"),
                                               user + QStringLiteral("@example.com"), QStringLiteral("RU"),
                                               QStringLiteral("Moscow"), QStringLiteral("51"),
-                                              QStringLiteral("Example Org"), QStringLiteral("road key"),
-                                              QDate::currentDate().addDays(30).toString(QStringLiteral("dd.MM.yyyy")),
+                                              QStringLiteral("Example Org"), QStringLiteral("road key"), validUntil,
                                               user, QStringLiteral("Drovak CA")));
         const QMap<QString, CertificateInfo> certificates = token.listCertificates();
         EXPECT_EQ(certificates.size(), 1);
