@@ -365,6 +365,44 @@ TEST_F(NetInstallTest, EnableNetworkPkiAnswersWithTheErrorText)
     EXPECT_EQ(QString::fromUtf8(shell("certutil -d /etc/pki/nssdb -L")).count("Smart Card CA {"), 0);
 }
 
+TEST_F(NetInstallTest, ReinstallStartsFromTheDistributionsFiles)
+{
+    if (unknownOs() || osType() == GlobalVals::Rosa)
+        GTEST_SKIP() << "network certificate logon is refused here";
+    const Snapshot before = snapshot();
+    QString error;
+    ASSERT_TRUE(NetInstaller::enableNetworkPki({ makeTestCa("Root CA") }, { "dc7.example.com" }, error)) << error.toStdString();
+    ASSERT_TRUE(NetInstaller::enableNetworkPki({ makeTestCa("Root CA"), makeTestCa("Issuing CA") }, { "dc8.example.com" }, error))
+        << error.toStdString();
+    EXPECT_EQ(currentAuthType(), 3);
+    // The second set-up edits the distribution's file, not the first set-up's.
+    const QByteArray krb5 = readFileBytes(kKrb5Conf);
+    EXPECT_TRUE(krb5.contains("pkinit_kdc_hostname = dc8.example.com"));
+    EXPECT_FALSE(krb5.contains("dc7.example.com"));
+    EXPECT_EQ(readFileBytes(kKrb5Conf + ".qzdrovakbak"), before.value(kKrb5Conf));
+    EXPECT_EQ(readFileBytes(kSssdConf + ".qzdrovakbak"), before.value(kSssdConf));
+    EXPECT_EQ(readFileBytes(kSssdConf).count("+lightdm"), 1);
+    EXPECT_EQ(QString::fromUtf8(shell("certutil -d /etc/pki/nssdb -L")).count("Smart Card CA {"), 2);
+
+    NetInstaller::uninstall();
+    expectSameState(before, snapshot());
+}
+
+TEST_F(NetInstallTest, OnlyTheProductsNicknamesLeaveTheNssDatabase)
+{
+    const QString file = QStringLiteral("/tmp/Site_CA.pem");
+    makeTestCa("Site CA");
+    shell("certutil -d /etc/pki/nssdb -A -i " + file + " -n 'Smart Card CA site' -t CT,C,C");
+    shell("certutil -d /etc/pki/nssdb -A -i " + file + " -n 'Smart Card CA {1234}' -t CT,C,C");
+    NetInstaller::removeNssdbCaCertificates();
+    EXPECT_EQ(NetInstaller::listNssdbCertificates(), QStringList { "Smart Card CA site" });
+}
+
+TEST_F(NetInstallTest, FailedDownloadIsFalse)
+{
+    EXPECT_FALSE(NetInstaller::downloadCertificate("http://127.0.0.1:1/ca.cer", "/tmp/ca.cer"));
+}
+
 TEST_F(NetInstallTest, NoPkiGroupsNameTheLastDomainAndRefuseHostileNames)
 {
     const QByteArray original = readFileBytes(kNoPkiService);
