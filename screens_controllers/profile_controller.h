@@ -79,6 +79,10 @@ private:
     void reportWeakPassword();
     void reportPalindrome();
     bool tokenSelected();
+    // A token is selected and user, password and host are given; otherwise
+    // warns (noHostText for a missing host) and answers false.
+    bool profileFieldsGiven(const QString& userName, const QString& pwd, const QString& host,
+                            const QString& noHostText);
     // Removes the policy groups, sets the system password, puts the groups
     // back, and applies the change period: the account half of creating and
     // editing a local profile.

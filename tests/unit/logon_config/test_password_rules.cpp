@@ -62,7 +62,10 @@ TEST_P(GeneratedLengthTest, LengthWithinLimitsElseTheMaximum)
 INSTANTIATE_TEST_SUITE_P(Lengths, GeneratedLengthTest,
                          ::testing::Values(LengthCase{ 14, 14 }, LengthCase{ 15, 15 }, LengthCase{ 40, 40 },
                                            LengthCase{ 63, 63 }, LengthCase{ 13, 63 }, LengthCase{ 64, 63 },
-                                           LengthCase{ 0, 63 }, LengthCase{ 4000000000u, 63 }));
+                                           LengthCase{ 0, 63 }, LengthCase{ 4000000000u, 63 }),
+                         [](const ::testing::TestParamInfo<LengthCase>& info) {
+                             return "requested_" + std::to_string(info.param.requested);
+                         });
 
 bool isSpecial(QChar c)
 {
