@@ -262,7 +262,7 @@ int NoPkiPasswordChange::reconfigureAsRoot(const QZAuthNoPKI& auth, const std::s
     auth.setPassword(newPassword);
     auth.setPasswordType(generated ? QZ_PASSWORD_TYPE_AUTO : QZ_PASSWORD_TYPE_MANUAL);
     moduleLog(LOG_INFO, "Изменен пароль у пользователя %s. Автоматическая генерация пароля %s, дней до смены %s",
-              user.c_str(), generated ? "включена" : "отключена", days.c_str());
+              user.c_str(), generationText(static_cast<CK_ULONG>(type)), days.c_str());
     return PAM_SUCCESS;
 }
 
