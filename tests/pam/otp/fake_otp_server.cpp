@@ -46,6 +46,10 @@ void writeFileAtomically(const std::string& path, const std::string& text)
     }
 }
 
+// Debian's interpreter by its path: a per-user launcher found first on PATH
+// costs seconds per start.
+const char* const kPython = "/usr/bin/python3";
+
 } // namespace
 
 Json::Value parseJson(const std::string& text)
@@ -64,7 +68,7 @@ FakeOtpServer::FakeOtpServer(const Options& options)
     : m_dir("dv-otp-server")
 {
     script(Json::Value(Json::objectValue));
-    std::vector<std::string> argv = { "python3",  DV_FAKE_OTP_SERVER, "--script", m_dir.path() + "/script.json",
+    std::vector<std::string> argv = { kPython,   DV_FAKE_OTP_SERVER, "--script", m_dir.path() + "/script.json",
                                       "--log",    m_dir.path() + "/requests.jsonl", "--api-path", options.apiPath };
     if (!options.certificate.empty()) {
         argv.insert(argv.end(), { "--cert", options.certificate, "--key", options.key });
@@ -83,7 +87,7 @@ FakeOtpServer::FakeOtpServer(const Options& options)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const int spawned = posix_spawnp(&m_pid, "python3", &actions, nullptr, args.data(), environ);
+    const int spawned = posix_spawn(&m_pid, kPython, &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     const std::string line = spawned == 0 ? readFirstLine(out[0]) : std::string();

@@ -38,7 +38,7 @@ printf '%s\n' '@include common-auth' 'account required pam_permit.so' > /etc/pam
 # and takes her code alone.
 server_user="$(hostname | cut -d. -f2-)\\alice"
 work=$(mktemp -d)
-python3 - "$server_user" "$otp" > "$work/script.json" <<'EOF'
+/usr/bin/python3 - "$server_user" "$otp" > "$work/script.json" <<'EOF'
 import json, sys
 user, code = sys.argv[1], sys.argv[2]
 def error(error_id, text):
@@ -53,7 +53,7 @@ print(json.dumps({
                       "else": error("E_INVALID_OTP", "Неверный одноразовый пароль")},
 }, ensure_ascii=False))
 EOF
-python3 "$fake_server" --script "$work/script.json" --log "$work/requests.jsonl" --api-path "$api_path" \
+/usr/bin/python3 "$fake_server" --script "$work/script.json" --log "$work/requests.jsonl" --api-path "$api_path" \
     > "$work/server.out" &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null; rm -rf "$work"' EXIT
@@ -91,7 +91,7 @@ expect() {
 # codes_sent [CODE]: how many codes (or this code) reached the server so far,
 # read from the server's request log by their JSON bodies.
 codes_sent() {
-    python3 - "$work/requests.jsonl" "$api_path/Authenticate" "$@" <<'EOF'
+    /usr/bin/python3 - "$work/requests.jsonl" "$api_path/Authenticate" "$@" <<'EOF'
 import json, sys
 log, path, code = sys.argv[1], sys.argv[2], sys.argv[3:]
 bodies = [json.loads(r["body"]) for r in map(json.loads, open(log, encoding="utf-8")) if r["path"] == path]
