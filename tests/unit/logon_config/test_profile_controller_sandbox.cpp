@@ -159,40 +159,73 @@ TEST_F(ProfileControllerTest, WrongPinReportsTheTokensErrorAndTouchesNoAccount)
     EXPECT_TRUE(groupsOf(m_user).size() == 1);
 }
 
-// A passwd stand-in that answers the dialogue, records what it was told and
-// fails; first on the search path while it exists.
-class FailingPasswd
+// A passwd stand-in, first on the search path while it exists: it prompts
+// before every line it reads, records its arguments and every answer, and
+// ends with the given status.
+class PasswdStandIn
 {
 public:
-    FailingPasswd()
+    explicit PasswdStandIn(int exitCode)
     {
-        writeFileBytes(path(), "#!/bin/bash\nprintf '%s\\n' \"$@\" > /tmp/dvfake/passwd.args\n"
-                               "printf 'New password: '; read -r a; printf 'Retype new password: '; read -r b\n"
-                               "printf '%s|%s\\n' \"$a\" \"$b\" > /tmp/dvfake/passwd.answers\n"
-                               "echo 'passwd: Authentication token manipulation error'; exit 10\n");
+        QFile::remove(argsPath());
+        QFile::remove(answersPath());
+        writeFileBytes(path(), QStringLiteral("#!/bin/bash\nprintf '%s\\n' \"$@\" >> %1\n"
+                                              "while printf 'Answer: '; IFS= read -r line; do\n"
+                                              "    printf '%s\\n' \"$line\" >> %2\ndone\nexit %3\n")
+                                   .arg(argsPath(), answersPath())
+                                   .arg(exitCode)
+                                   .toUtf8());
         QFile::setPermissions(path(), QFile::permissions(path()) | QFile::ExeOwner);
     }
-    ~FailingPasswd() { QFile::remove(path()); }
+    ~PasswdStandIn() { QFile::remove(path()); }
+    PasswdStandIn(const PasswdStandIn&) = delete;
+    PasswdStandIn& operator=(const PasswdStandIn&) = delete;
+
     static QString path() { return FakeTools::binDir() + QStringLiteral("/passwd"); }
+    static QString argsPath() { return FakeTools::dir() + QStringLiteral("/passwd.args"); }
+    static QString answersPath() { return FakeTools::dir() + QStringLiteral("/passwd.answers"); }
+    static QByteArray lines(const QStringList& texts) { return (texts.join(QLatin1Char('\n')) + '\n').toUtf8(); }
 };
 
 TEST_F(ProfileControllerTest, FailedSystemPasswordIsReportedAfterTheGroupsAreBack)
 {
-    FakeTools::reset();
     {
-        FailingPasswd passwd;
+        PasswdStandIn passwd(10);
         EXPECT_FALSE(m_controller.createLocalProfile(kTokenPin, m_user, kPassword, QString(), true, false));
     }
     EXPECT_EQ(m_log.errors, QStringList{ QStringLiteral("Не удалось изменить пароль в системе") });
     // The password went only to the program's standard input.
-    EXPECT_EQ(readFileBytes(QStringLiteral("/tmp/dvfake/passwd.args")), m_user.toUtf8() + '\n');
-    EXPECT_EQ(readFileBytes(QStringLiteral("/tmp/dvfake/passwd.answers")),
-              (kPassword + QLatin1Char('|') + kPassword + QLatin1Char('\n')).toUtf8());
+    EXPECT_EQ(readFileBytes(PasswdStandIn::argsPath()), PasswdStandIn::lines({ m_user }));
+    EXPECT_EQ(readFileBytes(PasswdStandIn::answersPath()), PasswdStandIn::lines({ kPassword, kPassword }));
     const QStringList groups = groupsOf(m_user);
     EXPECT_TRUE(groups.contains(QStringLiteral("qz_local_pin")));
     EXPECT_TRUE(groups.contains(QStringLiteral("qz_local_pass")));
     // The profile stays on the token, as after any later failure.
     EXPECT_EQ(tokenProfiles().size(), 1);
+}
+
+// A profile for another host: when the plain passwd dialogue fails, the
+// token's password-change dialogue is tried (PIN, password kind, password,
+// change period), and the profile is written either way.
+TEST_F(ProfileControllerTest, NotInitializedProfileFallsBackToTheTokenDialogue)
+{
+    {
+        PasswdStandIn passwd(1);
+        EXPECT_TRUE(m_controller.createNotInitializedProfile(kTokenPin, m_user, QStringLiteral("OTHERHOST"), kPassword,
+                                                             true, false));
+    }
+    EXPECT_EQ(readFileBytes(PasswdStandIn::answersPath()),
+              PasswdStandIn::lines({ kPassword, kPassword, kTokenPin, QStringLiteral("manual"), kPassword,
+                                     QStringLiteral("-1") }));
+    EXPECT_EQ(storedPassword(m_user, QStringLiteral("OTHERHOST")), kPassword);
+    {
+        PasswdStandIn passwd(0);
+        EXPECT_TRUE(m_controller.createNotInitializedProfile(kTokenPin, m_user, QStringLiteral("THIRDHOST"), kPassword,
+                                                             true, true));
+    }
+    // The plain dialogue succeeded: no token dialogue.
+    EXPECT_EQ(readFileBytes(PasswdStandIn::answersPath()), PasswdStandIn::lines({ kPassword, kPassword }));
+    EXPECT_TRUE(m_log.quiet()) << m_log.errors.join('\n').toStdString();
 }
 
 TEST_F(ProfileControllerTest, EditChangesTokenAccountGroupsAndPeriod)
