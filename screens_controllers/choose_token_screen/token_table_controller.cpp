@@ -195,9 +195,10 @@ void TokenTableController::addRow(const TokenInfo& token, const QString& applica
     m_model->setData(row, token.productName, TokenTableModel::ModelRole);
 }
 
-int TokenTableController::getCurrentIndex() const
+int TokenTableController::getCurrentIndex()
 {
-    return GlobalVals::instance()->currentTokenIndex();
+    return guardedCall(QString(), [this](const QString& m) { reportError(m); }, -1,
+                       [] { return GlobalVals::instance()->currentTokenIndex(); });
 }
 
 void TokenTableController::setCurrentIndex(int index)

@@ -26,7 +26,7 @@ public:
     ~TokenTableController() override;
 
     Q_INVOKABLE int updateTokenList();
-    Q_INVOKABLE int getCurrentIndex() const;
+    Q_INVOKABLE int getCurrentIndex();
     Q_INVOKABLE void setCurrentIndex(int index);
 
     bool isWatching() const;

@@ -19,8 +19,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <mutex>
 #include <pthread.h>
 #include <thread>
 
@@ -111,6 +114,37 @@ void BM_IdleWatcherCpuPerMinute(benchmark::State& state)
     }
 }
 BENCHMARK(BM_IdleWatcherCpuPerMinute)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor under the figure above: a thread that only wakes every poll
+// interval and does nothing, measured the same way. On a loaded virtual
+// machine the wake-ups alone are most of the watcher's cost.
+void BM_WakeupFloorCpuPerMinute(benchmark::State& state)
+{
+    const double windowSeconds = static_cast<double>(state.range(0));
+    for (auto _ : state) {
+        std::mutex mutex;
+        std::condition_variable condition;
+        bool stop = false;
+        std::thread sleeper([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            while (!condition.wait_for(lock, std::chrono::milliseconds(TokenWatcher::kPollIntervalMsecs),
+                                       [&] { return stop; })) {
+            }
+        });
+        const double before = threadCpuSeconds(sleeper.native_handle());
+        std::this_thread::sleep_for(std::chrono::duration<double>(windowSeconds));
+        const double cpu = threadCpuSeconds(sleeper.native_handle()) - before;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        condition.notify_all();
+        sleeper.join();
+        state.counters["cpu_ms_per_minute"] = cpu * 1000.0 * 60.0 / windowSeconds;
+        state.counters["core_percent"] = cpu * 100.0 / windowSeconds;
+    }
+}
+BENCHMARK(BM_WakeupFloorCpuPerMinute)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One non-blocking poll of the library with nothing to report: what the
 // watcher pays ten times a second.
