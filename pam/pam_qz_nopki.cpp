@@ -17,6 +17,7 @@
 #include <security/pam_ext.h>
 #include <security/pam_modules.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -84,6 +85,7 @@ int refuseWithMessage(const std::exception& e)
 
 int authenticate(pam_handle_t* pamh, int argc, const char** argv)
 {
+    moduleLog(LOG_DEBUG, "[DEBUG] QZPKCS11_LOG = %s", orNull(std::getenv("QZPKCS11_LOG")));
     const params_st& params = *parse_args(argc, argv);
     if (params.debug) {
         moduleLog(LOG_DEBUG, "Serial: %s, Applet: %s", params.serial.c_str(), params.model.c_str());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <syslog.h>
 
 namespace {
@@ -32,6 +33,8 @@ TEST_F(NoPkiModuleTest, PromptedPinHandsTheStoredPasswordOn)
     EXPECT_EQ(after.pin, kPin);
     EXPECT_FALSE(log.containsFragment(kPin)) << "the PIN must never be logged";
     EXPECT_FALSE(log.containsFragment(kPassword)) << "the password must never be logged";
+    const char* libraryLog = std::getenv("QZPKCS11_LOG");
+    EXPECT_TRUE(log.contains(LOG_DEBUG, std::string("[DEBUG] QZPKCS11_LOG = ") + (libraryLog ? libraryLog : "(null)")));
 }
 
 TEST_F(NoPkiModuleTest, PinFromAnEarlierModuleIsUsedWithoutPrompt)
