@@ -133,9 +133,11 @@ private:
     // Network PKI's KDC list for Active Directory: the caller's, else what
     // DNS and krb5.conf name. Throws when there is none.
     static QStringList activeDirectoryKdcs(const QStringList& kdcHosts);
-    // The distribution's PAM files that a network mode rewrites; ROSA counts
-    // as the RED family, an unknown OS has none.
-    static QStringList networkPamFiles();
+    // Whether the PAM stack editor knows this OS's files (ROSA counts as
+    // the RED family).
+    static bool hasPamFamily();
+    // Puts the family's PAM files back from the product's backups; nothing
+    // on an unknown OS.
     static void restoreNetworkPamFiles();
     // Reports a failed tool to the collector; returns the details to append
     // to the error shown to the user.

@@ -98,29 +98,18 @@ QStringList krb5KdcHostNames()
 
 } // namespace
 
-QStringList NetInstaller::networkPamFiles()
+bool NetInstaller::hasPamFamily()
 {
-    switch (osType()) {
-    case GlobalVals::Astra:
-    case GlobalVals::OSnova:
-    case GlobalVals::Ubuntu:
-        return { QStringLiteral("/etc/pam.d/common-auth") };
-    case GlobalVals::RedOS:
-    case GlobalVals::Rosa:
-        return { QStringLiteral("/etc/pam.d/system-auth"), QStringLiteral("/etc/pam.d/password-auth"),
-                 QStringLiteral("/etc/pam.d/smartcard-auth") };
-    case GlobalVals::Alt:
-        return { QStringLiteral("/etc/pam.d/system-auth") };
-    default:
-        return {};
-    }
+    return osType() != GlobalVals::UnknownOS;
 }
 
 void NetInstaller::restoreNetworkPamFiles()
 {
-    const QStringList files = networkPamFiles();
-    for (const QString& file : files)
-        restoreBackupFile(file);
+    // Through the PAM stack editor rather than file by file: a ".bak" beside
+    // a PAM file may be anybody's old copy, and only the editor knows when
+    // putting it back really undoes the product's change.
+    if (hasPamFamily())
+        disableTwoFactorAuth();
 }
 
 QStringList NetInstaller::activeDirectoryKdcs(const QStringList& kdcHosts)
@@ -140,7 +129,7 @@ void NetInstaller::install(const QList<QByteArray>& certificates, const QStringL
 {
     // Without a known family no PAM file would change, and a rewritten
     // sssd.conf would be reported as a finished set-up.
-    if (networkPamFiles().isEmpty())
+    if (!hasPamFamily())
         throw DVException(tr(kUnknownOs));
     m_collector->setCollect(collectLog);
     const bool activeDirectory = GlobalVals::instance()->isAD();
@@ -177,7 +166,7 @@ void NetInstaller::installWithDefaults()
 void NetInstaller::reinstallNetworkPki(const QList<QByteArray>& certificates, const QStringList& kdcHosts)
 {
     // Network certificate logon is not offered on ROSA.
-    if (osType() == GlobalVals::Rosa || networkPamFiles().isEmpty())
+    if (osType() == GlobalVals::Rosa || !hasPamFamily())
         throw DVException(tr(kUnknownOs));
     restoreNetworkPamFiles();
     const auto installer = std::make_unique<NetInstaller>();

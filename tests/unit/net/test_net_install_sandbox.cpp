@@ -118,7 +118,7 @@ protected:
         LogCollector::instance().setCollect(false);
         LogCollector::instance().takeText();
         GlobalVals::instance()->setProcessTimeoutMsecs(GlobalVals::kDefaultProcessTimeoutMsecs);
-        shell(QStringLiteral("hostname ws-test.example.com && rm -f /etc/pam.d/*.qzdrovakbak* && cp -a %1/. /etc/pam.d/ "
+        shell(QStringLiteral("hostname ws-test.example.com && rm -f /etc/pam.d/*.qzdrovakbak* /etc/pam.d/*.bak && cp -a %1/. /etc/pam.d/ "
                              "&& cp %2 /etc/pam.d/ && rm -rf /etc/sssd /etc/krb5.conf* /etc/pki/nssdb /usr/local/etc/qzdrovak/* "
                              "&& mkdir -p /etc/sssd /etc/pki/nssdb && certutil -N -d sql:/etc/pki/nssdb --empty-password")
                   .arg(fixturePath("pam/" + pamFamily()), QStringLiteral(DV_NET_TEST_DIR) + "/../../../pam/service-files/qz-tf-net-auth_nopki"));
@@ -334,7 +334,10 @@ TEST_F(NetInstallTest, FailedSssdRestartIsLoggedByInstallButThrownByUninstall)
 
 TEST_F(NetInstallTest, UninstallWithoutInstallOrRecordsLeavesEverythingInPlace)
 {
-    // A set-up older than the records: a proxy and a CA file of unknown origin.
+    // A set-up older than the records: a proxy and a CA file of unknown
+    // origin; and someone's old copy of the auth file.
+    const QString family = pamFamily();
+    writeFileBytes(family == "debian" ? "/etc/pam.d/common-auth.bak" : "/etc/pam.d/system-auth.bak", "# an old copy\n");
     QDir().mkpath("/etc/sssd/pki");
     writeFileBytes(kCaFile, makeTestCa("Root CA"));
     shell(QStringLiteral("modutil -dbdir sql:/etc/pki/nssdb -force -add p11-kit-proxy -libfile %1 >/dev/null")
