@@ -199,22 +199,14 @@ QStringList ProfileController::getUserList()
 
 QStringList ProfileController::getCurrentUser()
 {
-    const std::optional<ProfileInfo> profile = currentProfile();
-    if (!profile) {
-        emit error(tr("Профиль не выбран !"));
-        return {};
-    }
-    return { profile->userName };
+    const std::optional<ProfileInfo> profile = selectedProfile(tr("Профиль не выбран !"));
+    return profile ? QStringList{ profile->userName } : QStringList();
 }
 
 QString ProfileController::getCurrentHost()
 {
-    const std::optional<ProfileInfo> profile = currentProfile();
-    if (!profile) {
-        emit error(tr("Профиль не выбран !"));
-        return {};
-    }
-    return profile->host;
+    const std::optional<ProfileInfo> profile = selectedProfile(tr("Профиль не выбран !"));
+    return profile ? profile->host : QString();
 }
 
 int ProfileController::getCurrentProfileId()
@@ -289,6 +281,14 @@ bool ProfileController::passwordAcceptable(const QString& pwd)
         return false;
     }
     return true;
+}
+
+std::optional<ProfileInfo> ProfileController::selectedProfile(const QString& missingText)
+{
+    std::optional<ProfileInfo> profile = currentProfile();
+    if (!profile)
+        emit error(missingText);
+    return profile;
 }
 
 bool ProfileController::tokenSelected()
@@ -446,11 +446,9 @@ bool ProfileController::editProfile(QString pin, QString userName, QString pwd, 
     }
     if (!tokenSelected())
         return false;
-    const std::optional<ProfileInfo> profile = currentProfile();
-    if (!profile) {
-        emit error(tr("Профиль не выбран"));
+    const std::optional<ProfileInfo> profile = selectedProfile(tr("Профиль не выбран"));
+    if (!profile)
         return false;
-    }
     const bool written = guarded(tr("Ошибка в процессе изменения пароля на профиле.\n\n"), false, [&] {
         const CK_SLOT_ID slotId = currentSlotId();
         const ProfileInfo target = *profile;
@@ -502,11 +500,9 @@ bool ProfileController::editNetworkProfile(QString pin, QString userName, QStrin
 
 bool ProfileController::removeProfile(QString pin)
 {
-    const std::optional<ProfileInfo> profile = currentProfile();
-    if (!profile) {
-        emit error(tr("Профиль для удаления не выбран"));
+    const std::optional<ProfileInfo> profile = selectedProfile(tr("Профиль для удаления не выбран"));
+    if (!profile)
         return false;
-    }
     const bool removed = guarded(tr("Ошибка в процессе удаление профиля.\n\n"), false, [&] {
         const CK_SLOT_ID slotId = currentSlotId();
         const ProfileInfo target = *profile;

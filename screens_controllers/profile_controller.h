@@ -1,11 +1,13 @@
 #pragma once
 
+#include "profile_info.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
-struct ProfileInfo;
+#include <optional>
 
 // Creates, edits and removes logon profiles on the selected token together
 // with the matching account: its system password (passwd), the password's
@@ -79,6 +81,8 @@ private:
     void reportWeakPassword();
     void reportPalindrome();
     bool tokenSelected();
+    // The current profile's entry; emits error with the text when there is none.
+    std::optional<ProfileInfo> selectedProfile(const QString& missingText);
     // A token is selected and user, password and host are given; otherwise
     // warns (noHostText for a missing host) and answers false.
     bool profileFieldsGiven(const QString& userName, const QString& pwd, const QString& host,
