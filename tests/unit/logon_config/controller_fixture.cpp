@@ -1,6 +1,7 @@
 #include "controller_fixture.h"
 
 #include "global_vals.h"
+#include "net_fakes.h"
 #include "token.h"
 
 #include <QDir>
@@ -34,26 +35,14 @@ void ControllerTest::TearDown()
     m_store.reset();
 }
 
-QByteArray run(const QString& commandLine)
-{
-    QProcess process;
-    process.start(QStringLiteral("bash"), { QStringLiteral("-c"), commandLine });
-    process.waitForFinished(120000);
-    const QByteArray output = process.readAllStandardOutput();
-    EXPECT_TRUE(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-        << commandLine.toStdString() << "\n"
-        << output.toStdString() << process.readAllStandardError().toStdString();
-    return output;
-}
-
 void addUser(const QString& name, const QString& password)
 {
-    run(QStringLiteral("useradd -m %1 && echo '%1:%2' | chpasswd").arg(name, password));
+    shell(QStringLiteral("useradd -m %1 && echo '%1:%2' | chpasswd").arg(name, password));
 }
 
 QStringList groupsOf(const QString& user)
 {
-    return QString::fromUtf8(run(QStringLiteral("id -nG ") + user)).split(QLatin1Char(' '), Qt::SkipEmptyParts)
+    return QString::fromUtf8(shell(QStringLiteral("id -nG ") + user)).split(QLatin1Char(' '), Qt::SkipEmptyParts)
         .replaceInStrings(QStringLiteral("\n"), QString());
 }
 

@@ -50,8 +50,6 @@ private:
     QString m_model;
 };
 
-// Runs a shell command line; its output, or fails the test.
-QByteArray run(const QString& commandLine);
 // A new account with a home and a password; each name once per run.
 void addUser(const QString& name, const QString& password);
 // The account's supplementary and primary groups, by name.

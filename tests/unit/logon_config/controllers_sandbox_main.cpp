@@ -16,8 +16,8 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     FakeTools::install();
     // getDomainName() asks "hostname -d", which needs the name in /etc/hosts.
-    run(QStringLiteral("echo '127.0.1.1 ws-road.example.com ws-road' >> /etc/hosts && hostname ws-road.example.com"));
+    shell(QStringLiteral("echo '127.0.1.1 ws-road.example.com ws-road' >> /etc/hosts && hostname ws-road.example.com"));
     // The product's install step makes the policy groups.
-    run(QStringLiteral(DV_SERVICE_FILES_DIR "/create-policy-groups.sh"));
+    shell(QStringLiteral(DV_SERVICE_FILES_DIR "/create-policy-groups.sh"));
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 
 #include "configuration_controller.h"
 #include "controller_fixture.h"
+#include "net_fakes.h"
 #include "eject_token_actions.h"
 #include "global_vals.h"
 #include "pamcfg.h"
@@ -97,16 +98,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConfigurationModes, LeavingLocalLogonTakesEveryLocalUserOutOfThePolicyGroups)
 {
     addUser(QStringLiteral("modeuser"), QStringLiteral("Mode-Pass-1"));
-    run(QStringLiteral("gpasswd -a modeuser qz_local_pin && gpasswd -a modeuser qz_local_pass"));
+    shell(QStringLiteral("gpasswd -a modeuser qz_local_pin && gpasswd -a modeuser qz_local_pass"));
     ASSERT_TRUE(m_controller.disable2FA());
     EXPECT_EQ(groupsOf(QStringLiteral("modeuser")), QStringList{ QStringLiteral("modeuser") });
 
     // In network mode the groups belong to the domain and stay as they are.
-    run(QStringLiteral("gpasswd -a modeuser qz_local_pin"));
+    shell(QStringLiteral("gpasswd -a modeuser qz_local_pin"));
     m_controller.setNetworkDomainType(false);
     ASSERT_TRUE(m_controller.disable2FA());
     EXPECT_TRUE(groupsOf(QStringLiteral("modeuser")).contains(QStringLiteral("qz_local_pin")));
-    run(QStringLiteral("gpasswd -d modeuser qz_local_pin"));
+    shell(QStringLiteral("gpasswd -d modeuser qz_local_pin"));
 }
 
 // Network logon with the password on the token: the service file's group
@@ -118,9 +119,9 @@ TEST_F(ConfigurationModes, NetworkNoPkiPointsTheServiceAtTheDomainGroupsAndIsTak
                        QStringLiteral(DV_PAM_NOPKI_MODULE));
     const QString service = QStringLiteral("qz-tf-net-auth_nopki");
     // The workstation was joined to the FreeIPA domain before.
-    run(QStringLiteral("mkdir -p /etc/sssd && cp " DV_FIXTURES_DIR "/net/sssd.conf.ipa /etc/sssd/sssd.conf && "
+    shell(QStringLiteral("mkdir -p /etc/sssd && cp " DV_FIXTURES_DIR "/net/sssd.conf.ipa /etc/sssd/sssd.conf && "
                        "chmod 600 /etc/sssd/sssd.conf"));
-    const QByteArray sssdBefore = run(QStringLiteral("cat /etc/sssd/sssd.conf"));
+    const QByteArray sssdBefore = shell(QStringLiteral("cat /etc/sssd/sssd.conf"));
     m_before = pamDirectory();
     m_controller.setNetworkDomainType(false);
 
@@ -140,7 +141,7 @@ TEST_F(ConfigurationModes, NetworkNoPkiPointsTheServiceAtTheDomainGroupsAndIsTak
 
     ASSERT_TRUE(m_controller.disable2FA()) << m_errors.join('\n').toStdString();
     EXPECT_EQ(m_controller.getCurrentAuthenticationType(), m_controller.noAuth());
-    EXPECT_EQ(run(QStringLiteral("cat /etc/sssd/sssd.conf")).toStdString(), sssdBefore.toStdString());
+    EXPECT_EQ(shell(QStringLiteral("cat /etc/sssd/sssd.conf")).toStdString(), sssdBefore.toStdString());
     QMap<QString, QByteArray> after = pamDirectory();
     after.remove(service);
     m_before.remove(service);
@@ -150,10 +151,10 @@ TEST_F(ConfigurationModes, NetworkNoPkiPointsTheServiceAtTheDomainGroupsAndIsTak
 
 TEST_F(ConfigurationModes, NetworkNoPkiOutsideADomainTouchesNothing)
 {
-    run(QStringLiteral("hostname ws-alone"));
+    shell(QStringLiteral("hostname ws-alone"));
     m_controller.setNetworkDomainType(true);
     EXPECT_FALSE(m_controller.enableNetworkNoPkiAuth());
-    run(QStringLiteral("hostname ws-road.example.com"));
+    shell(QStringLiteral("hostname ws-road.example.com"));
     if (knownFamily()) {
         EXPECT_EQ(m_errors, QStringList{ QStringLiteral("Ошибка конфигурирования сетевой аутентификации. "
                                                         "Рабочая станция не введена в домен") });

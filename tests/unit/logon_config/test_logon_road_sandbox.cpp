@@ -7,6 +7,7 @@
 #include "commondata.h"
 #include "configuration_controller.h"
 #include "controller_fixture.h"
+#include "net_fakes.h"
 #include "global_vals.h"
 #include "pamcfg.h"
 #include "profile_controller.h"
@@ -117,7 +118,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(pem), pem.size());
         file.close();
-        run(QStringLiteral("chown -R %1: %2").arg(user, dir));
+        shell(QStringLiteral("chown -R %1: %2").arg(user, dir));
     }
 };
 
@@ -129,7 +130,7 @@ TEST_F(PkiLogonRoad, LocalCertificateLogsOnWithThePinAndLeavesNoTrace)
     ASSERT_FALSE(pem.isEmpty());
     bindCertificate(user, pem);
     // The policy "PIN or password", as the wizard sets it.
-    run(QStringLiteral("gpasswd -a %1 qz_local_pin && gpasswd -a %1 qz_local_pass").arg(user));
+    shell(QStringLiteral("gpasswd -a %1 qz_local_pin && gpasswd -a %1 qz_local_pass").arg(user));
     m_before = pamDirectory();
 
     ASSERT_TRUE(m_configuration.enablePkiAuth());

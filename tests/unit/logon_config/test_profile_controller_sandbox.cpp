@@ -139,7 +139,7 @@ TEST_F(ProfileControllerTest, CreationWritesTheTokenAndTheAccount)
 
 TEST_F(ProfileControllerTest, GeneratedPasswordMeansPinOnlyAndNoPeriodMeansNoMaximumAge)
 {
-    run(QStringLiteral("chage -M 30 ") + m_user);
+    shell(QStringLiteral("chage -M 30 ") + m_user);
     ASSERT_TRUE(m_controller.createLocalProfile(kTokenPin, m_user, kPassword, QString(), false, true));
     const QStringList groups = groupsOf(m_user);
     EXPECT_TRUE(groups.contains(QStringLiteral("qz_local_pin")));
