@@ -894,6 +894,192 @@ Connect the key to the USB connector or smart card reader</translation>
         <source>Не удалось открыть файл конфигурации krb %1. %2</source>
         <translation>Failed to open the krb configuration file %1. %2</translation>
     </message>
+    <message>
+        <source>Неизвестная операционная система</source>
+        <translation>Unknown operating system</translation>
+    </message>
+    <message>
+        <source>Не удалось получить полное имя контроллера домена. Превышено время выполнения команды %1.</source>
+        <translation>Failed to get the full name of the domain controller. The command %1 timed out.</translation>
+    </message>
+    <message>
+        <source>Получение имени машины контроллера домена:
+%1
+%2</source>
+        <translation>Getting the host name of the domain controller:
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>Не удалось получить полное имя контроллера домена %1. Exit code %2.
+%3
+%4</source>
+        <translation>Failed to get the full name of the domain controller %1. Exit code %2.
+%3
+%4</translation>
+    </message>
+    <message>
+        <source>Не удалось соединиться с KDC</source>
+        <translation>Failed to connect to the KDC</translation>
+    </message>
+    <message>
+        <source>Список KDC пуст. Пытаемся получить его автоматически</source>
+        <translation>The KDC list is empty. Trying to find it automatically</translation>
+    </message>
+    <message>
+        <source>Контроллер домена не в сети</source>
+        <translation>The domain controller is offline</translation>
+    </message>
+    <message>
+        <source>Обновление файла конфигурации sssd: [Неудача]</source>
+        <translation>Updating the sssd configuration file: [Failure]</translation>
+    </message>
+    <message>
+        <source>Обновление файла конфигурации sssd: [Успех]</source>
+        <translation>Updating the sssd configuration file: [Success]</translation>
+    </message>
+    <message>
+        <source>Обновление файла конфигурации krb5: [Неудача]</source>
+        <translation>Updating the krb5 configuration file: [Failure]</translation>
+    </message>
+    <message>
+        <source>Обновление файла конфигурации krb5: [Успех]</source>
+        <translation>Updating the krb5 configuration file: [Success]</translation>
+    </message>
+    <message>
+        <source>Установка сетевой двухфакторной аутентификации завершена
+</source>
+        <translation>Network two-factor authentication set-up is complete
+</translation>
+    </message>
+    <message>
+        <source>Список сертификатов пуст</source>
+        <translation>The certificate list is empty</translation>
+    </message>
+    <message>
+        <source>Включение сетевой аутентификации с использованием PKI для %1. Корневых сертификатов %2.</source>
+        <translation>Enabling network authentication with PKI for %1. Root certificates: %2.</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе настройки сетевой аутентификации с использованием PKI для %1. %2</source>
+        <translation>Error while setting up network authentication with PKI for %1. %2</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе настройки сетевой аутентификации с использованием PKI для %1</source>
+        <translation>Error while setting up network authentication with PKI for %1</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть qz-tf-net-auth_nopki: </source>
+        <translation>Failed to open qz-tf-net-auth_nopki: </translation>
+    </message>
+    <message>
+        <source>Недопустимое имя домена: &apos;%1&apos;</source>
+        <translation>Invalid domain name: &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Невозможно получить полное имя контроллера домена. Машина не в домене. %1</source>
+        <translation>Cannot get the full name of the domain controller. The machine is not in a domain. %1</translation>
+    </message>
+    <message>
+        <source>Требуется смена пароля пользователя</source>
+        <translation>The user&apos;s password must be changed</translation>
+    </message>
+    <message>
+        <source>Не удалось получить билет kerberos, проверьте доступность контроллера домена.</source>
+        <translation>Failed to get a Kerberos ticket; check that the domain controller is reachable.</translation>
+    </message>
+    <message>
+        <source>Не удалось выполнить kdestroy.</source>
+        <translation>Failed to run kdestroy.</translation>
+    </message>
+    <message>
+        <source>Загрузка сертификата c сервера: %1 [Успех]</source>
+        <translation>Downloading the certificate from the server: %1 [Success]</translation>
+    </message>
+    <message>
+        <source>Загрузка сертификата c сервера: %1, %2 [Ошибка]</source>
+        <translation>Downloading the certificate from the server: %1, %2 [Error]</translation>
+    </message>
+    <message>
+        <source>Перезапуск службы sssd: [Успех]</source>
+        <translation>Restarting the sssd service: [Success]</translation>
+    </message>
+    <message>
+        <source>Перезапуск службы sssd: [Неудача]</source>
+        <translation>Restarting the sssd service: [Failure]</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить файл файл резервной копии %1. %2</source>
+        <translation>Failed to delete the backup file %1. %2</translation>
+    </message>
+    <message>
+        <source>Файл резервной копии не найден %1</source>
+        <translation>Backup file not found %1</translation>
+    </message>
+    <message>
+        <source>Не удалось создать резервную копию текущих настроек %1. %2</source>
+        <translation>Failed to back up the current settings %1. %2</translation>
+    </message>
+    <message>
+        <source>Восстановление конфигурации %1 [Успех]</source>
+        <translation>Restoring the configuration %1 [Success]</translation>
+    </message>
+    <message>
+        <source>Не удалось восстановить файл конфигурации %1 из резервной копии %2. %3</source>
+        <translation>Failed to restore the configuration file %1 from the backup %2. %3</translation>
+    </message>
+    <message>
+        <source>Не удалось восстановить резервную копию текущих настроек %1 из файла %2. %3</source>
+        <translation>Failed to restore the backup of the current settings %1 from the file %2. %3</translation>
+    </message>
+    <message>
+        <source>Ошибка восстановления резервной копии %1. Восстановите резервную копию вручную.</source>
+        <translation>Error restoring the backup %1. Restore the backup manually.</translation>
+    </message>
+    <message>
+        <source>Ошибка перезапуска службы sssd</source>
+        <translation>Error restarting the sssd service</translation>
+    </message>
+    <message>
+        <source>Прокси p11-kit в nssdb оставлен: нет отметки о его добавлении %1</source>
+        <translation>The p11-kit proxy is left in nssdb: there is no record of adding it %1</translation>
+    </message>
+    <message>
+        <source>Ошибка удаления прокси из модулей безопасности nssdb. </source>
+        <translation>Error removing the proxy from the nssdb security modules. </translation>
+    </message>
+    <message>
+        <source>Удаление прокси из модулей безопасности nssdb: [Успех]</source>
+        <translation>Removing the proxy from the nssdb security modules: [Success]</translation>
+    </message>
+    <message>
+        <source>Удаление модуля Карвинской библиотеки из p11-kit [Успех]</source>
+        <translation>Removing the token library module from p11-kit [Success]</translation>
+    </message>
+    <message>
+        <source>Удаление модуля Карвинской библиотеки из p11-kit [Неудача]</source>
+        <translation>Removing the token library module from p11-kit [Failure]</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить сертификат &apos;%1&apos; из nssdb. %2</source>
+        <translation>Failed to delete the certificate &apos;%1&apos; from nssdb. %2</translation>
+    </message>
+    <message>
+        <source>Удаление промежуточных сертификата из nssdb [Успех]</source>
+        <translation>Removing the intermediate certificates from nssdb [Success]</translation>
+    </message>
+    <message>
+        <source>Хранилище сертификатов sssd %1 оставлено: нет сведений о добавленных сертификатах</source>
+        <translation>The sssd certificate store %1 is left: there is no record of added certificates</translation>
+    </message>
+    <message>
+        <source>Удаление корневого сертификата из sssd [Неудача]</source>
+        <translation>Removing the root certificate from sssd [Failure]</translation>
+    </message>
+    <message>
+        <source>Удаление корневого сертификата из sssd [Успех]</source>
+        <translation>Removing the root certificate from sssd [Success]</translation>
+    </message>
 </context>
 <context>
     <name>NetSettingsScreen</name>

@@ -171,6 +171,17 @@
     </message>
 </context>
 <context>
+    <name>CustomCheckedComboBox</name>
+    <message>
+        <source>Выбрано:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt; Нет данных &gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CustomMessageBox</name>
     <message>
         <source>OK</source>
@@ -193,6 +204,21 @@
     <name>CustomPreloader</name>
     <message>
         <source>Подождите, идет выполнение операции</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CustomTextArea</name>
+    <message>
+        <source>Вырезать</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Копировать</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Вставить</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -865,6 +891,187 @@
     </message>
     <message>
         <source>Не удалось открыть файл конфигурации krb %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Неизвестная операционная система</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось получить полное имя контроллера домена. Превышено время выполнения команды %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Получение имени машины контроллера домена:
+%1
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось получить полное имя контроллера домена %1. Exit code %2.
+%3
+%4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось соединиться с KDC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Список KDC пуст. Пытаемся получить его автоматически</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Контроллер домена не в сети</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление файла конфигурации sssd: [Неудача]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление файла конфигурации sssd: [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление файла конфигурации krb5: [Неудача]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление файла конфигурации krb5: [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Установка сетевой двухфакторной аутентификации завершена
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Список сертификатов пуст</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Включение сетевой аутентификации с использованием PKI для %1. Корневых сертификатов %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе настройки сетевой аутентификации с использованием PKI для %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе настройки сетевой аутентификации с использованием PKI для %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось открыть qz-tf-net-auth_nopki: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Недопустимое имя домена: &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Невозможно получить полное имя контроллера домена. Машина не в домене. %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Требуется смена пароля пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось получить билет kerberos, проверьте доступность контроллера домена.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось выполнить kdestroy.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Загрузка сертификата c сервера: %1 [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Загрузка сертификата c сервера: %1, %2 [Ошибка]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Перезапуск службы sssd: [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Перезапуск службы sssd: [Неудача]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось удалить файл файл резервной копии %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл резервной копии не найден %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось создать резервную копию текущих настроек %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Восстановление конфигурации %1 [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось восстановить файл конфигурации %1 из резервной копии %2. %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось восстановить резервную копию текущих настроек %1 из файла %2. %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка восстановления резервной копии %1. Восстановите резервную копию вручную.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка перезапуска службы sssd</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Прокси p11-kit в nssdb оставлен: нет отметки о его добавлении %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка удаления прокси из модулей безопасности nssdb. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удаление прокси из модулей безопасности nssdb: [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удаление модуля Карвинской библиотеки из p11-kit [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удаление модуля Карвинской библиотеки из p11-kit [Неудача]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось удалить сертификат &apos;%1&apos; из nssdb. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удаление промежуточных сертификата из nssdb [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Хранилище сертификатов sssd %1 оставлено: нет сведений о добавленных сертификатах</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удаление корневого сертификата из sssd [Неудача]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удаление корневого сертификата из sssd [Успех]</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2127,6 +2334,13 @@
     <name>TokenWatcher</name>
     <message>
         <source>Ошибка ожидания событий слотов. Код возврата: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Translator</name>
+    <message>
+        <source>Не удалось переключить язык: </source>
         <translation type="unfinished"></translation>
     </message>
 </context>
