@@ -169,6 +169,12 @@ void QZAuthPKI::getKeys()
         { CKA_SIGN, &yes, sizeof(yes) },
     };
     m_privateKey = findOne(session(), privateSearch, 4);
+    CK_ATTRIBUTE publicSearch[] = {
+        { CKA_TOKEN, &yes, sizeof(yes) },
+        { CKA_ID, &id[0], id.size() },
+        { CKA_VERIFY, &yes, sizeof(yes) },
+    };
+    m_publicKey = findOne(session(), publicSearch, 3);
 }
 
 std::string QZAuthPKI::randomizer(std::size_t count)

@@ -25,7 +25,7 @@ public:
 
     bool findCertificate(const std::string& fingerprint);
     bool findTokenWithCertificate(const std::string& fingerprint);
-    // The signing key that shares the certificate's CKA_ID.
+    // The signing key and the public key that share the certificate's CKA_ID.
     void getKeys();
     std::string signData(const std::string& data) const;
     bool verifySignature(const std::string& data, const std::string& signature) const;
@@ -69,6 +69,7 @@ private:
     // signature is checked, after the GOST engine that decodes GOST keys.
     std::string m_certificate;
     CK_OBJECT_HANDLE m_privateKey = 0;
+    CK_OBJECT_HANDLE m_publicKey = 0;
     // The label of the token found by the search over all tokens.
     std::string m_tokenLabel;
     GostEngineHandle m_gostEngine;
