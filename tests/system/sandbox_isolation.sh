@@ -30,10 +30,11 @@ inside=$("$sandbox" --distro astra --hostname sandbox-ws --keep "$src" --keep "$
     test \"\$(hostname)\" = sandbox-ws && echo host-ok
     systemctl reboot && grep -q 'systemctl reboot' \"\$DV_SANDBOX_LOG\" && echo recorder-ok
     test -f /etc/astra_version && echo distro-ok
+    test -f /etc/pam.d/qz-tf-auth && getent group qz_local_pin qz_local_pass qz_net_pin qz_net_pass >/dev/null && echo product-ok
     touch /usr/lib/dv-sandbox-probe.$$ /usr/lib64/dv-sandbox-probe.$$ && echo libdir-ok
 ") || fail "commands inside the sandbox failed: $inside"
 
-for word in user-ok group-ok home-ok shadow-ok distro=astra pam-ok host-ok recorder-ok distro-ok libdir-ok; do
+for word in user-ok group-ok home-ok shadow-ok distro=astra pam-ok host-ok recorder-ok distro-ok product-ok libdir-ok; do
     grep -q -- "$word" <<<"$inside" || fail "inside: missing $word in: $inside"
 done
 

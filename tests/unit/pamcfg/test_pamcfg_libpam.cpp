@@ -68,8 +68,10 @@ protected:
         ASSERT_EQ(runProgram(QStringLiteral("cp"), {g_serviceFile, "/etc/pam.d/qz-tf-auth_nopki"}), 0);
         ASSERT_TRUE(writeBytes("/etc/pam.d/" + kService, "auth include common-auth\naccount required pam_permit.so\n"));
 
+        // The sandbox holds the policy groups as the install step makes them;
+        // -f keeps them.
         for (const char* group : {"qz_local_pin", "qz_local_pass"})
-            ASSERT_EQ(runProgram(QStringLiteral("groupadd"), {group}), 0);
+            ASSERT_EQ(runProgram(QStringLiteral("groupadd"), {"-f", group}), 0);
         ASSERT_EQ(runProgram(QStringLiteral("useradd"), {"-G", "qz_local_pin", "dv-pin-only"}), 0);
         ASSERT_EQ(runProgram(QStringLiteral("useradd"), {"-G", "qz_local_pin,qz_local_pass", "dv-pin-or-pass"}), 0);
         ASSERT_EQ(runProgram(QStringLiteral("useradd"), {"dv-no-policy"}), 0);

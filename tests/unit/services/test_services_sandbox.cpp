@@ -64,7 +64,7 @@ protected:
     static void SetUpTestSuite()
     {
         // groupadd refuses non-ASCII names; the group databases take them.
-        sh(QStringLiteral("groupadd qz_local_pin && groupadd qz_local_pass && echo 'группа:x:2600:' >> /etc/group"
+        sh(QStringLiteral("groupadd -f qz_local_pin && groupadd -f qz_local_pass && echo 'группа:x:2600:' >> /etc/group"
                           " && echo 'группа:!::' >> /etc/gshadow"));
         sh(QStringLiteral("useradd -m -u 1500 dvuser && useradd --badname -m -u 1501 пользователь"));
         sh(QStringLiteral("useradd --badname -m -u 1502 ") + shellQuote(kNastyUser));
