@@ -1,5 +1,39 @@
 #include "policy_model.h"
 
-PolicyModel::PolicyModel(QObject* parent) : StubTableModel({{Qt::DisplayRole, "display"}, {Qt::ToolTipRole, "toolTip"}}, parent)
+#include "global_vals.h"
+
+PolicyModel::PolicyModel(QObject* parent) : QAbstractListModel(parent)
 {
+    m_names.reserve(GlobalVals::POLICY_COUNT);
+    updateTranslation();
+}
+
+int PolicyModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_names.size();
+}
+
+QVariant PolicyModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_names.size())
+        return QVariant();
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return QVariant();
+    return m_names.at(index.row());
+}
+
+void PolicyModel::updateTranslation()
+{
+    QStringList names;
+    for (int policy = 0; policy < GlobalVals::POLICY_COUNT; ++policy)
+        names << policyName(policy);
+    const bool firstFill = m_names.isEmpty();
+    if (firstFill)
+        beginInsertRows(QModelIndex(), 0, names.size() - 1);
+    m_names = names;
+    if (firstFill) {
+        endInsertRows();
+        return;
+    }
+    emit dataChanged(index(0), index(m_names.size() - 1), {Qt::DisplayRole, Qt::ToolTipRole});
 }

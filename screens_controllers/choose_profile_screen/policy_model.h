@@ -1,13 +1,24 @@
 #pragma once
 
-#include "stub_table_model.h"
+#include <QAbstractListModel>
+#include <QStringList>
 
-// Display names of the logon policies of a user with a token profile.
-// Not filled in this build: it publishes its roles and holds no rows.
-class PolicyModel : public StubTableModel
+// Display names of the logon policies of a user with a token profile, in
+// the current interface language. A name's row is the policy's value, so a
+// combo box's current index is the policy itself.
+class PolicyModel : public QAbstractListModel
 {
     Q_OBJECT
 
 public:
     explicit PolicyModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // Reads the names again through the translator now installed.
+    Q_INVOKABLE void updateTranslation();
+
+private:
+    QStringList m_names;
 };

@@ -1,13 +1,43 @@
 #pragma once
 
-#include "stub_table_model.h"
+#include <QAbstractTableModel>
+#include <QString>
+#include <QVector>
 
-// The logon profiles of the selected token.
-// Not filled in this build: it publishes its roles and holds no rows.
-class ProfileTableModel : public StubTableModel
+// One logon profile of the list as the profile screen shows it.
+struct ProfileTableRow {
+    QString user;
+    QString host;
+    // A TypeAuthPolicy value: the policy the profile's user has here.
+    int policy = 0;
+    // The key of the profile record in GlobalVals.
+    int profileId = 0;
+};
+
+// The logon profiles of the selected token, one row each. Every column of a
+// row carries the whole row: QML reads it through the role names. The id
+// role is readable and writable through data/setData but not published.
+class ProfileTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
+    enum Role { UserRole = 257, HostRole, PolicyRole, ProfileIdRole };
+
     explicit ProfileTableModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void clear();
+    // Appends an empty row; the caller fills it through setData.
+    void addProfile();
+
+private:
+    bool isRow(const QModelIndex& index) const;
+
+    QVector<ProfileTableRow> m_rows;
 };
