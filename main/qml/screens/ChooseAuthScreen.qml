@@ -1,7 +1,117 @@
 import QtQuick 2.15
+import Config 1.0
 import "../components"
+import "../js/windows.js" as W
 
-// Not available in this build: a placeholder with the screen's title and its way back.
-PlaceholderScreen {
+// The kind of logon to set up. A kind is offered only while no logon of the
+// other kind is in force; remote access is always offered.
+ScreenFrame {
+    id: screen
+
+    signal next()
+    signal back()
+
+    readonly property int mode: ConfigurationController.getCurrentAuthenticationType()
+    readonly property bool networkAllowed: mode === ConfigurationController.networkPki()
+                                           || mode === ConfigurationController.networkNoPki()
+                                           || mode === ConfigurationController.networkOtp()
+                                           || mode === ConfigurationController.noAuth()
+    readonly property bool localAllowed: mode === ConfigurationController.localPki()
+                                         || mode === ConfigurationController.localNoPki()
+                                         || mode === ConfigurationController.noAuth()
+
     title: qsTr("Выберите способ аутентификации") + Translator.emptyString
+    onBackClicked: screen.back()
+    onNextClicked: {
+        if (choices.selected === networkChoice)
+            chooseNetwork()
+        else if (choices.selected === localChoice)
+            chooseLocal()
+        else if (choices.selected === remoteChoice)
+            chooseRemoteAccess()
+    }
+
+    function choose(local, network, remote) {
+        Config.authIsLocal = local
+        Config.authIsNetwork = network
+        Config.authIsRemoteControl = remote
+    }
+
+    function chooseLocal() {
+        Config.setCheckReboot = true
+        ConfigurationController.setAuthType(false)
+        screen.next()
+    }
+
+    // The domain's kind is asked in its own window, whose OK leads on.
+    function chooseNetwork() {
+        Config.setCheckReboot = true
+        ConfigurationController.setAuthType(true)
+        W.showModal(domainTypeWindow, rightArea)
+    }
+
+    function chooseRemoteAccess() {
+        Config.setCheckReboot = false
+        const packages = ConfigurationController.checkingPackagesFromRemoteConnect()
+        if (packages !== "")
+            W.showInstall(notificationWindow.remote, qsTr("Для корректной настройки удаленного доступа необходимо установить следующие пакеты:\n")
+                          + Translator.emptyString + packages + qsTr("\nУстановить пакеты сейчас?") + Translator.emptyString,
+                          rightArea)
+        screen.next()
+    }
+
+    Component.onCompleted: {
+        choices.selected = networkAllowed ? networkChoice : localChoice
+        choose(choices.selected === localChoice, choices.selected === networkChoice, false)
+    }
+
+    CustomButton {
+        objectName: "updateSettingsButton"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        color: "white"
+        textColor: "#2a72c7"
+        text: qsTr("Настройка обновления ПО") + Translator.emptyString
+        onClick: W.showModal(updateSettingsWindow, rightArea)
+    }
+
+    QtObject {
+        id: choices
+        property var selected: null
+    }
+
+    Column {
+        anchors.top: parent.top
+        anchors.topMargin: 48
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 20
+
+        CustomRadioButtonWithText {
+            id: networkChoice
+            objectName: "authNetwork"
+            width: parent.width
+            radioGroup: choices
+            enabled: screen.networkAllowed
+            title: qsTr("Сетевая") + Translator.emptyString
+            onClick: screen.choose(false, true, false)
+        }
+        CustomRadioButtonWithText {
+            id: localChoice
+            objectName: "authLocal"
+            width: parent.width
+            radioGroup: choices
+            enabled: screen.localAllowed
+            title: qsTr("Локальная") + Translator.emptyString
+            onClick: screen.choose(true, false, false)
+        }
+        CustomRadioButtonWithText {
+            id: remoteChoice
+            objectName: "authRemote"
+            width: parent.width
+            radioGroup: choices
+            title: qsTr("Удаленный доступ") + Translator.emptyString
+            onClick: screen.choose(false, false, true)
+        }
+    }
 }

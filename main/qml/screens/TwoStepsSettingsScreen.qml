@@ -1,9 +1,135 @@
 import QtQuick 2.15
+import Config 1.0
 import "../components"
+import "../js/windows.js" as W
 
-// Not available in this build: a placeholder with the screen's title and its way back.
-PlaceholderScreen {
+// What to do with two-factor logon: set it up, change the users' policies,
+// or switch it off. Changing and switching off are offered only while a
+// logon of the chosen kind (or network OTP) is in force.
+ScreenFrame {
+    id: screen
+
+    signal next()
+    signal back()
     signal finish()
 
+    readonly property int mode: ConfigurationController.getCurrentAuthenticationType()
+    readonly property bool localInForce: mode === ConfigurationController.localPki()
+                                         || mode === ConfigurationController.localNoPki()
+    readonly property bool networkInForce: mode === ConfigurationController.networkPki()
+                                           || mode === ConfigurationController.networkNoPki()
+    readonly property bool canManage: (Config.authIsLocal && localInForce) || (Config.authIsNetwork && networkInForce)
+                                      || mode === ConfigurationController.networkOtp()
+
     title: qsTr("Управление двухфакторной аутентификацией") + Translator.emptyString
+    onBackClicked: screen.back()
+    onNextClicked: {
+        if (choices.selected === setupChoice)
+            setUp()
+        else if (choices.selected === policiesChoice)
+            changePolicies()
+        else if (choices.selected === disableChoice)
+            disable()
+    }
+
+    function setUp() {
+        Config.isSettings = true
+        Config.isChangePolicy = false
+        if (Config.authIsLocal && networkInForce) {
+            W.showModalError(qsTr("Сетевая аутентификация уже настроена. Для корректной перенастройки следует отключить сетевую аутентификацию и перезагрузить компьютер. Принудительная перенастройка может привести к ошибкам в работе") + Translator.emptyString, rightArea)
+            return
+        }
+        if (Config.authIsNetwork && localInForce) {
+            W.showModalError(qsTr("Локальная аутентификация уже настроена. Для корректной перенастройки следует отключить локальную аутентификацию и перезагрузить компьютер. Принудительная перенастройка может привести к ошибкам в работе") + Translator.emptyString, rightArea)
+            return
+        }
+        if (Config.authIsNetwork) {
+            W.showPreloader()
+            const packages = ConfigurationController.checkingPackagesFromNetAuth()
+            W.hidePreloader()
+            if (packages !== "")
+                W.showInstall(notificationWindow.net, qsTr("Для корректной настройки сетевой аутентификации необходимо установить следующие пакеты:\n")
+                              + Translator.emptyString + packages + qsTr("\nУстановить пакеты сейчас?") + Translator.emptyString,
+                              rightArea)
+        }
+        screen.next()
+    }
+
+    function changePolicies() {
+        Config.isChangePolicy = true
+        Config.isSettings = false
+        if (mode === ConfigurationController.networkOtp())
+            Config.isOtp = true
+        else
+            Config.isPki = mode === ConfigurationController.localPki() || mode === ConfigurationController.networkPki()
+        screen.next()
+    }
+
+    function disable() {
+        Config.isChangePolicy = false
+        Config.isSettings = false
+        W.showConfirmation(qsTr("Вы пытайтесь выключить настроенные политики входа. Продолжить действие?") + Translator.emptyString,
+                           rightArea, disableConfirmed, null)
+    }
+
+    function disableConfirmed() {
+        ConfigurationController.disableNetworkOtpAuth()
+        W.showPreloader()
+        const disabled = ConfigurationController.disable2FA()
+        W.hidePreloader()
+        if (!disabled && !W.isErrorActive())
+            W.showModalError(qsTr("Непредвиденная ошибка удаления конфигурации") + Translator.emptyString, rightArea)
+        screen.finish()
+    }
+
+    function updateChoices() {
+        if (!canManage && choices.selected !== setupChoice)
+            choices.selected = setupChoice
+    }
+
+    Component.onCompleted: {
+        choices.selected = setupChoice
+        updateChoices()
+    }
+    onVisibleChanged: if (visible) updateChoices()
+
+    QtObject {
+        id: choices
+        property var selected: null
+    }
+
+    Column {
+        anchors.top: parent.top
+        anchors.topMargin: 24
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 20
+
+        CustomRadioButtonWithText {
+            id: setupChoice
+            objectName: "actionSetUp"
+            width: parent.width
+            radioGroup: choices
+            title: qsTr("Настроить двухфакторную аутентификацию при входе в систему") + Translator.emptyString
+        }
+        CustomRadioButtonWithText {
+            id: disableChoice
+            objectName: "actionDisable"
+            width: parent.width
+            radioGroup: choices
+            // Generated profile passwords must first be replaced by ones the
+            // users know; this build cannot walk the tokens for that yet, so
+            // switching off is not offered while no-PKI logon is in force.
+            enabled: screen.canManage && !ConfigurationController.isSet2FAnopki()
+            title: qsTr("Отключить вход в систему по электронному ключу") + Translator.emptyString
+        }
+        CustomRadioButtonWithText {
+            id: policiesChoice
+            objectName: "actionPolicies"
+            width: parent.width
+            radioGroup: choices
+            enabled: screen.canManage && screen.mode !== ConfigurationController.networkPki()
+            title: qsTr("Управление политиками входа") + Translator.emptyString
+        }
+    }
 }
