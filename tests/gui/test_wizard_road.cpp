@@ -1,0 +1,222 @@
+// The whole local no-PKI road through the wizard as an administrator walks
+// it, on the program's own main.qml and objects, with a stand-in token
+// plugged in: welcome, agreement, logon kind, what to do, logon method,
+// token list, profile list, the profile window (PIN, user, password), the
+// user's policy, logon set-up and finish, with a picture of every screen.
+// Afterwards a real PAM logon with the token's PIN succeeds for the user and
+// the profile list shows the profile with its policy. Runs only inside the
+// sandbox, in the language of the locale it is given.
+
+#include "controller_fixture.h"
+#include "global_vals.h"
+#include "net_fakes.h"
+#include "sandbox_guard.h"
+#include "wizard_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+const QString kLogonService = QStringLiteral("dv-wizard-road");
+const QString kUser = QStringLiteral("wizardroad");
+const QString kPassword = QStringLiteral("Wizard-Road-2024x");
+
+// Texts the road checks, in the language the wizard starts in.
+struct RoadTexts {
+    QString profileTitlePrefix;
+    QString created;
+    QString pinOnly;
+    QString finishTitle;
+};
+
+const RoadTexts kRussian{ QStringLiteral("Выбран электронный ключ с меткой "), QStringLiteral("Профиль успешно создан"),
+                          QStringLiteral("Только по PIN-коду"), QStringLiteral("Завершение настройки аутентификации") };
+const RoadTexts kEnglish{ QStringLiteral("Selected smartcard "), QStringLiteral("Profile created successfully"),
+                          QStringLiteral("Only by PIN-code"), QStringLiteral("Completion of authentication setup") };
+
+bool startsInRussian()
+{
+    return QLocale::system().name() == QLatin1String("ru_RU");
+}
+
+class WizardRoad : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        if (osType() == GlobalVals::UnknownOS)
+            GTEST_SKIP() << "no logon mode can be put in force on a system of unknown kind";
+        ControllerTest::SetUp();
+        installServiceFile(QStringLiteral("qz-tf-auth_nopki"), QStringLiteral("pam_qz_nopki.so"),
+                           QStringLiteral(DV_PAM_NOPKI_MODULE));
+        installServiceFile(QStringLiteral("qz-tf-auth"), QStringLiteral("pam_qz_pki.so"),
+                           QStringLiteral(DV_PAM_PKI_MODULE));
+        installLogonService(kLogonService);
+        addUser(kUser, QStringLiteral("Before-Wizard-1"));
+        // The wizard reads the token list itself.
+        GlobalVals::instance()->setTokens({});
+        GlobalVals::instance()->setCurrentTokenIndex(-1);
+        m_driver = std::make_unique<WizardDriver>(QStringLiteral(DV_SCREENSHOT_DIR "/road_") + language());
+        ASSERT_TRUE(m_driver->load());
+    }
+
+    void TearDown() override
+    {
+        m_driver.reset();
+        QStringList& warnings = QmlTestEnvironment::recordedMessages();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+        warnings.clear();
+        ControllerTest::TearDown();
+    }
+
+    static QString language() { return startsInRussian() ? QStringLiteral("ru") : QStringLiteral("en"); }
+    static const RoadTexts& texts() { return startsInRussian() ? kRussian : kEnglish; }
+
+    QString text(const QString& objectName) const { return m_driver->property(objectName, "text").toString(); }
+
+    static bool waitFor(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor(condition, 20000);
+    }
+
+    void setProperty(const QString& objectName, const char* name, const QVariant& value)
+    {
+        QQuickItem* item = m_driver->find(objectName);
+        ASSERT_NE(item, nullptr) << objectName.toStdString();
+        item->setProperty(name, value);
+    }
+
+    // Next on the current screen, then the named screen and its picture.
+    void nextTo(const QString& screen)
+    {
+        ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton"))) << "next on " << m_driver->currentScreen().toStdString();
+        ASSERT_TRUE(m_driver->waitForScreen(screen)) << "now on " << m_driver->currentScreen().toStdString();
+        picture(screen);
+    }
+
+    void picture(const QString& name) { EXPECT_FALSE(m_driver->screenshot(name).isEmpty()) << name.toStdString(); }
+
+    void acknowledge(const QString& expected)
+    {
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("notificationWindow")) != nullptr; }));
+        EXPECT_EQ(text(QStringLiteral("notificationText")), expected);
+        ASSERT_TRUE(m_driver->click(QStringLiteral("notificationOk")));
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("notificationWindow")) == nullptr; }));
+    }
+
+    void readAgreement()
+    {
+        QQuickItem* view = m_driver->find(QStringLiteral("licenseView"));
+        ASSERT_NE(view, nullptr);
+        view->setProperty("contentY", view->property("contentHeight").toReal() - view->height());
+        ASSERT_TRUE(waitFor([&] { return m_driver->property(QStringLiteral("licenseAccept"), "enabled").toBool(); }));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("licenseAcceptBox")));
+    }
+
+    void createProfileInWindow()
+    {
+        ASSERT_TRUE(m_driver->click(QStringLiteral("createProfileButton")));
+        // No PIN yet: the PIN window comes first.
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenAuthWindow")) != nullptr; }));
+        setProperty(QStringLiteral("tokenAuthPin"), "text", kTokenPin);
+        picture(QStringLiteral("pin_window"));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("tokenAuthOk")));
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("createProfileWindow")) != nullptr; }));
+
+        setProperty(QStringLiteral("profileUserName"), "editText", kUser);
+        setProperty(QStringLiteral("profilePassword"), "text", kPassword);
+        // A local user of this computer: the account's password follows.
+        ASSERT_TRUE(waitFor([&] { return m_driver->property(QStringLiteral("profileUpdateSystemBox"), "checked").toBool(); }));
+        picture(QStringLiteral("create_profile_window"));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("profileCreate")));
+        acknowledge(texts().created);
+        EXPECT_EQ(m_driver->find(QStringLiteral("createProfileWindow")), nullptr);
+    }
+
+    void choosePinOnlyPolicy()
+    {
+        QQuickItem* box = m_driver->find(QStringLiteral("profilePolicy0"));
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isEnabled()) << "a local user's policy can be changed here";
+        box->setProperty("currentIndex", GlobalVals::PinOnlyPolicy);
+        ASSERT_TRUE(QMetaObject::invokeMethod(box, "activated", Q_ARG(int, GlobalVals::PinOnlyPolicy)));
+    }
+
+    // The list read from the token again, as after a restart of the wizard.
+    void expectListedWithPinOnly()
+    {
+        QQuickItem* screen = m_driver->find(QStringLiteral("chooseProfileScreen"));
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QMetaObject::invokeMethod(screen, "refresh"));
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("profileUser0")) != nullptr; }));
+        EXPECT_EQ(text(QStringLiteral("profileUser0")), kUser);
+        EXPECT_FALSE(text(QStringLiteral("profileHost0")).isEmpty());
+        EXPECT_EQ(m_driver->property(QStringLiteral("profilePolicy0"), "currentText").toString(), texts().pinOnly);
+        EXPECT_EQ(m_driver->find(QStringLiteral("profileRow1")), nullptr) << "one profile";
+    }
+
+    std::unique_ptr<WizardDriver> m_driver;
+};
+
+TEST_F(WizardRoad, LocalNoPkiFromWelcomeToAPinLogon)
+{
+    picture(QStringLiteral("welcome"));
+    nextTo(QStringLiteral("licenseScreen"));
+    readAgreement();
+    nextTo(QStringLiteral("chooseAuthScreen"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("authLocal")));
+    picture(QStringLiteral("chooseAuthScreen_local"));
+    nextTo(QStringLiteral("twoStepsSettingsScreen"));
+    nextTo(QStringLiteral("choosePkiScreen"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("methodNoPki")));
+    picture(QStringLiteral("choosePkiScreen_noPki"));
+    nextTo(QStringLiteral("chooseTokenScreen"));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenRow_0")) != nullptr; }));
+    picture(QStringLiteral("chooseTokenScreen_found"));
+    nextTo(QStringLiteral("chooseProfileScreen"));
+    EXPECT_TRUE(text(QStringLiteral("screenTitle")).startsWith(texts().profileTitlePrefix));
+
+    createProfileInWindow();
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("profileUser0")) == kUser; }));
+    choosePinOnlyPolicy();
+    ASSERT_TRUE(waitFor([&] {
+        return m_driver->property(QStringLiteral("profilePolicy0"), "currentText").toString() == texts().pinOnly;
+    }));
+    picture(QStringLiteral("chooseProfileScreen_created"));
+
+    nextTo(QStringLiteral("finishScreen"));
+    EXPECT_EQ(text(QStringLiteral("screenTitle")), texts().finishTitle);
+
+    EXPECT_TRUE(pamLogon(kLogonService, kUser, kTokenPin)) << "the token's PIN";
+    EXPECT_FALSE(pamLogon(kLogonService, kUser, QStringLiteral("00000000"))) << "a wrong PIN";
+    const QStringList groups = groupsOf(kUser);
+    EXPECT_TRUE(groups.contains(QStringLiteral("qz_local_pin")));
+    EXPECT_FALSE(groups.contains(QStringLiteral("qz_local_pass")));
+
+    ASSERT_TRUE(m_driver->click(QStringLiteral("backButton")));
+    ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("chooseProfileScreen")));
+    expectListedWithPinOnly();
+    picture(QStringLiteral("chooseProfileScreen_after_logon"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    requireSandbox();
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    // getDomainName() asks "hostname -d", which needs the name in /etc/hosts.
+    shell(QStringLiteral("echo '127.0.1.1 ws-road.example.com ws-road' >> /etc/hosts && hostname ws-road.example.com"));
+    // The product's install step makes the policy groups.
+    shell(QStringLiteral(DV_SERVICE_FILES_DIR "/create-policy-groups.sh"));
+    return RUN_ALL_TESTS();
+}
