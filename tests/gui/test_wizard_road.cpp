@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQuickItem>
@@ -60,7 +61,6 @@ protected:
         installServiceFile(QStringLiteral("qz-tf-auth"), QStringLiteral("pam_qz_pki.so"),
                            QStringLiteral(DV_PAM_PKI_MODULE));
         installLogonService(kLogonService);
-        addUser(kUser, QStringLiteral("Before-Wizard-1"));
         // The wizard reads the token list itself.
         GlobalVals::instance()->setTokens({});
         GlobalVals::instance()->setCurrentTokenIndex(-1);
@@ -163,28 +163,53 @@ protected:
         EXPECT_EQ(m_driver->find(QStringLiteral("profileRow1")), nullptr) << "one profile";
     }
 
+    // A QML text as the wizard shows it in the language it runs in.
+    static QString shown(const char* context, const char* source)
+    {
+        return QCoreApplication::translate(context, source);
+    }
+
+    // An error notification with the text is shown; it is closed again.
+    void expectError(const QString& expected)
+    {
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("notificationWindow")) != nullptr; }));
+        EXPECT_EQ(m_driver->property(QStringLiteral("notificationWindow"), "success").toBool(), false);
+        if (!expected.isEmpty())
+            EXPECT_EQ(text(QStringLiteral("notificationText")), expected);
+        else
+            EXPECT_FALSE(text(QStringLiteral("notificationText")).isEmpty());
+        ASSERT_TRUE(m_driver->click(QStringLiteral("notificationOk")));
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("notificationWindow")) == nullptr; }));
+    }
+
+    void walkToProfileList()
+    {
+        picture(QStringLiteral("welcome"));
+        nextTo(QStringLiteral("licenseScreen"));
+        readAgreement();
+        nextTo(QStringLiteral("chooseAuthScreen"));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("authLocal")));
+        picture(QStringLiteral("chooseAuthScreen_local"));
+        nextTo(QStringLiteral("twoStepsSettingsScreen"));
+        nextTo(QStringLiteral("choosePkiScreen"));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("methodNoPki")));
+        picture(QStringLiteral("choosePkiScreen_noPki"));
+        nextTo(QStringLiteral("chooseTokenScreen"));
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenRow_0")) != nullptr; }));
+        picture(QStringLiteral("chooseTokenScreen_found"));
+        nextTo(QStringLiteral("chooseProfileScreen"));
+    }
+
     std::unique_ptr<WizardDriver> m_driver;
 };
 
 TEST_F(WizardRoad, LocalNoPkiFromWelcomeToAPinLogon)
 {
-    picture(QStringLiteral("welcome"));
-    nextTo(QStringLiteral("licenseScreen"));
-    readAgreement();
-    nextTo(QStringLiteral("chooseAuthScreen"));
-    ASSERT_TRUE(m_driver->click(QStringLiteral("authLocal")));
-    picture(QStringLiteral("chooseAuthScreen_local"));
-    nextTo(QStringLiteral("twoStepsSettingsScreen"));
-    nextTo(QStringLiteral("choosePkiScreen"));
-    ASSERT_TRUE(m_driver->click(QStringLiteral("methodNoPki")));
-    picture(QStringLiteral("choosePkiScreen_noPki"));
-    nextTo(QStringLiteral("chooseTokenScreen"));
-    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenRow_0")) != nullptr; }));
-    picture(QStringLiteral("chooseTokenScreen_found"));
-    nextTo(QStringLiteral("chooseProfileScreen"));
+    addUser(kUser, QStringLiteral("Before-Wizard-1"));
+    ASSERT_NO_FATAL_FAILURE(walkToProfileList());
     EXPECT_TRUE(text(QStringLiteral("screenTitle")).startsWith(texts().profileTitlePrefix));
 
-    createProfileInWindow();
+    ASSERT_NO_FATAL_FAILURE(createProfileInWindow());
     ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("profileUser0")) == kUser; }));
     choosePinOnlyPolicy();
     ASSERT_TRUE(waitFor([&] {
@@ -205,6 +230,73 @@ TEST_F(WizardRoad, LocalNoPkiFromWelcomeToAPinLogon)
     ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("chooseProfileScreen")));
     expectListedWithPinOnly();
     picture(QStringLiteral("chooseProfileScreen_after_logon"));
+}
+
+// The messages of the PIN and profile windows, and no profile written while
+// any of them stands.
+TEST_F(WizardRoad, ProfileWindowRefusesWrongPinEmptyUserWeakPasswordAndBadLengths)
+{
+    addUser(QStringLiteral("wizardcheck"), QStringLiteral("Before-Wizard-1"));
+    ASSERT_NO_FATAL_FAILURE(walkToProfileList());
+    ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
+    expectError(shown("ChooseProfileScreen", "На выбранном электронном ключе Orvane профили для аутентификации отсутствуют"));
+    EXPECT_EQ(m_driver->currentScreen(), QStringLiteral("chooseProfileScreen"));
+
+    ASSERT_TRUE(m_driver->click(QStringLiteral("createProfileButton")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenAuthWindow")) != nullptr; }));
+    setProperty(QStringLiteral("tokenAuthPin"), "text", QStringLiteral("00000000"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("tokenAuthOk")));
+    picture(QStringLiteral("wrong_pin"));
+    // The token layer's own message about the refused PIN.
+    expectError(QString());
+    EXPECT_NE(m_driver->find(QStringLiteral("tokenAuthWindow")), nullptr) << "the PIN is asked again";
+    EXPECT_EQ(m_driver->find(QStringLiteral("createProfileWindow")), nullptr) << "no window without the right PIN";
+    setProperty(QStringLiteral("tokenAuthPin"), "text", kTokenPin);
+    ASSERT_TRUE(m_driver->click(QStringLiteral("tokenAuthOk")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("createProfileWindow")) != nullptr; }));
+
+    // "Create" waits for eight characters of password.
+    setProperty(QStringLiteral("profilePassword"), "text", QStringLiteral("Short-1"));
+    EXPECT_FALSE(m_driver->property(QStringLiteral("profileCreate"), "active").toBool());
+
+    setProperty(QStringLiteral("profileUserName"), "editText", QString());
+    setProperty(QStringLiteral("profilePassword"), "text", kPassword);
+    ASSERT_TRUE(m_driver->click(QStringLiteral("profileCreate")));
+    picture(QStringLiteral("empty_user"));
+    expectError(shown("CreateProfileWindow", "Имя пользователя не может быть пустым"));
+
+    setProperty(QStringLiteral("profileUserName"), "editText", QStringLiteral("wizardcheck"));
+    setProperty(QStringLiteral("profilePassword"), "text", QStringLiteral("weakpassword"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("profileCreate")));
+    picture(QStringLiteral("weak_password"));
+    expectError(shown("ProfileController", "Пароль не удовлетворяет минимальным требованиям безопасности.\n\nПароль должен: иметь длину не "
+                                           "менее 8 символов, содержать цифры, а так же строчные и заглавные символы"));
+    EXPECT_NE(m_driver->find(QStringLiteral("createProfileWindow")), nullptr) << "the window stays for a better password";
+
+    const struct {
+        const char* length;
+        QString message;
+    } lengths[] = {
+        { "", shown("CreateProfileWindow", "Длинна пароля не задана!") },
+        { "13", shown("CreateProfileWindow", "Пароль короче %1 символов!").arg(14) },
+        { "64", shown("CreateProfileWindow", "Пароль длиннее %1 символов!").arg(63) },
+    };
+    for (const auto& c : lengths) {
+        SCOPED_TRACE(c.length);
+        setProperty(QStringLiteral("profileLength"), "text", QString::fromLatin1(c.length));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("profileGenerate")));
+        expectError(c.message);
+    }
+    setProperty(QStringLiteral("profileLength"), "text", QStringLiteral("20"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("profileGenerate")));
+    EXPECT_EQ(text(QStringLiteral("profilePassword")).size(), 20);
+    EXPECT_EQ(text(QStringLiteral("profileDays")), QStringLiteral("180"));
+    EXPECT_TRUE(m_driver->property(QStringLiteral("createProfileWindow"), "isAutoGeneratedPassword").toBool());
+    picture(QStringLiteral("generated_password"));
+
+    ASSERT_TRUE(m_driver->click(QStringLiteral("profileCancel")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("createProfileWindow")) == nullptr; }));
+    EXPECT_EQ(m_driver->find(QStringLiteral("profileRow0")), nullptr) << "nothing was written to the token";
 }
 
 } // namespace
