@@ -10,7 +10,9 @@
 #include "controller_fixture.h"
 #include "global_vals.h"
 #include "net_fakes.h"
+#include "pamcfg.h"
 #include "sandbox_guard.h"
+#include "token.h"
 #include "wizard_driver.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,8 @@ protected:
         installServiceFile(QStringLiteral("qz-tf-auth"), QStringLiteral("pam_qz_pki.so"),
                            QStringLiteral(DV_PAM_PKI_MODULE));
         installLogonService(kLogonService);
+        // Whatever an earlier test put in force is undone first.
+        disableTwoFactorAuth();
         // The wizard reads the token list itself.
         GlobalVals::instance()->setTokens({});
         GlobalVals::instance()->setCurrentTokenIndex(-1);
@@ -121,7 +125,7 @@ protected:
         ASSERT_TRUE(m_driver->click(QStringLiteral("licenseAcceptBox")));
     }
 
-    void createProfileInWindow()
+    void createProfileInWindow(const QString& user = kUser)
     {
         ASSERT_TRUE(m_driver->click(QStringLiteral("createProfileButton")));
         // No PIN yet: the PIN window comes first.
@@ -131,7 +135,7 @@ protected:
         ASSERT_TRUE(m_driver->click(QStringLiteral("tokenAuthOk")));
         ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("createProfileWindow")) != nullptr; }));
 
-        setProperty(QStringLiteral("profileUserName"), "editText", kUser);
+        setProperty(QStringLiteral("profileUserName"), "editText", user);
         setProperty(QStringLiteral("profilePassword"), "text", kPassword);
         // A local user of this computer: the account's password follows.
         ASSERT_TRUE(waitFor([&] { return m_driver->property(QStringLiteral("profileUpdateSystemBox"), "checked").toBool(); }));
@@ -297,6 +301,44 @@ TEST_F(WizardRoad, ProfileWindowRefusesWrongPinEmptyUserWeakPasswordAndBadLength
     ASSERT_TRUE(m_driver->click(QStringLiteral("profileCancel")));
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("createProfileWindow")) == nullptr; }));
     EXPECT_EQ(m_driver->find(QStringLiteral("profileRow0")), nullptr) << "nothing was written to the token";
+}
+
+TEST_F(WizardRoad, EditWindowReplacesThePasswordAndRemoveWindowDropsTheProfile)
+{
+    const QString user = QStringLiteral("wizardedit");
+    const QString edited = QStringLiteral("Edited-Road-2024y");
+    addUser(user, QStringLiteral("Before-Wizard-1"));
+    ASSERT_NO_FATAL_FAILURE(walkToProfileList());
+    ASSERT_NO_FATAL_FAILURE(createProfileInWindow(user));
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("profileUser0")) == user; }));
+    const QString host = text(QStringLiteral("profileHost0"));
+
+    ASSERT_TRUE(m_driver->click(QStringLiteral("editProfileButton")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("editProfileWindow")) != nullptr; }));
+    EXPECT_EQ(text(QStringLiteral("editProfileUserName")), user);
+    EXPECT_EQ(text(QStringLiteral("editProfileHostName")), host);
+    EXPECT_FALSE(m_driver->property(QStringLiteral("profileSave"), "active").toBool()) << "no password yet";
+    setProperty(QStringLiteral("profilePassword"), "text", edited);
+    ASSERT_TRUE(m_driver->property(QStringLiteral("profileUpdateSystemBox"), "checked").toBool());
+    picture(QStringLiteral("edit_profile_window"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("profileSave")));
+    acknowledge(shown("EditProfileWindow", "Профиль успешно отредактирован"));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("editProfileWindow")) == nullptr; }));
+    {
+        Token token(kTokenPin, m_slot);
+        EXPECT_EQ(token.readPassword(token.findProfile(user, host)), edited);
+    }
+
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("profileRow0")) != nullptr; }));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("removeProfileButton")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("deleteProfileWindow")) != nullptr; }));
+    EXPECT_TRUE(text(QStringLiteral("deleteProfileText")).contains(user));
+    picture(QStringLiteral("delete_profile_window"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("profileRemove")));
+    acknowledge(shown("DeleteProfileWindow", "Профиль успешно удален"));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("profileRow0")) == nullptr; }));
+    Token token(m_slot);
+    EXPECT_EQ(token.findProfile(user, host), 0u);
 }
 
 } // namespace
