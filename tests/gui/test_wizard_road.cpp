@@ -7,6 +7,7 @@
 // the profile list shows the profile with its policy. Runs only inside the
 // sandbox, in the language of the locale it is given.
 
+#include "configuration_controller.h"
 #include "controller_fixture.h"
 #include "global_vals.h"
 #include "net_fakes.h"
@@ -301,6 +302,26 @@ TEST_F(WizardRoad, ProfileWindowRefusesWrongPinEmptyUserWeakPasswordAndBadLength
     ASSERT_TRUE(m_driver->click(QStringLiteral("profileCancel")));
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("createProfileWindow")) == nullptr; }));
     EXPECT_EQ(m_driver->find(QStringLiteral("profileRow0")), nullptr) << "nothing was written to the token";
+}
+
+// With local no-PKI logon in force, network logon is not offered, and
+// changing the policies with the one token plugged in goes straight to its
+// profile list.
+TEST_F(WizardRoad, WithLocalNoPkiInForcePoliciesLeadStraightToTheProfileList)
+{
+    ConfigurationController configuration(nullptr, nullptr);
+    ASSERT_TRUE(configuration.enableLocalNoPkiAuth());
+    nextTo(QStringLiteral("licenseScreen"));
+    readAgreement();
+    nextTo(QStringLiteral("chooseAuthScreen"));
+    EXPECT_FALSE(m_driver->property(QStringLiteral("authNetwork"), "enabled").toBool());
+    ASSERT_TRUE(m_driver->property(QStringLiteral("authLocal"), "enabled").toBool());
+    ASSERT_TRUE(m_driver->click(QStringLiteral("authLocal")));
+    nextTo(QStringLiteral("twoStepsSettingsScreen"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("actionPolicies")));
+    picture(QStringLiteral("twoStepsSettingsScreen_policies"));
+    nextTo(QStringLiteral("chooseProfileScreen"));
+    EXPECT_EQ(m_driver->find(QStringLiteral("profileRow0")), nullptr);
 }
 
 TEST_F(WizardRoad, EditWindowReplacesThePasswordAndRemoveWindowDropsTheProfile)

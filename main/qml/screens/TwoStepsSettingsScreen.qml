@@ -27,7 +27,7 @@ ScreenFrame {
         if (choices.selected === setupChoice)
             setUp()
         else if (choices.selected === policiesChoice)
-            changePolicies()
+            managePolicies()
         else if (choices.selected === disableChoice)
             disable()
     }
@@ -55,7 +55,7 @@ ScreenFrame {
         screen.next()
     }
 
-    function changePolicies() {
+    function managePolicies() {
         Config.isChangePolicy = true
         Config.isSettings = false
         if (mode === ConfigurationController.networkOtp())
