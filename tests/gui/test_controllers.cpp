@@ -10,7 +10,6 @@
 #include "global_vals.h"
 #include "net_pki_controller.h"
 #include "no_token_table_controller.h"
-#include "profile_table_controller.h"
 #include "qml_call_guard.h"
 #include "system_controller.h"
 
@@ -80,13 +79,6 @@ QMetaObject::Connection collect(Controller& controller, QStringList& errors)
 std::vector<StubCall> stubCalls()
 {
     return {
-        {QStringLiteral("ProfileTableController::updateModel"),
-         [](QStringList& e) {
-             ProfileTableController c(nullptr, nullptr);
-             QObject::connect(&c, &ProfileTableController::updateError, [&e](const QString& m) { e << m; });
-             c.updateModel();
-             return false;
-         }},
         {QStringLiteral("CertTableController::updateModel"),
          [](QStringList& e) { CertTableController c(nullptr); collect(c, e); c.updateModel(); return false; }},
         {QStringLiteral("BindCertTableController::updateModel"),
