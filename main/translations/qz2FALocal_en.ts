@@ -42,6 +42,34 @@
         <source>Выберите способ аутентификации</source>
         <translation>Choose the authentication method</translation>
     </message>
+    <message>
+        <source>Для корректной настройки удаленного доступа необходимо установить следующие пакеты:
+</source>
+        <translation>The following packages must be installed to set up remote access correctly:
+</translation>
+    </message>
+    <message>
+        <source>
+Установить пакеты сейчас?</source>
+        <translation>
+Install the packages now?</translation>
+    </message>
+    <message>
+        <source>Настройка обновления ПО</source>
+        <translation>Software update settings</translation>
+    </message>
+    <message>
+        <source>Сетевая</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>Локальная</source>
+        <translation>Local</translation>
+    </message>
+    <message>
+        <source>Удаленный доступ</source>
+        <translation>Remote access</translation>
+    </message>
 </context>
 <context>
     <name>ChooseCertScreen</name>
@@ -63,12 +91,114 @@
         <source>Выберите способ входа в систему:</source>
         <translation>Choose the logon method:</translation>
     </message>
+    <message>
+        <source>С использованием PKI</source>
+        <translation>With PKI</translation>
+    </message>
+    <message>
+        <source>Аутентификация происходит с использованием сертификата и закрытого ключа пользователя</source>
+        <translation>Authentication uses the user's certificate and private key</translation>
+    </message>
+    <message>
+        <source>Без использования PKI</source>
+        <translation>Without PKI</translation>
+    </message>
+    <message>
+        <source>Аутентификация происходит с использованием профиля пользователя</source>
+        <translation>Authentication uses the user's profile</translation>
+    </message>
+    <message>
+        <source>OTP</source>
+        <translation>OTP</translation>
+    </message>
+    <message>
+        <source>Аутентификация происходит с использованием одноразового пароля</source>
+        <translation>Authentication uses a one-time password</translation>
+    </message>
 </context>
 <context>
     <name>ChooseProfileScreen</name>
     <message>
-        <source>Профили пользователей</source>
-        <translation>User profiles</translation>
+        <source>Выбран электронный ключ с меткой </source>
+        <translation>Selected smartcard </translation>
+    </message>
+    <message>
+        <source>На выбранном электронном ключе Orvane профили для аутентификации отсутствуют</source>
+        <translation>There are no authentication profiles on the selected Orvane smart card</translation>
+    </message>
+    <message>
+        <source>Непредвиденная ошибка в процессе включения аутентификации</source>
+        <translation>Unexpected error: can't enable authentication</translation>
+    </message>
+    <message>
+        <source>Профиль не выбран</source>
+        <translation>Profile was not chosen</translation>
+    </message>
+    <message>
+        <source>Не выбран профиль!</source>
+        <translation>Profile not chosen!</translation>
+    </message>
+    <message>
+        <source>Вы пытаетесь разрешить аутентификацию без предъявления электронного ключа.</source>
+        <translation>You are trying to allow authentication without presenting the smart card.</translation>
+    </message>
+    <message>
+        <source>Это может негативно сказаться на безопасности системы.</source>
+        <translation>This may harm the security of the system.</translation>
+    </message>
+    <message>
+        <source>Если вы хотите продолжить, Вам будет необходимо заменить пароль в операционной системе и на электронном ключе.</source>
+        <translation>If you continue, you will have to replace the password in the operating system and on the smart card.</translation>
+    </message>
+    <message>
+        <source>Если вы хотите продолжить, Вам будет необходимо заменить пароль в операционной системе.</source>
+        <translation>If you continue, you will have to replace the password in the operating system.</translation>
+    </message>
+    <message>
+        <source>Продолжить?</source>
+        <translation>Continue?</translation>
+    </message>
+    <message>
+        <source>Непредвиденная ошибка в процессе назначения политики входа. Вероятно профиль дублируется на электронном ключе.</source>
+        <translation>An unexpected error occurred in the process of assigning a logon policy. Probably the profile is duplicated on the smartcard.</translation>
+    </message>
+    <message>
+        <source>Обнаружены следующие профили:</source>
+        <translation>The following profiles were found:</translation>
+    </message>
+    <message>
+        <source>На электронном ключе не обнаружено профилей. 
+Создайте новый профиль</source>
+        <translation>No profiles were found on the smart card.
+Create a new profile</translation>
+    </message>
+    <message>
+        <source>Создать профиль</source>
+        <translation>Create a profile</translation>
+    </message>
+    <message>
+        <source>Редактирование профиля</source>
+        <translation>Edit the profile</translation>
+    </message>
+    <message>
+        <source>Удалить выбранный профиль</source>
+        <translation>Remove the selected profile</translation>
+    </message>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane</source>
+        <translation>Actions when the Orvane smart card is removed</translation>
+    </message>
+    <message>
+        <source>Пользователь</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Компьютер</source>
+        <translation>Computer</translation>
+    </message>
+    <message>
+        <source>Политика входа</source>
+        <translation>Logon policy</translation>
     </message>
 </context>
 <context>
@@ -170,6 +300,50 @@ Connect the key to the USB connector or smart card reader</translation>
         <source>Создание профиля</source>
         <translation>Profile creation</translation>
     </message>
+    <message>
+        <source>Имя пользователя не может быть пустым</source>
+        <translation>User name cannot be empty</translation>
+    </message>
+    <message>
+        <source>Имя сервера не может быть пустым</source>
+        <translation>Computer name cannot be empty</translation>
+    </message>
+    <message>
+        <source>Профиль с указанным именем уже существует</source>
+        <translation>A profile with this name already exists</translation>
+    </message>
+    <message>
+        <source>Вы пытаетесь создать профиль с которым невозможно будет войти т. к. пароль у пользователя в операционной системе может не совпадать с паролем на электронном ключе. Продолжить?</source>
+        <translation>You are trying to create a profile that may not allow logging on, because the user's password in the operating system may differ from the password on the smart card. Continue?</translation>
+    </message>
+    <message>
+        <source>Будет создан профиль, который возможно использовать для авторизации только на целевой машине(</source>
+        <translation>A profile will be created that can be used for logon only on the target computer (</translation>
+    </message>
+    <message>
+        <source>Профиль успешно создан</source>
+        <translation>Profile created successfully</translation>
+    </message>
+    <message>
+        <source>Профиль не создан</source>
+        <translation>The profile was not created</translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation>User name</translation>
+    </message>
+    <message>
+        <source>Имя компьютера</source>
+        <translation>Computer name</translation>
+    </message>
+    <message>
+        <source>Создать</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>CustomCheckedComboBox</name>
@@ -235,6 +409,26 @@ Connect the key to the USB connector or smart card reader</translation>
     <message>
         <source>Удаление профиля</source>
         <translation>Profile deletion</translation>
+    </message>
+    <message>
+        <source>Профиль успешно удален</source>
+        <translation>Profile removed successfully</translation>
+    </message>
+    <message>
+        <source>Профиль не удален</source>
+        <translation>The profile was not removed</translation>
+    </message>
+    <message>
+        <source>Удалить выбранный профиль </source>
+        <translation>Remove the selected profile </translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
     </message>
 </context>
 <context>
@@ -600,12 +794,52 @@ Connect the key to the USB connector or smart card reader</translation>
         <source>Редактирование профиля</source>
         <translation>Profile editing</translation>
     </message>
+    <message>
+        <source>Вы пытаетесь изменить профиль с которым невозможно будет войти т. к. пароль у пользователя в операционной системе может не совпадать с паролем на электронном ключе. Продолжить?</source>
+        <translation>You are trying to change a profile so that it may not allow logging on, because the user's password in the operating system may differ from the password on the smart card. Continue?</translation>
+    </message>
+    <message>
+        <source>Профиль успешно отредактирован</source>
+        <translation>Profile edited successfully</translation>
+    </message>
+    <message>
+        <source>Профиль не отредактирован</source>
+        <translation>The profile was not edited</translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation>User name</translation>
+    </message>
+    <message>
+        <source>Имя компьютера</source>
+        <translation>Computer name</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>FinishScreen</name>
     <message>
         <source>Завершение настройки аутентификации</source>
         <translation>Completing the authentication setup</translation>
+    </message>
+    <message>
+        <source>Завершить</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>Настройка завершена. Перезагрузите компьютер, чтобы изменения вступили в силу.&lt;br&gt;                    &lt;b&gt;ВАЖНО:&lt;/b&gt; для корректной работы сетевой аутентификации необходимо поместить все объекты на смарт-карте в контейнер.&lt;br&gt;                    В противном случае, сетевая аутентификация с данной смарт-картой работать &lt;b&gt;не будет&lt;/b&gt;.</source>
+        <translation>Setup is complete. Restart the computer for the changes to take effect.&lt;br&gt;                    &lt;b&gt;IMPORTANT:&lt;/b&gt; for network authentication to work, all objects on the smart card must be placed in a container.&lt;br&gt;                    Otherwise network authentication with this smart card will &lt;b&gt;not&lt;/b&gt; work.</translation>
+    </message>
+    <message>
+        <source>Настройка завершена. Перезагрузите компьютер, чтобы изменения вступили в силу.</source>
+        <translation>Setup is complete. Restart the computer for the changes to take effect.</translation>
     </message>
 </context>
 <context>
@@ -1479,6 +1713,68 @@ The password must not be a palindrome!</translation>
         <translation>Error disabling automatic password generation:
 
 </translation>
+    </message>
+</context>
+<context>
+    <name>ProfilePasswordFields</name>
+    <message>
+        <source>Длинна пароля не задана!</source>
+        <translation>The password length is not set!</translation>
+    </message>
+    <message>
+        <source>Пароль короче %1 символов!</source>
+        <translation>The password is shorter than %1 characters!</translation>
+    </message>
+    <message>
+        <source>Пароль длиннее %1 символов!</source>
+        <translation>The password is longer than %1 characters!</translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Изменить пароль в системе</source>
+        <translation>Change the password in the system</translation>
+    </message>
+    <message>
+        <source>Изменить пароль у пользователя на этом компьютере</source>
+        <translation>Change the user's password on this computer</translation>
+    </message>
+    <message>
+        <source>Дней до смены</source>
+        <translation>Days to change</translation>
+    </message>
+    <message>
+        <source>Бессрочно</source>
+        <translation>Unlimited</translation>
+    </message>
+    <message>
+        <source>Длина (не менее 14)</source>
+        <translation>Length (at least 14)</translation>
+    </message>
+    <message>
+        <source>Сгенерировать</source>
+        <translation>Generate</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileTableController</name>
+    <message>
+        <source>Установка текущего профиля %1</source>
+        <translation>Setting the current profile %1</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе установки политики входа.
+
+</source>
+        <translation>Error while setting the logon policy.
+
+</translation>
+    </message>
+    <message>
+        <source>ProfileTableController: Привязка политики входа для пользователя </source>
+        <translation>ProfileTableController: Binding the logon policy for the user </translation>
     </message>
 </context>
 <context>
@@ -2382,6 +2678,46 @@ Attempts left: %1</translation>
     <message>
         <source>Управление двухфакторной аутентификацией</source>
         <translation>Two-factor authentication management</translation>
+    </message>
+    <message>
+        <source>Сетевая аутентификация уже настроена. Для корректной перенастройки следует отключить сетевую аутентификацию и перезагрузить компьютер. Принудительная перенастройка может привести к ошибкам в работе</source>
+        <translation>Network authentication is already set up. To set it up again correctly, disable network authentication and restart the computer. Forcing a new setup may cause errors</translation>
+    </message>
+    <message>
+        <source>Локальная аутентификация уже настроена. Для корректной перенастройки следует отключить локальную аутентификацию и перезагрузить компьютер. Принудительная перенастройка может привести к ошибкам в работе</source>
+        <translation>Local authentication is already set up. To set it up again correctly, disable local authentication and restart the computer. Forcing a new setup may cause errors</translation>
+    </message>
+    <message>
+        <source>Для корректной настройки сетевой аутентификации необходимо установить следующие пакеты:
+</source>
+        <translation>The following packages must be installed to set up network authentication correctly:
+</translation>
+    </message>
+    <message>
+        <source>
+Установить пакеты сейчас?</source>
+        <translation>
+Install the packages now?</translation>
+    </message>
+    <message>
+        <source>Вы пытайтесь выключить настроенные политики входа. Продолжить действие?</source>
+        <translation>You are trying to switch off the logon policies in force. Continue?</translation>
+    </message>
+    <message>
+        <source>Непредвиденная ошибка удаления конфигурации</source>
+        <translation>Unexpected error while removing the configuration</translation>
+    </message>
+    <message>
+        <source>Настроить двухфакторную аутентификацию при входе в систему</source>
+        <translation>Set up two-factor authentication at logon</translation>
+    </message>
+    <message>
+        <source>Отключить вход в систему по электронному ключу</source>
+        <translation>Switch off logon with the smart card</translation>
+    </message>
+    <message>
+        <source>Управление политиками входа</source>
+        <translation>Manage logon policies</translation>
     </message>
 </context>
 <context>

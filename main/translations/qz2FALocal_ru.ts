@@ -42,6 +42,32 @@
         <source>Выберите способ аутентификации</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Для корректной настройки удаленного доступа необходимо установить следующие пакеты:
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+Установить пакеты сейчас?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройка обновления ПО</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сетевая</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Локальная</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удаленный доступ</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ChooseCertScreen</name>
@@ -63,11 +89,112 @@
         <source>Выберите способ входа в систему:</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>С использованием PKI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Аутентификация происходит с использованием сертификата и закрытого ключа пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Без использования PKI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Аутентификация происходит с использованием профиля пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OTP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Аутентификация происходит с использованием одноразового пароля</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ChooseProfileScreen</name>
     <message>
-        <source>Профили пользователей</source>
+        <source>Выбран электронный ключ с меткой </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>На выбранном электронном ключе Orvane профили для аутентификации отсутствуют</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Непредвиденная ошибка в процессе включения аутентификации</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль не выбран</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не выбран профиль!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Вы пытаетесь разрешить аутентификацию без предъявления электронного ключа.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Это может негативно сказаться на безопасности системы.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Если вы хотите продолжить, Вам будет необходимо заменить пароль в операционной системе и на электронном ключе.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Если вы хотите продолжить, Вам будет необходимо заменить пароль в операционной системе.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Продолжить?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Непредвиденная ошибка в процессе назначения политики входа. Вероятно профиль дублируется на электронном ключе.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обнаружены следующие профили:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>На электронном ключе не обнаружено профилей. 
+Создайте новый профиль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Создать профиль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Редактирование профиля</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удалить выбранный профиль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пользователь</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Компьютер</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Политика входа</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -169,6 +296,50 @@
         <source>Создание профиля</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Имя пользователя не может быть пустым</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя сервера не может быть пустым</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль с указанным именем уже существует</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Вы пытаетесь создать профиль с которым невозможно будет войти т. к. пароль у пользователя в операционной системе может не совпадать с паролем на электронном ключе. Продолжить?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Будет создан профиль, который возможно использовать для авторизации только на целевой машине(</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль успешно создан</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль не создан</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя компьютера</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Создать</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CustomCheckedComboBox</name>
@@ -233,6 +404,26 @@
     <name>DeleteProfileWindow</name>
     <message>
         <source>Удаление профиля</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль успешно удален</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль не удален</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удалить выбранный профиль </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Нет</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -599,11 +790,51 @@
         <source>Редактирование профиля</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Вы пытаетесь изменить профиль с которым невозможно будет войти т. к. пароль у пользователя в операционной системе может не совпадать с паролем на электронном ключе. Продолжить?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль успешно отредактирован</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль не отредактирован</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя компьютера</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FinishScreen</name>
     <message>
         <source>Завершение настройки аутентификации</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Завершить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройка завершена. Перезагрузите компьютер, чтобы изменения вступили в силу.&lt;br&gt;                    &lt;b&gt;ВАЖНО:&lt;/b&gt; для корректной работы сетевой аутентификации необходимо поместить все объекты на смарт-карте в контейнер.&lt;br&gt;                    В противном случае, сетевая аутентификация с данной смарт-картой работать &lt;b&gt;не будет&lt;/b&gt;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройка завершена. Перезагрузите компьютер, чтобы изменения вступили в силу.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1451,6 +1682,66 @@
         <source>Ошибка в процессе отключения автоматической генерации пароля:
 
 </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ProfilePasswordFields</name>
+    <message>
+        <source>Длинна пароля не задана!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пароль короче %1 символов!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пароль длиннее %1 символов!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Изменить пароль в системе</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Изменить пароль у пользователя на этом компьютере</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Дней до смены</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Бессрочно</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Длина (не менее 14)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сгенерировать</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ProfileTableController</name>
+    <message>
+        <source>Установка текущего профиля %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе установки политики входа.
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ProfileTableController: Привязка политики входа для пользователя </source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2348,6 +2639,44 @@
     <name>TwoStepsSettingsScreen</name>
     <message>
         <source>Управление двухфакторной аутентификацией</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сетевая аутентификация уже настроена. Для корректной перенастройки следует отключить сетевую аутентификацию и перезагрузить компьютер. Принудительная перенастройка может привести к ошибкам в работе</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Локальная аутентификация уже настроена. Для корректной перенастройки следует отключить локальную аутентификацию и перезагрузить компьютер. Принудительная перенастройка может привести к ошибкам в работе</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Для корректной настройки сетевой аутентификации необходимо установить следующие пакеты:
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+Установить пакеты сейчас?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Вы пытайтесь выключить настроенные политики входа. Продолжить действие?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Непредвиденная ошибка удаления конфигурации</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настроить двухфакторную аутентификацию при входе в систему</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отключить вход в систему по электронному ключу</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Управление политиками входа</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -44,7 +44,7 @@ struct RoadTexts {
 const RoadTexts kRussian{ QStringLiteral("Выбран электронный ключ с меткой "), QStringLiteral("Профиль успешно создан"),
                           QStringLiteral("Только по PIN-коду"), QStringLiteral("Завершение настройки аутентификации") };
 const RoadTexts kEnglish{ QStringLiteral("Selected smartcard "), QStringLiteral("Profile created successfully"),
-                          QStringLiteral("Only by PIN-code"), QStringLiteral("Completion of authentication setup") };
+                          QStringLiteral("Only by PIN-code"), QStringLiteral("Completing the authentication setup") };
 
 bool startsInRussian()
 {
@@ -282,9 +282,9 @@ TEST_F(WizardRoad, ProfileWindowRefusesWrongPinEmptyUserWeakPasswordAndBadLength
         const char* length;
         QString message;
     } lengths[] = {
-        { "", shown("CreateProfileWindow", "Длинна пароля не задана!") },
-        { "13", shown("CreateProfileWindow", "Пароль короче %1 символов!").arg(14) },
-        { "64", shown("CreateProfileWindow", "Пароль длиннее %1 символов!").arg(63) },
+        { "", shown("ProfilePasswordFields", "Длинна пароля не задана!") },
+        { "13", shown("ProfilePasswordFields", "Пароль короче %1 символов!").arg(14) },
+        { "64", shown("ProfilePasswordFields", "Пароль длиннее %1 символов!").arg(63) },
     };
     for (const auto& c : lengths) {
         SCOPED_TRACE(c.length);
