@@ -235,6 +235,19 @@ TEST_F(WizardRoad, LocalNoPkiFromWelcomeToAPinLogon)
     ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("chooseProfileScreen")));
     expectListedWithPinOnly();
     picture(QStringLiteral("chooseProfileScreen_after_logon"));
+
+    // The policy names follow a language switch on this screen.
+    const QString otherPinOnly = startsInRussian() ? kEnglish.pinOnly : kRussian.pinOnly;
+    ASSERT_TRUE(m_driver->click(QStringLiteral("languageButton")));
+    EXPECT_TRUE(waitFor([&] {
+        return m_driver->property(QStringLiteral("profilePolicy0"), "currentText").toString() == otherPinOnly;
+    }));
+    picture(QStringLiteral("chooseProfileScreen_language_switched"));
+    // The language belongs to the process: the next test starts in its own.
+    ASSERT_TRUE(m_driver->click(QStringLiteral("languageButton")));
+    EXPECT_TRUE(waitFor([&] {
+        return m_driver->property(QStringLiteral("profilePolicy0"), "currentText").toString() == texts().pinOnly;
+    }));
 }
 
 // The messages of the PIN and profile windows, and no profile written while
