@@ -337,6 +337,58 @@ TEST_F(WizardRoad, WithLocalNoPkiInForcePoliciesLeadStraightToTheProfileList)
     EXPECT_EQ(m_driver->find(QStringLiteral("profileRow0")), nullptr);
 }
 
+// A generated password moved to a policy that lets the user type it: the
+// administrator confirms, types a new password, and it replaces both the
+// account's password and the token profile's, which now counts as typed.
+TEST_F(WizardRoad, PolicyAllowingThePasswordReplacesAGeneratedOneInTheSystemAndOnTheToken)
+{
+    const QString user = QStringLiteral("wizardauto");
+    const QString typed = QStringLiteral("Typed-Again-2024z");
+    addUser(user, QStringLiteral("Before-Wizard-1"));
+    ASSERT_NO_FATAL_FAILURE(walkToProfileList());
+    ASSERT_TRUE(m_driver->click(QStringLiteral("createProfileButton")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenAuthWindow")) != nullptr; }));
+    setProperty(QStringLiteral("tokenAuthPin"), "text", kTokenPin);
+    ASSERT_TRUE(m_driver->click(QStringLiteral("tokenAuthOk")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("createProfileWindow")) != nullptr; }));
+    setProperty(QStringLiteral("profileUserName"), "editText", user);
+    setProperty(QStringLiteral("profileLength"), "text", QStringLiteral("20"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("profileGenerate")));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("profileCreate")));
+    acknowledge(texts().created);
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("profileUser0")) == user; }));
+    const QString host = text(QStringLiteral("profileHost0"));
+    EXPECT_EQ(m_driver->property(QStringLiteral("profilePolicy0"), "currentText").toString(), texts().pinOnly)
+        << "a generated password leaves the PIN alone";
+
+    QQuickItem* box = m_driver->find(QStringLiteral("profilePolicy0"));
+    ASSERT_NE(box, nullptr);
+    box->setProperty("currentIndex", GlobalVals::PasswordAndPinPolicy);
+    ASSERT_TRUE(QMetaObject::invokeMethod(box, "activated", Q_ARG(int, GlobalVals::PasswordAndPinPolicy)));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) != nullptr; }));
+    picture(QStringLiteral("policy_change_confirmation"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("confirmationYes")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("changePasswordWindow")) != nullptr; }));
+    EXPECT_EQ(text(QStringLiteral("changePasswordUser")), user);
+    setProperty(QStringLiteral("changePasswordPassword"), "text", typed);
+    picture(QStringLiteral("change_password_window"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("changePasswordYes")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("changePasswordWindow")) == nullptr; }));
+
+    const QString either = shown("GlobalVals", "По паролю или PIN-коду");
+    ASSERT_TRUE(waitFor([&] { return m_driver->property(QStringLiteral("profilePolicy0"), "currentText").toString() == either; }));
+    const QStringList groups = groupsOf(user);
+    EXPECT_TRUE(groups.contains(QStringLiteral("qz_local_pin")));
+    EXPECT_TRUE(groups.contains(QStringLiteral("qz_local_pass")));
+    Token token(kTokenPin, m_slot);
+    const CK_OBJECT_HANDLE profile = token.findProfile(user, host);
+    ASSERT_NE(profile, 0u);
+    EXPECT_EQ(token.readPassword(profile), typed);
+    EXPECT_FALSE(token.isAutoPasswordProfile(profile));
+    // No two-factor logon is in force yet: the plain stack takes the account's password.
+    EXPECT_TRUE(pamLogon(kLogonService, user, typed)) << "the account has the typed password";
+}
+
 TEST_F(WizardRoad, EditWindowReplacesThePasswordAndRemoveWindowDropsTheProfile)
 {
     const QString user = QStringLiteral("wizardedit");

@@ -94,7 +94,7 @@ ScreenFrame {
             const details = ProfileTableController.getProfileDetails(screen.selectedRow)
             if (details.autoPass === true && ProfileController.isLocalUser(details.userName, details.host)) {
                 W.showConfirmation(withoutTokenWarning(false), rightArea,
-                                   function() { changePassword(details.userName, function() { W.showModal(deleteProfileWindow, rightArea) }) },
+                                   function() { changePassword(details.userName, false, function() { W.showModal(deleteProfileWindow, rightArea) }) },
                                    refresh)
                 return
             }
@@ -110,9 +110,10 @@ ScreenFrame {
                 + Translator.emptyString + "<br>" + qsTr("Продолжить?") + Translator.emptyString
     }
 
-    function changePassword(user, done) {
+    function changePassword(user, replaceOnToken, done) {
         changePasswordWindow.singleUser = user
         changePasswordWindow.isNotToken = false
+        changePasswordWindow.replaceOnToken = replaceOnToken
         W.showModalWithCallbacks(changePasswordWindow, rightArea, done, refresh)
     }
 
@@ -126,7 +127,7 @@ ScreenFrame {
         const details = ProfileTableController.getProfileDetails(row)
         if (details.autoPass === true && allowsPassword(newPolicy)) {
             W.showConfirmation(withoutTokenWarning(true), rightArea,
-                               function() { changePassword(details.userName, function() { setPolicy(row, newPolicy); refresh() }) },
+                               function() { changePassword(details.userName, true, function() { setPolicy(row, newPolicy); refresh() }) },
                                refresh)
             return
         }

@@ -1,10 +1,120 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import "../components"
+import "../js/windows.js" as W
 
-// Not available in this build: a placeholder with the window's interface.
-PlaceholderWindow {
-    property string singleUser: ""
+// A new password for one user, typed by the administrator: it replaces the
+// account's password (with no maximum age) and, when the opener asks for it
+// and the token's PIN is held, the password of the selected token profile,
+// which then counts as typed. The main window hides the window and runs
+// `callback` on ok, `cancelCallback` on cancel.
+ModalWindow {
+    id: window
+
+    property alias singleUser: userField.text
     property bool isNotToken: false
+    // Set by the profile screen's policy change: the profile on the token
+    // must keep working with the password the user now knows.
+    property bool replaceOnToken: false
+    property var callback: null
+    property var cancelCallback: null
 
-    title: qsTr("Смена пароля") + Translator.emptyString
+    signal ok()
+    signal cancel()
+
+    objectName: "changePasswordWindow"
+    title: qsTr("Изменение пароля пользователя") + Translator.emptyString
+    implicitWidth: 480
+    implicitHeight: 280
+
+    function fail(message) {
+        if (!W.isErrorActive())
+            W.showModalError(message, "")
+        isNotToken = false
+        replaceOnToken = false
+    }
+
+    function accept() {
+        W.showPreloader()
+        const changed = ProfileController.changeUserPassword(singleUser, passwordField.text)
+        const onToken = !changed || !replaceOnToken || !tokenAuthWindow.isPinEntered()
+                        || ProfileController.editProfileInToken(tokenAuthWindow.getPin(), passwordField.text, false)
+        W.hidePreloader()
+        if (!changed || !onToken) {
+            fail(qsTr("Непредвиденная ошибка в процессе изменения пароля.") + Translator.emptyString)
+            return
+        }
+        if (!ProfileController.setUserPasswordChangePeriod(singleUser, -1)) {
+            fail(qsTr("Непредвиденная ошибка в процессе изменения срока действия пароля") + Translator.emptyString)
+            return
+        }
+        isNotToken = false
+        replaceOnToken = false
+        window.ok()
+    }
+
+    function reject() {
+        isNotToken = false
+        replaceOnToken = false
+        window.cancel()
+    }
+
+    onVisibleChanged: {
+        if (!visible)
+            return
+        passwordField.text = ""
+        passwordField.forceActiveFocus()
+        if (!tokenAuthWindow.isPinEntered() && !isNotToken)
+            W.showModalWithCallbacks(tokenAuthWindow, "", function() { passwordField.forceActiveFocus() }, null)
+    }
+
+    Connections {
+        target: ProfileController
+        function onError(msg) { if (window.visible) W.showModalError(msg, "") }
+        function onWarning(msg) { if (window.visible) W.showModalError(msg, "") }
+    }
+
+    Column {
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 6
+
+        Text { font.pixelSize: 13; color: "#555555"; text: qsTr("Имя пользователя") + Translator.emptyString }
+        TextField {
+            id: userField
+            objectName: "changePasswordUser"
+            width: parent.width
+            enabled: false
+        }
+        Text { font.pixelSize: 13; color: "#555555"; text: qsTr("Пароль") + Translator.emptyString }
+        TextField {
+            id: passwordField
+            objectName: "changePasswordPassword"
+            width: parent.width
+            echoMode: TextInput.Password
+            selectByMouse: true
+            Keys.onReturnPressed: window.accept()
+            Keys.onEnterPressed: window.accept()
+        }
+    }
+
+    Row {
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        spacing: 12
+
+        CustomButton {
+            objectName: "changePasswordYes"
+            text: qsTr("Да") + Translator.emptyString
+            onClick: window.accept()
+        }
+        CustomButton {
+            objectName: "changePasswordCancel"
+            color: "white"
+            textColor: "#2a72c7"
+            text: qsTr("Отмена") + Translator.emptyString
+            onClick: window.reject()
+        }
+    }
 }
