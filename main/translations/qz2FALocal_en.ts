@@ -32,8 +32,32 @@
 <context>
     <name>ChangePasswordWindow</name>
     <message>
-        <source>Смена пароля</source>
-        <translation>Password change</translation>
+        <source>Изменение пароля пользователя</source>
+        <translation>Changing the user's password</translation>
+    </message>
+    <message>
+        <source>Непредвиденная ошибка в процессе изменения пароля.</source>
+        <translation>Unexpected error while changing the password.</translation>
+    </message>
+    <message>
+        <source>Непредвиденная ошибка в процессе изменения срока действия пароля</source>
+        <translation>Unexpected error while changing the password validity period</translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation>User name</translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -97,7 +121,7 @@ Install the packages now?</translation>
     </message>
     <message>
         <source>Аутентификация происходит с использованием сертификата и закрытого ключа пользователя</source>
-        <translation>Authentication uses the user's certificate and private key</translation>
+        <translation>Authentication uses the user&apos;s certificate and private key</translation>
     </message>
     <message>
         <source>Без использования PKI</source>
@@ -105,7 +129,7 @@ Install the packages now?</translation>
     </message>
     <message>
         <source>Аутентификация происходит с использованием профиля пользователя</source>
-        <translation>Authentication uses the user's profile</translation>
+        <translation>Authentication uses the user&apos;s profile</translation>
     </message>
     <message>
         <source>OTP</source>
@@ -128,7 +152,7 @@ Install the packages now?</translation>
     </message>
     <message>
         <source>Непредвиденная ошибка в процессе включения аутентификации</source>
-        <translation>Unexpected error: can't enable authentication</translation>
+        <translation>Unexpected error: can&apos;t enable authentication</translation>
     </message>
     <message>
         <source>Профиль не выбран</source>
@@ -314,7 +338,7 @@ Connect the key to the USB connector or smart card reader</translation>
     </message>
     <message>
         <source>Вы пытаетесь создать профиль с которым невозможно будет войти т. к. пароль у пользователя в операционной системе может не совпадать с паролем на электронном ключе. Продолжить?</source>
-        <translation>You are trying to create a profile that may not allow logging on, because the user's password in the operating system may differ from the password on the smart card. Continue?</translation>
+        <translation>You are trying to create a profile that may not allow logging on, because the user&apos;s password in the operating system may differ from the password on the smart card. Continue?</translation>
     </message>
     <message>
         <source>Будет создан профиль, который возможно использовать для авторизации только на целевой машине(</source>
@@ -796,7 +820,7 @@ Connect the key to the USB connector or smart card reader</translation>
     </message>
     <message>
         <source>Вы пытаетесь изменить профиль с которым невозможно будет войти т. к. пароль у пользователя в операционной системе может не совпадать с паролем на электронном ключе. Продолжить?</source>
-        <translation>You are trying to change a profile so that it may not allow logging on, because the user's password in the operating system may differ from the password on the smart card. Continue?</translation>
+        <translation>You are trying to change a profile so that it may not allow logging on, because the user&apos;s password in the operating system may differ from the password on the smart card. Continue?</translation>
     </message>
     <message>
         <source>Профиль успешно отредактирован</source>
@@ -1739,7 +1763,7 @@ The password must not be a palindrome!</translation>
     </message>
     <message>
         <source>Изменить пароль у пользователя на этом компьютере</source>
-        <translation>Change the user's password on this computer</translation>
+        <translation>Change the user&apos;s password on this computer</translation>
     </message>
     <message>
         <source>Дней до смены</source>

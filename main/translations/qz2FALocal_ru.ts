@@ -32,7 +32,31 @@
 <context>
     <name>ChangePasswordWindow</name>
     <message>
-        <source>Смена пароля</source>
+        <source>Изменение пароля пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Непредвиденная ошибка в процессе изменения пароля.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Непредвиденная ошибка в процессе изменения срока действия пароля</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отмена</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
