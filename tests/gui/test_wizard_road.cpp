@@ -11,7 +11,6 @@
 #include "controller_fixture.h"
 #include "global_vals.h"
 #include "net_fakes.h"
-#include "pamcfg.h"
 #include "sandbox_guard.h"
 #include "token.h"
 #include "wizard_driver.h"
@@ -59,13 +58,7 @@ protected:
         if (osType() == GlobalVals::UnknownOS)
             GTEST_SKIP() << "no logon mode can be put in force on a system of unknown kind";
         ControllerTest::SetUp();
-        installServiceFile(QStringLiteral("qz-tf-auth_nopki"), QStringLiteral("pam_qz_nopki.so"),
-                           QStringLiteral(DV_PAM_NOPKI_MODULE));
-        installServiceFile(QStringLiteral("qz-tf-auth"), QStringLiteral("pam_qz_pki.so"),
-                           QStringLiteral(DV_PAM_PKI_MODULE));
-        installLogonService(kLogonService);
-        // Whatever an earlier test put in force is undone first.
-        disableTwoFactorAuth();
+        prepareLogonStack(kLogonService);
         // The wizard reads the token list itself.
         GlobalVals::instance()->setTokens({});
         GlobalVals::instance()->setCurrentTokenIndex(-1);

@@ -2,6 +2,7 @@
 
 #include "global_vals.h"
 #include "net_fakes.h"
+#include "pamcfg.h"
 #include "token.h"
 
 #include <QDir>
@@ -104,4 +105,13 @@ void installLogonService(const QString& name)
     ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
     const QByteArray text = include + "account required pam_permit.so\n";
     ASSERT_EQ(target.write(text), text.size());
+}
+
+void prepareLogonStack(const QString& logonService)
+{
+    installServiceFile(QStringLiteral("qz-tf-auth_nopki"), QStringLiteral("pam_qz_nopki.so"),
+                       QStringLiteral(DV_PAM_NOPKI_MODULE));
+    installServiceFile(QStringLiteral("qz-tf-auth"), QStringLiteral("pam_qz_pki.so"), QStringLiteral(DV_PAM_PKI_MODULE));
+    installLogonService(logonService);
+    disableTwoFactorAuth();
 }

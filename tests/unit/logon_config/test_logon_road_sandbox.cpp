@@ -33,13 +33,7 @@ protected:
         if (osType() == GlobalVals::UnknownOS)
             GTEST_SKIP() << "no logon mode can be put in force on a system of unknown kind";
         ControllerTest::SetUp();
-        installServiceFile(QStringLiteral("qz-tf-auth_nopki"), QStringLiteral("pam_qz_nopki.so"),
-                           QStringLiteral(DV_PAM_NOPKI_MODULE));
-        installServiceFile(QStringLiteral("qz-tf-auth"), QStringLiteral("pam_qz_pki.so"),
-                           QStringLiteral(DV_PAM_PKI_MODULE));
-        installLogonService(kLogonService);
-        // Whatever an earlier test left in force is undone first.
-        disableTwoFactorAuth();
+        prepareLogonStack(kLogonService);
         m_before = pamDirectory();
         m_log.watch(m_profiles);
         m_log.watchWarnings(m_profiles);
