@@ -82,6 +82,34 @@ TEST_F(LogonRoad, LocalNoPkiProfileLogsOnWithThePinAndLeavesNoTrace)
     EXPECT_TRUE(m_log.quiet()) << m_log.errors.join('\n').toStdString();
 }
 
+// With no-PKI logon in force the password stack starts with the token's own
+// password change, which asks for the PIN first: a profile made afterwards
+// must change the account's password through that dialogue, never hand the
+// password to it as a PIN (each such try would cost the token a PIN attempt).
+TEST_F(LogonRoad, ProfileMadeWhileNoPkiLogonIsInForceChangesTheAccountWithoutWrongPins)
+{
+    // The sandbox's passwd service is the host's Debian one: it reads the
+    // password stack that no-PKI logon edits only on the Debian family.
+    const int os = osType();
+    if (os != GlobalVals::Astra && os != GlobalVals::OSnova && os != GlobalVals::Ubuntu)
+        GTEST_SKIP() << "passwd does not read this family's password stack in the sandbox";
+    ASSERT_TRUE(m_configuration.enableLocalNoPkiAuth());
+    const PinCounters before = Token::readPinCounters(m_slot, false);
+
+    const QString user = QStringLiteral("roadlater");
+    addUser(user, QStringLiteral("Before-Profile-1"));
+    ASSERT_TRUE(m_profiles.createLocalProfile(kTokenPin, user, QStringLiteral("Later-Pass-2024x"), QString(), true,
+                                              false))
+        << m_log.errors.join('\n').toStdString();
+    EXPECT_EQ(Token::readPinCounters(m_slot, false).remaining, before.remaining);
+    // pam_unix after the token module accepts the token's password: the
+    // account has it too.
+    EXPECT_TRUE(pamLogon(kLogonService, user, kTokenPin));
+
+    expectLeavingRestoresEverything(user);
+    EXPECT_TRUE(m_log.quiet()) << m_log.errors.join('\n').toStdString();
+}
+
 class PkiLogonRoad : public LogonRoad
 {
 protected:
