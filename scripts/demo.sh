@@ -34,6 +34,12 @@ echo "Demo tokens (user PIN 12345678, administrator PIN 87654321):"
 "$ctl" --store "$store" list
 
 sandbox=("$root/tests/sandbox/dv-sandbox" --distro astra --token-store "$store" --keep "$root" --keep "$build")
+# A local account to make a logon profile for; it exists only in the sandbox.
+demo_user=demo
+demo_password=Demo-Pass-2024
+with_user=(/bin/bash -c 'useradd -m "$1" && chpasswd <<<"$1:$2" && shift 2 && exec "$@"' demo-user
+           "$demo_user" "$demo_password")
+echo "Local account in the sandbox: $demo_user (password $demo_password)."
 
 if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
     # The sandbox hides /tmp and /home: keep the X server's sockets and hand
@@ -45,10 +51,10 @@ if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
         export XAUTHORITY="$build/demo-xauthority"
     fi
     echo "Starting the configurator in the sandbox on display ${DISPLAY:-$WAYLAND_DISPLAY}."
-    exec "${sandbox[@]}" -- "$app" "$@"
+    exec "${sandbox[@]}" -- "${with_user[@]}" "$app" "$@"
 fi
 
 shots="$build/demo-screenshots"
 echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): the configurator runs under Xvfb,"
 echo "where nobody can see it. A picture of its first screen goes to $shots/."
-exec "${sandbox[@]}" -- "$root/tests/gui/smoke_xvfb.sh" "$app" "$shots"
+exec "${sandbox[@]}" -- "${with_user[@]}" "$root/tests/gui/smoke_xvfb.sh" "$app" "$shots"
