@@ -1,5 +1,6 @@
 #include "atomic_system_file.h"
 
+#include "file_descriptor.h"
 #include "module_log.h"
 #include "secret_string.h"
 
@@ -135,12 +136,9 @@ bool applyIdentity(int fd, const FileIdentity& identity)
 void syncDirectory(const std::string& path)
 {
     const std::string directory = TemporaryFile::directoryOf(path);
-    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || fsync(fd) != 0) {
+    const FileDescriptor fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0 || fsync(fd.get()) != 0) {
         moduleLog(LOG_WARNING, "Не удалось сбросить на диск каталог %s: %s", directory.c_str(), std::strerror(errno));
-    }
-    if (fd >= 0) {
-        close(fd);
     }
 }
 
@@ -154,21 +152,21 @@ AtomicSystemFile::AtomicSystemFile(std::string path)
 bool AtomicSystemFile::read(std::string& content, std::string& error) const
 {
     content.clear();
-    const int fd = open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const FileDescriptor fd(open(m_path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
         error = reason("cannot open", m_path);
         return false;
     }
     // Room for the whole file at once, so no unwiped copy of it is left
     // behind by a growing string.
     struct stat status {};
-    if (fstat(fd, &status) == 0 && status.st_size > 0) {
+    if (fstat(fd.get(), &status) == 0 && status.st_size > 0) {
         content.reserve(static_cast<std::size_t>(status.st_size) + 1);
     }
     char buffer[4096];
     bool ok = true;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        const ssize_t n = ::read(fd.get(), buffer, sizeof(buffer));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -183,7 +181,6 @@ bool AtomicSystemFile::read(std::string& content, std::string& error) const
         content.append(buffer, static_cast<std::size_t>(n));
     }
     wipeMemory(buffer, sizeof(buffer));
-    close(fd);
     return ok;
 }
 

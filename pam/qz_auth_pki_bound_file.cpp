@@ -1,6 +1,7 @@
 // The bound certificate file of a user and the fingerprints that tie it to a
 // certificate on the token.
 
+#include "file_descriptor.h"
 #include "module_exceptions.h"
 #include "module_log.h"
 #include "openssl_ptr.h"
@@ -24,27 +25,6 @@ bool unsafeAsPath(const std::string& user)
 {
     return user.empty() || user == "." || user == ".." || user.find('/') != std::string::npos;
 }
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Opens the file for reading only when it is a regular file: a FIFO or
 // device planted at the name must neither block nor feed the logon.
