@@ -125,6 +125,17 @@ void appendMember(std::string& line, const std::string& member)
     line += member;
 }
 
+// The shadow edit that must find the user; false, logged, when it does not.
+bool setMaxDaysOfUser(std::vector<std::string>& lines, const std::string& user, const std::string& days,
+                      const std::string& file)
+{
+    if (PasswordFileEditor::setMaxDaysInLines(lines, user, days, file) == 0) {
+        moduleLog(LOG_ERR, "Не удалось найти пользователя %s в файле %s", user.c_str(), file.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 PasswordFileEditor::PasswordFileEditor()
@@ -240,11 +251,7 @@ bool PasswordFileEditor::hasShadowEntry(const std::string& user) const
         return false;
     }
     // The edit itself on a scratch copy: it must change a line.
-    if (setMaxDaysInLines(lines, user, "0", m_shadow.path()) == 0) {
-        moduleLog(LOG_ERR, "Не удалось найти пользователя %s в файле %s", user.c_str(), m_shadow.path().c_str());
-        return false;
-    }
-    return true;
+    return setMaxDaysOfUser(lines, user, "0", m_shadow.path());
 }
 
 bool PasswordFileEditor::setDaysToChangePassword(const std::string& user, const std::string& days) const
@@ -254,11 +261,7 @@ bool PasswordFileEditor::setDaysToChangePassword(const std::string& user, const 
         return false;
     }
     return editFile(m_shadow, [&](std::vector<std::string>& lines) {
-        if (setMaxDaysInLines(lines, user, days, m_shadow.path()) == 0) {
-            moduleLog(LOG_ERR, "Не удалось найти пользователя %s в файле %s", user.c_str(), m_shadow.path().c_str());
-            return false;
-        }
-        return true;
+        return setMaxDaysOfUser(lines, user, days, m_shadow.path());
     });
 }
 
