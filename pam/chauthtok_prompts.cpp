@@ -79,15 +79,20 @@ std::string getDaysToChangePassword(pam_handle_t* pamh, int tries)
     return std::string();
 }
 
-bool askNewPassword(pam_handle_t* pamh, SecretString& password)
+bool askHidden(pam_handle_t* pamh, const std::string& question, SecretString& answer)
 {
     char* reply = nullptr;
-    const int rc = pam_prompt(pamh, PAM_PROMPT_ECHO_OFF, &reply, "%s", "Введите новый пароль: ");
+    const int rc = pam_prompt(pamh, PAM_PROMPT_ECHO_OFF, &reply, "%s", question.c_str());
     if (rc != PAM_SUCCESS || reply == nullptr) {
         wipeAndFree(reply);
         return false;
     }
-    password = SecretString(reply);
+    answer = SecretString(reply);
     wipeAndFree(reply);
     return true;
+}
+
+bool askNewPassword(pam_handle_t* pamh, SecretString& password)
+{
+    return askHidden(pamh, "Введите новый пароль: ", password);
 }

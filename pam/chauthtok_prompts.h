@@ -21,6 +21,10 @@ std::string getDaysToChangePassword(pam_handle_t* pamh, int tries);
 // -1..9999; false when it is no number.
 bool parseDaysAnswer(const std::string& answer, std::string& days);
 
+// Asks the question without echo; false when the conversation gives no
+// answer at all (an empty answer is an answer).
+bool askHidden(pam_handle_t* pamh, const std::string& question, SecretString& answer);
+
 // Asks "Введите новый пароль: " without echo; false when the conversation
 // gives no answer at all.
 bool askNewPassword(pam_handle_t* pamh, SecretString& password);

@@ -153,15 +153,11 @@ SecretString NoPkiPasswordChange::get_pin(const std::string& label)
         return SecretString(static_cast<const char*>(data));
     }
     if (m_preliminary) {
-        char* answer = nullptr;
-        const int rc = pam_prompt(m_pamh, PAM_PROMPT_ECHO_OFF, &answer, "Укажите PIN для %s: ", label.c_str());
-        if (rc != PAM_SUCCESS || answer == nullptr) {
-            wipeAndFree(answer);
+        SecretString pin;
+        if (!askHidden(m_pamh, "Укажите PIN для " + label + ": ", pin)) {
             moduleLog(LOG_ERR, "[Error] Can't find PIN");
             throw std::invalid_argument("Can't find PIN !");
         }
-        SecretString pin(answer);
-        wipeAndFree(answer);
         // Kept for the update phase, which runs in a later call.
         m_pinInAuthtok = true;
         if (!setItem(PAM_AUTHTOK, pin)) {

@@ -3,6 +3,7 @@
 // a password change writes the new password into that profile.
 
 #include "base_qz_worker.h"
+#include "chauthtok_prompts.h"
 #include "entry_point.h"
 #include "logon_target.h"
 #include "module_args.h"
@@ -37,14 +38,10 @@ SecretString get_pin(pam_handle_t* pamh, const std::string& label, const params_
         // Only reached without a usable item, so no PIN can show here.
         moduleLog(LOG_ERR, "Запрашиваем PIN-код! Ошибка при получении: %d. PIN: %s", rc, orNull(nullptr));
     }
-    char* answer = nullptr;
-    const int promptRc = pam_prompt(pamh, PAM_PROMPT_ECHO_OFF, &answer, "Укажите PIN для %s: ", label.c_str());
-    if (promptRc != PAM_SUCCESS || answer == nullptr) {
-        wipeAndFree(answer);
+    SecretString pin;
+    if (!askHidden(pamh, "Укажите PIN для " + label + ": ", pin)) {
         throw std::runtime_error("Не получен ответ на запрос PIN-кода");
     }
-    SecretString pin(answer);
-    wipeAndFree(answer);
     return pin;
 }
 
