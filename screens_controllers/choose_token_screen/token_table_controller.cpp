@@ -33,7 +33,6 @@ TokenTableController::TokenTableController(TokenTableModel* model, QObject* pare
     m_watcher.moveToThread(&m_thread);
     connect(&m_thread, &QThread::started, &m_watcher, &TokenWatcher::startWatcher);
     connect(&m_watcher, &TokenWatcher::tokenListUpdate, this, &TokenTableController::onTokenListUpdate);
-    connect(&m_watcher, &TokenWatcher::error, this, &TokenTableController::onWatcherError);
 }
 
 TokenTableController::~TokenTableController()
@@ -99,11 +98,6 @@ void TokenTableController::stopWatching()
     m_watcher.stopWatcher();
     m_thread.quit();
     m_thread.wait();
-}
-
-void TokenTableController::onWatcherError(QString /*msg*/)
-{
-    startWatching();
 }
 
 void TokenTableController::onTokenListUpdate()

@@ -44,7 +44,6 @@ signals:
 
 public slots:
     void needUpdateTokenList();
-    void onWatcherError(QString msg);
     void startWatching();
     void stopWatching();
     void translateClicked();

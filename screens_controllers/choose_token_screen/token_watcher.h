@@ -35,11 +35,8 @@ public:
     void acknowledgeUpdate();
 
 signals:
+    // Also sent for a failing poll: the token read then says what is wrong.
     void tokenListUpdate();
-    // Declared for owners that connect to it; the watcher reports a failing
-    // poll by asking for a refresh instead (the token read then says what
-    // is wrong).
-    void error(QString msg);
 
 public slots:
     void startWatcher();
