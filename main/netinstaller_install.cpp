@@ -15,8 +15,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <memory>
-
 namespace {
 
 const char kUnknownOs[] = QT_TRANSLATE_NOOP("NetInstaller", "Неизвестная операционная система");
@@ -169,9 +167,9 @@ void NetInstaller::reinstallNetworkPki(const QList<QByteArray>& certificates, co
     if (osType() == GlobalVals::Rosa || !hasPamFamily())
         throw DVException(tr(kUnknownOs));
     restoreNetworkPamFiles();
-    const auto installer = std::make_unique<NetInstaller>();
     restoreAndRestartSssd();
-    installer->install(certificates, kdcHosts, true, false);
+    NetInstaller installer;
+    installer.install(certificates, kdcHosts, true, false);
 }
 
 bool NetInstaller::enableNetworkPki(const QList<QByteArray>& certificates, const QStringList& kdcHosts, QString& error)

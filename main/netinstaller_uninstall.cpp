@@ -171,12 +171,12 @@ void NetInstaller::removeSssdCaDb()
 {
     // The file is shared: only the certificates the product recorded when
     // it appended them leave it.
+    const QString path = QLatin1String(kSssdCaFilePath);
     SssdCaRecord record;
     if (!loadSssdCaRecord(record)) {
-        log(LogWarning, tr("Хранилище сертификатов sssd %1 оставлено: нет сведений о добавленных сертификатах").arg(QLatin1String(kSssdCaFilePath)));
+        log(LogWarning, tr("Хранилище сертификатов sssd %1 оставлено: нет сведений о добавленных сертификатах").arg(path));
         return;
     }
-    const QString path = QLatin1String(kSssdCaFilePath);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (QFileInfo::exists(path)) {
