@@ -16,6 +16,37 @@
     </message>
 </context>
 <context>
+    <name>BoundCertWriter</name>
+    <message>
+        <source>Пользователь не существует: </source>
+        <translation>User does not exist: </translation>
+    </message>
+    <message>
+        <source>Нет доступа к ресурсу: </source>
+        <translation>No access to the resource: </translation>
+    </message>
+    <message>
+        <source>ChooseCertTableController: Привязка сертификата </source>
+        <translation>ChooseCertTableController: Assign certificate </translation>
+    </message>
+    <message>
+        <source> для пользователя </source>
+        <translation> for the user </translation>
+    </message>
+    <message>
+        <source> [Успех]</source>
+        <translation> [Success]</translation>
+    </message>
+    <message>
+        <source>Не удалось создать временный файл для сертификата</source>
+        <translation>Could not create a temporary file for the certificate</translation>
+    </message>
+    <message>
+        <source>Превышено время выполнения команды %1 %2 [Ошибка]</source>
+        <translation>Command execution time exceeded %1 %2 [Error]</translation>
+    </message>
+</context>
+<context>
     <name>CertInfoWindow</name>
     <message>
         <source>Информация о сертификате</source>
