@@ -8,6 +8,7 @@
 #include "logger.h"
 #include "qzdrovak_config.h"
 #include "qzdrovakdaemon_config.h"
+#include "secret_arguments.h"
 #include "update_check.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -58,17 +60,21 @@ void requireDisplayForGui()
 }
 
 // Steps after the translator: the command line, the root check, the settings
-// files, the update check and the GUI.
-int runConfigurator(QApplication& app)
+// files, the update check and the GUI. A console job ends the run with its
+// status before the GUI needs a display.
+int runConfigurator(QApplication& app, int argc, char** argv)
 {
     logStart();
     seedPseudoRandom();
 
     auto commandLine = std::make_unique<CommandLine>();
-    commandLine->runUnprivilegedModes();
+    hideSecretArguments(argc, argv);
+    if (const std::optional<int> status = commandLine->runUnprivilegedModes())
+        return *status;
     checkRootUser();
     log(LogInfo, QObject::tr("Действия привилегированного пользователя"));
-    commandLine->runPrivilegedModes();
+    if (const std::optional<int> status = commandLine->runPrivilegedModes())
+        return *status;
     requireDisplayForGui();
 
     auto config = std::make_unique<QzdrovakConfig>(QLatin1String(kMainConfigPath));
@@ -96,7 +102,7 @@ int main(int argc, char* argv[])
 
     try {
         installTranslator();
-        return runConfigurator(*app);
+        return runConfigurator(*app, argc, argv);
     } catch (const DVException& e) {
         showCriticalMessage(QObject::tr("Критическая ошибка"), e.message, HiddenBoxLog::CallerLogs);
         log(LogError, QObject::tr("Критическая ошибка: %1").arg(e.message));

@@ -1,18 +1,123 @@
 #pragma once
 
+#include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTextStream>
 
-// The console mode. This build knows only the help and version options:
-// the help ends the process while the command line is parsed, the version
-// in runUnprivilegedModes; an unknown option ends it with status 1.
+#include <memory>
+#include <optional>
+
+class Executor;
+
+// The console mode: the options of qzdrovak, their checks, and the two
+// chains of executors they turn into: the configuration chain (its jobs need
+// root) and the session chain (run as the invoking user).
+//
+// Nothing here ends the process: the run functions answer the exit status
+// when the command line had work to do (help, version, a refused command
+// line, a chain that ran) and nothing when the program goes on to its GUI.
 class CommandLine
 {
-public:
-    CommandLine();
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
 
-    void runUnprivilegedModes();
-    void runPrivilegedModes();
+public:
+    // Parses the application's own arguments.
+    CommandLine();
+    // Parses the given arguments (the first is the program name), so a
+    // caller never has the process's own arguments parsed again.
+    explicit CommandLine(const QStringList& arguments);
+    ~CommandLine();
+    CommandLine(const CommandLine&) = delete;
+    CommandLine& operator=(const CommandLine&) = delete;
+
+    // Before the root check: help, a refused command line, the version, the
+    // usage examples and the session chain.
+    std::optional<int> runUnprivilegedModes();
+    // After the root check: the configuration chain.
+    std::optional<int> runPrivilegedModes();
+
+    static QString optionWithValue(const QString& name);
+
+    bool printVersion();
+    bool printHelpExample();
+    bool isHelpExampleRequested() const;
+    bool checkConflictingModes();
+    bool checkProfileOptions();
+    bool isRdpSessionRequested() const;
+    bool isNetworkInstallRequested() const;
+    bool isNetworkOtpInstallRequested() const;
+    bool isAdditionalOtpRequested() const;
+    bool isLocalNoPkiInstallRequested() const;
+    bool isNetworkNoPkiInstallRequested() const;
+    bool isLocalPkiInstallRequested() const;
+    // Whether the option is there; its value was checked before the chains
+    // were built.
+    bool checkGreeterOption() const;
+    bool checkGreeterEjectActionOption() const;
+    void addGreeterExecutors();
+    void buildExecutorChain();
 
 private:
+    void addOptions();
+    void parse(const QStringList& arguments);
+    // The checks that refuse a command line before anything runs; false
+    // after printing the reason.
+    bool validate();
+    bool checkRequiredOptions();
+    bool checkOptionValues();
+    bool refuse(const QString& message);
+    void appendLogonModes();
+    bool given(const QCommandLineOption& option) const;
+    bool otpValuesGiven() const;
+    QStringList certificateFiles() const;
+    int runChain(Executor& head, bool privileged);
+    void finishChain(bool privileged);
+    void printHelp();
+
     QCommandLineParser m_parser;
+    const QCommandLineOption m_helpOption;
+    const QCommandLineOption m_versionOption;
+    const QCommandLineOption m_helpNetworkInstall;
+    const QCommandLineOption m_helpNetworkOtpInstall;
+    const QCommandLineOption m_helpNetworkPkiWithOtpInstall;
+    const QCommandLineOption m_helpLocalPkiInstall;
+    const QCommandLineOption m_networkInstall;
+    const QCommandLineOption m_cert;
+    const QCommandLineOption m_rdpServer;
+    const QCommandLineOption m_rdpPort;
+    const QCommandLineOption m_profileUser;
+    const QCommandLineOption m_profileHost;
+    const QCommandLineOption m_pin;
+    const QCommandLineOption m_slotId;
+    const QCommandLineOption m_smartcardRdp;
+    const QCommandLineOption m_generateProfile;
+    const QCommandLineOption m_rewrite;
+    const QCommandLineOption m_password;
+    const QCommandLineOption m_domain;
+    const QCommandLineOption m_missingDeps;
+    const QCommandLineOption m_qzGreeter;
+    const QCommandLineOption m_qzGreeterEjectAction;
+    const QCommandLineOption m_networkOtpInstall;
+    const QCommandLineOption m_additionalOtp;
+    const QCommandLineOption m_otpServer;
+    const QCommandLineOption m_otpPort;
+    const QCommandLineOption m_otpProtocol;
+    const QCommandLineOption m_otpSystemId;
+    const QCommandLineOption m_otpPathToApiEndpoint;
+    const QCommandLineOption m_networkNoPkiInstall;
+    const QCommandLineOption m_localNoPkiInstall;
+    const QCommandLineOption m_localPkiInstall;
+    const QCommandLineOption m_localUserName;
+    const QCommandLineOption m_localCertId;
+    QTextStream m_stream;
+    std::unique_ptr<Executor> m_configurationHead;
+    std::unique_ptr<Executor> m_sessionHead;
+
+    bool m_parsed = false;
+    // Set when the command line is refused or asks for help: the status, and
+    // the text to print first.
+    std::optional<int> m_earlyStatus;
+    QString m_earlyText;
 };

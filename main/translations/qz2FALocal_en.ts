@@ -64,7 +64,7 @@
     <name>ChangePasswordWindow</name>
     <message>
         <source>Изменение пароля пользователя</source>
-        <translation>Changing the user's password</translation>
+        <translation>Changing the user&apos;s password</translation>
     </message>
     <message>
         <source>Непредвиденная ошибка в процессе изменения пароля.</source>
@@ -298,6 +298,225 @@ Connect the key to the USB connector or smart card reader</translation>
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Пример настройки сетевой аутентификации с PKI</source>
+        <translation>Example of setting up network authentication with PKI</translation>
+    </message>
+    <message>
+        <source>Пример настройки сетевой аутентификации с OTP</source>
+        <translation>Example of setting up network authentication with OTP</translation>
+    </message>
+    <message>
+        <source>Пример настройки сетевой аутентификации с PKI и дополнительной OTP аутентификацией</source>
+        <translation>Example of setting up network authentication with PKI and additional OTP authentication</translation>
+    </message>
+    <message>
+        <source>Пример настройки локальной аутентификации с PKI</source>
+        <translation>Example of setting up local authentication with PKI</translation>
+    </message>
+    <message>
+        <source>Настройка сетевой аутентификации с PKI без графического интерфейса</source>
+        <translation>Set up network authentication with PKI without the graphical interface</translation>
+    </message>
+    <message>
+        <source>Корневой сертификат сервера</source>
+        <translation>Root certificate of the server</translation>
+    </message>
+    <message>
+        <source>Имя файла</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>IP-адрес целевого RDP-сервера</source>
+        <translation>IP address of the target RDP server</translation>
+    </message>
+    <message>
+        <source>RDP-порт</source>
+        <translation>RDP port</translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation>User name</translation>
+    </message>
+    <message>
+        <source>Название сервера</source>
+        <translation>Server name</translation>
+    </message>
+    <message>
+        <source>PIN-код пользователя</source>
+        <translation>User PIN</translation>
+    </message>
+    <message>
+        <source>Идентификатор слота(hex)</source>
+        <translation>Slot identifier (hex)</translation>
+    </message>
+    <message>
+        <source>Удаленный доступ по электронному ключу</source>
+        <translation>Remote access with the token</translation>
+    </message>
+    <message>
+        <source>Сгенерировать профиль</source>
+        <translation>Generate a profile</translation>
+    </message>
+    <message>
+        <source>Переписать профиль если таковой уже существует</source>
+        <translation>Rewrite the profile if it already exists</translation>
+    </message>
+    <message>
+        <source>Пароль профиля</source>
+        <translation>Profile password</translation>
+    </message>
+    <message>
+        <source>Название домена</source>
+        <translation>Domain name</translation>
+    </message>
+    <message>
+        <source>Список зависимостей для настройки сетевой аутентификации</source>
+        <translation>List of dependencies for setting up network authentication</translation>
+    </message>
+    <message>
+        <source>Включить/Выключить тему входа Drovak</source>
+        <translation>Turn the Drovak logon theme on/off</translation>
+    </message>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane. Доступные действия: 0 - Бездействие, 1 - Блокировать сессию пользователя, 2 - Выключить компьютер</source>
+        <translation>Action when the Orvane token is removed. Available actions: 0 - Do nothing, 1 - Lock the user session, 2 - Power off the computer</translation>
+    </message>
+    <message>
+        <source>Настройка OTP аутентификации без графического интерфейса</source>
+        <translation>Set up OTP authentication without the graphical interface</translation>
+    </message>
+    <message>
+        <source>Настройка дополнительной OTP аутентификации, для сетевой аутентификации с pki</source>
+        <translation>Set up additional OTP authentication for network authentication with PKI</translation>
+    </message>
+    <message>
+        <source>Адрес Kelvor-сервера</source>
+        <translation>Kelvor server address</translation>
+    </message>
+    <message>
+        <source>Порт Kelvor-сервера</source>
+        <translation>Kelvor server port</translation>
+    </message>
+    <message>
+        <source>Протокол подключения</source>
+        <translation>Connection protocol</translation>
+    </message>
+    <message>
+        <source>Строковый идентификатор внешней системы</source>
+        <translation>String identifier of the external system</translation>
+    </message>
+    <message>
+        <source>Путь до api endpoint</source>
+        <translation>Path to the API endpoint</translation>
+    </message>
+    <message>
+        <source>Настройка сетевой аутентификации без PKI без графического интерфейса</source>
+        <translation>Set up network authentication without PKI without the graphical interface</translation>
+    </message>
+    <message>
+        <source>Настройка локальной аутентификации без PKI без графического интерфейса</source>
+        <translation>Set up local authentication without PKI without the graphical interface</translation>
+    </message>
+    <message>
+        <source>Настройка локальной аутентификации с PKI без графического интерфейса</source>
+        <translation>Set up local authentication with PKI without the graphical interface</translation>
+    </message>
+    <message>
+        <source>Имя локального пользователя</source>
+        <translation>Local user name</translation>
+    </message>
+    <message>
+        <source>Идентификатор сертификата, который будет привязан к пользователю</source>
+        <translation>Identifier of the certificate to bind to the user</translation>
+    </message>
+    <message>
+        <source>Пароль и PIN-код, заданные в командной строке (--password, --pin), видны другим пользователям системы, пока программа запускается.</source>
+        <translation>A password and PIN given on the command line (--password, --pin) are visible to other users of the system while the program starts.</translation>
+    </message>
+    <message>
+        <source>Текущая версия: </source>
+        <translation>Current version: </translation>
+    </message>
+    <message>
+        <source>Пример настройки сетевой аутентификации с PKI: ./qzdrovak --network-install --cert &apos;/home/admin/123.cer&apos; &apos;/home/admin/321.cer&apos;</source>
+        <translation>Example of setting up network authentication with PKI: ./qzdrovak --network-install --cert &apos;/home/admin/123.cer&apos; &apos;/home/admin/321.cer&apos;</translation>
+    </message>
+    <message>
+        <source>Пример настройки сетевой аутентификации с OTP: ./qzdrovak --network-otp-install --otp-server &apos;192.168.1.1&apos; --otp-port &apos;1234&apos; --otp-protocol &apos;HTTPS&apos; --otp-systemId &apos;Drovak&apos;</source>
+        <translation>Example of setting up network authentication with OTP: ./qzdrovak --network-otp-install --otp-server &apos;192.168.1.1&apos; --otp-port &apos;1234&apos; --otp-protocol &apos;HTTPS&apos; --otp-systemId &apos;Drovak&apos;</translation>
+    </message>
+    <message>
+        <source>Пример настройки сетевой аутентификации с PKI с дополнительной OTP аутентификацией: ./qzdrovak --network-install --cert &apos;/home/admin/123.cer&apos; &apos;/home/admin/321.cer&apos; --additional-otp --otp-server &apos;192.168.1.1&apos; --otp-port &apos;1234&apos; --otp-protocol &apos;HTTPS&apos; --otp-systemId &apos;Drovak&apos; --otp-path-to-api-endpoint &apos;/KelvorEngine/Default/AuthenticationService/rest&apos;</source>
+        <translation>Example of setting up network authentication with PKI and additional OTP authentication: ./qzdrovak --network-install --cert &apos;/home/admin/123.cer&apos; &apos;/home/admin/321.cer&apos; --additional-otp --otp-server &apos;192.168.1.1&apos; --otp-port &apos;1234&apos; --otp-protocol &apos;HTTPS&apos; --otp-systemId &apos;Drovak&apos; --otp-path-to-api-endpoint &apos;/KelvorEngine/Default/AuthenticationService/rest&apos;</translation>
+    </message>
+    <message>
+        <source>Пример настройки локальной аутентификации с PKI: ./qzdrovak --local-pki-install --local-user-name &apos;userName&apos; --local-cert-id</source>
+        <translation>Example of setting up local authentication with PKI: ./qzdrovak --local-pki-install --local-user-name &apos;userName&apos; --local-cert-id</translation>
+    </message>
+    <message>
+        <source>Cert id можно получить командой &apos;pkcs11-tool --module /lib64/libqzPKCS11-2.so -O&apos;</source>
+        <translation>The cert id can be obtained with the command &apos;pkcs11-tool --module /lib64/libqzPKCS11-2.so -O&apos;</translation>
+    </message>
+    <message>
+        <source>Введена неправильная команда: попытка настроить одновременно несколько типов аутентификации.</source>
+        <translation>Incorrect command: an attempt to configure several authentication types at once.</translation>
+    </message>
+    <message>
+        <source>Не задан идентификатор слота slot-id</source>
+        <translation>The slot identifier slot-id is not given</translation>
+    </message>
+    <message>
+        <source>Не задан PIN-код</source>
+        <translation>The PIN is not given</translation>
+    </message>
+    <message>
+        <source>Не задан один из ключевых параметров (profile-user, password, domain)</source>
+        <translation>One of the key parameters is not given (profile-user, password, domain)</translation>
+    </message>
+    <message>
+        <source>Не задан корневой сертификат сервера (--cert)</source>
+        <translation>The root certificate of the server is not given (--cert)</translation>
+    </message>
+    <message>
+        <source>Флаг --additional-otp используется только вместе с --network-install</source>
+        <translation>The --additional-otp flag is used only together with --network-install</translation>
+    </message>
+    <message>
+        <source>Не задан один из параметров OTP (otp-server, otp-port, otp-protocol, otp-systemId)</source>
+        <translation>One of the OTP parameters is not given (otp-server, otp-port, otp-protocol, otp-systemId)</translation>
+    </message>
+    <message>
+        <source>Не задан один из параметров (local-user-name, local-cert-id)</source>
+        <translation>One of the parameters is not given (local-user-name, local-cert-id)</translation>
+    </message>
+    <message>
+        <source>Укажите в качестве параметра флага --qz-greeter=&lt;on/off&gt;</source>
+        <translation>Give the flag&apos;s parameter as --qz-greeter=&lt;on/off&gt;</translation>
+    </message>
+    <message>
+        <source>Укажите в качестве параметра флага --qz-greeter-eject-action=&lt;0 - Бездействие, 1 - Блокировать сессию пользователя, 2 - Выключить компьютер&gt;</source>
+        <translation>Give the flag&apos;s parameter as --qz-greeter-eject-action=&lt;0 - Do nothing, 1 - Lock the user session, 2 - Power off the computer&gt;</translation>
+    </message>
+    <message>
+        <source>Идентификатор слота slot-id должен быть шестнадцатеричным числом</source>
+        <translation>The slot identifier slot-id must be a hexadecimal number</translation>
+    </message>
+    <message>
+        <source>Протокол подключения должен быть HTTP или HTTPS</source>
+        <translation>The connection protocol must be HTTP or HTTPS</translation>
+    </message>
+    <message>
+        <source>Порт Kelvor-сервера должен быть числом от 1 до 65535</source>
+        <translation>The Kelvor server port must be a number from 1 to 65535</translation>
+    </message>
+    <message>
+        <source>Конфигурирование успешно завершено, требуется перезагрузка</source>
+        <translation>Configuration completed successfully, a reboot is required</translation>
+    </message>
+</context>
+<context>
     <name>ConfigurationController</name>
     <message>
         <source>Ошибка при перезапуске демона: </source>
@@ -484,6 +703,13 @@ Connect the key to the USB connector or smart card reader</translation>
     <message>
         <source>Нет</source>
         <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>DependenciesExecutor</name>
+    <message>
+        <source>Рабочая станция не введена в домен</source>
+        <translation>The workstation is not joined to a domain</translation>
     </message>
 </context>
 <context>
@@ -879,6 +1105,17 @@ Connect the key to the USB connector or smart card reader</translation>
     </message>
 </context>
 <context>
+    <name>Executor</name>
+    <message>
+        <source>Ошибка сессии удаленного доступа(%1).
+
+</source>
+        <translation>Remote access session error(%1).
+
+</translation>
+    </message>
+</context>
+<context>
     <name>FinishScreen</name>
     <message>
         <source>Завершение настройки аутентификации</source>
@@ -979,6 +1216,32 @@ Connect the key to the USB connector or smart card reader</translation>
     <message>
         <source>Я прочитал лицензионное соглашение и принимаю его.</source>
         <translation>I have read the license agreement and accept it.</translation>
+    </message>
+</context>
+<context>
+    <name>LocalNoPkiExecutor</name>
+    <message>
+        <source>Удаленная установка локальной аутентификации без PKI [Начало]</source>
+        <translation>Remote setup of local authentication without PKI [Start]</translation>
+    </message>
+    <message>
+        <source>Удаленная установка локальной аутентификации без PKI [Успех]</source>
+        <translation>Remote setup of local authentication without PKI [Success]</translation>
+    </message>
+</context>
+<context>
+    <name>LocalPkiExecutor</name>
+    <message>
+        <source>Удаленная установка локальной аутентификации с PKI [Начало]</source>
+        <translation>Remote setup of local authentication with PKI [Start]</translation>
+    </message>
+    <message>
+        <source>Удаленная установка локальной аутентификации с PKI [Успех]</source>
+        <translation>Remote setup of local authentication with PKI [Success]</translation>
+    </message>
+    <message>
+        <source>Не удалось найти выбранный сертификат на токене, certId:</source>
+        <translation>Failed to find the chosen certificate on the token, certId:</translation>
     </message>
 </context>
 <context>
@@ -1433,6 +1696,63 @@ Connect the key to the USB connector or smart card reader</translation>
     </message>
 </context>
 <context>
+    <name>NetworkNoPkiExecutor</name>
+    <message>
+        <source>Удаленная установка сетевой аутентификации без PKI [Начало]</source>
+        <translation>Remote setup of network authentication without PKI [Start]</translation>
+    </message>
+    <message>
+        <source>Удаленная установка сетевой аутентификации без PKI [Успех]</source>
+        <translation>Remote setup of network authentication without PKI [Success]</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkOtpExecutor</name>
+    <message>
+        <source>Удаленная установка OTP аутентификации [Начало]</source>
+        <translation>Remote setup of OTP authentication [Start]</translation>
+    </message>
+    <message>
+        <source>Удаленная установка OTP аутентификации [Успех]</source>
+        <translation>Remote setup of OTP authentication [Success]</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkPkiExecutor</name>
+    <message>
+        <source>Удаленная установка сетевой аутентификации с PKI [Начало]</source>
+        <translation>Remote setup of network authentication with PKI [Start]</translation>
+    </message>
+    <message>
+        <source>Удаленная установка сетевой аутентификации с PKI [Успех]</source>
+        <translation>Remote setup of network authentication with PKI [Success]</translation>
+    </message>
+    <message>
+        <source>Рабочая станция не введена в домен</source>
+        <translation>The workstation is not joined to a domain</translation>
+    </message>
+    <message>
+        <source>Для настройки FreeIPA требуется указать логин и пароль доменного пользователя</source>
+        <translation>Setting up FreeIPA requires the login and password of a domain user</translation>
+    </message>
+    <message>
+        <source>Файл </source>
+        <translation>File </translation>
+    </message>
+    <message>
+        <source> не найден</source>
+        <translation> not found</translation>
+    </message>
+    <message>
+        <source>Тикет Kerberos получен успешно.</source>
+        <translation>The Kerberos ticket was obtained successfully.</translation>
+    </message>
+    <message>
+        <source>Не удалось настроить сетевую аутентификацию с PKI</source>
+        <translation>Failed to set up network authentication with PKI</translation>
+    </message>
+</context>
+<context>
     <name>NotificationWindow</name>
     <message>
         <source>Ошибка установки пакетов!</source>
@@ -1768,6 +2088,21 @@ The password must not be a palindrome!</translation>
         <translation>Error disabling automatic password generation:
 
 </translation>
+    </message>
+</context>
+<context>
+    <name>ProfileExecutor</name>
+    <message>
+        <source>ВНИМАНИЕ: Указанный профиль уже существует, для перезаписи, используйте флаг --rewrite</source>
+        <translation>WARNING: The given profile already exists; to rewrite it, use the --rewrite flag</translation>
+    </message>
+    <message>
+        <source>Профиль успешно создан</source>
+        <translation>Profile created successfully</translation>
+    </message>
+    <message>
+        <source>Не удалось записать пароль профиля на токен</source>
+        <translation>Failed to write the profile password to the token</translation>
     </message>
 </context>
 <context>
@@ -2110,6 +2445,56 @@ from the &apos;root&apos; account</translation>
     <message>
         <source>Функция «%1» недоступна в этой версии программы.</source>
         <translation>The function &quot;%1&quot; is not available in this version of the program.</translation>
+    </message>
+</context>
+<context>
+    <name>QzGreeterEjectActionExecutor</name>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane - %1</source>
+        <translation>Action when the Orvane token is removed - %1</translation>
+    </message>
+    <message>
+        <source>Бездействие</source>
+        <translation>Do nothing</translation>
+    </message>
+    <message>
+        <source>Блокировать сессию пользователя</source>
+        <translation>Lock the user session</translation>
+    </message>
+    <message>
+        <source>Выключить компьютер</source>
+        <translation>Power off the computer</translation>
+    </message>
+</context>
+<context>
+    <name>QzGreeterExecuter</name>
+    <message>
+        <source>Не удалось запустить программу темы входа %1: %2</source>
+        <translation>Failed to start the logon theme tool %1: %2</translation>
+    </message>
+    <message>
+        <source>Ошибка при %1 темы входа Drovakd: %2</source>
+        <translation>Error %1 the Drovakd logon theme: %2</translation>
+    </message>
+    <message>
+        <source>включении</source>
+        <translation>turning on</translation>
+    </message>
+    <message>
+        <source>отключении</source>
+        <translation>turning off</translation>
+    </message>
+    <message>
+        <source>%1 темы входа Drovakd</source>
+        <translation>%1 the Drovakd logon theme</translation>
+    </message>
+    <message>
+        <source>Включение</source>
+        <translation>Turning on</translation>
+    </message>
+    <message>
+        <source>Отключение</source>
+        <translation>Turning off</translation>
     </message>
 </context>
 <context>
@@ -2697,6 +3082,13 @@ Attempts left: %1</translation>
     <message>
         <source>Действия при извлечении электронного ключа Orvane</source>
         <translation>Actions when extracting the Orvane smart card</translation>
+    </message>
+</context>
+<context>
+    <name>TokenLibrarySession</name>
+    <message>
+        <source>Ошибка инициализации единой библиотеки. Код возврата: %1</source>
+        <translation>Single library initialization error. Return code: %1</translation>
     </message>
 </context>
 <context>

@@ -263,6 +263,225 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Пример настройки сетевой аутентификации с PKI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пример настройки сетевой аутентификации с OTP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пример настройки сетевой аутентификации с PKI и дополнительной OTP аутентификацией</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пример настройки локальной аутентификации с PKI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройка сетевой аутентификации с PKI без графического интерфейса</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Корневой сертификат сервера</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя файла</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IP-адрес целевого RDP-сервера</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RDP-порт</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Название сервера</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PIN-код пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Идентификатор слота(hex)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удаленный доступ по электронному ключу</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сгенерировать профиль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Переписать профиль если таковой уже существует</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пароль профиля</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Название домена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Список зависимостей для настройки сетевой аутентификации</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Включить/Выключить тему входа Drovak</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane. Доступные действия: 0 - Бездействие, 1 - Блокировать сессию пользователя, 2 - Выключить компьютер</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройка OTP аутентификации без графического интерфейса</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройка дополнительной OTP аутентификации, для сетевой аутентификации с pki</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Адрес Kelvor-сервера</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Порт Kelvor-сервера</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Протокол подключения</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Строковый идентификатор внешней системы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Путь до api endpoint</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройка сетевой аутентификации без PKI без графического интерфейса</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройка локальной аутентификации без PKI без графического интерфейса</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройка локальной аутентификации с PKI без графического интерфейса</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя локального пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Идентификатор сертификата, который будет привязан к пользователю</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пароль и PIN-код, заданные в командной строке (--password, --pin), видны другим пользователям системы, пока программа запускается.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Текущая версия: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пример настройки сетевой аутентификации с PKI: ./qzdrovak --network-install --cert &apos;/home/admin/123.cer&apos; &apos;/home/admin/321.cer&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пример настройки сетевой аутентификации с OTP: ./qzdrovak --network-otp-install --otp-server &apos;192.168.1.1&apos; --otp-port &apos;1234&apos; --otp-protocol &apos;HTTPS&apos; --otp-systemId &apos;Drovak&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пример настройки сетевой аутентификации с PKI с дополнительной OTP аутентификацией: ./qzdrovak --network-install --cert &apos;/home/admin/123.cer&apos; &apos;/home/admin/321.cer&apos; --additional-otp --otp-server &apos;192.168.1.1&apos; --otp-port &apos;1234&apos; --otp-protocol &apos;HTTPS&apos; --otp-systemId &apos;Drovak&apos; --otp-path-to-api-endpoint &apos;/KelvorEngine/Default/AuthenticationService/rest&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пример настройки локальной аутентификации с PKI: ./qzdrovak --local-pki-install --local-user-name &apos;userName&apos; --local-cert-id</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cert id можно получить командой &apos;pkcs11-tool --module /lib64/libqzPKCS11-2.so -O&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Введена неправильная команда: попытка настроить одновременно несколько типов аутентификации.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не задан идентификатор слота slot-id</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не задан PIN-код</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не задан один из ключевых параметров (profile-user, password, domain)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не задан корневой сертификат сервера (--cert)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Флаг --additional-otp используется только вместе с --network-install</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не задан один из параметров OTP (otp-server, otp-port, otp-protocol, otp-systemId)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не задан один из параметров (local-user-name, local-cert-id)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Укажите в качестве параметра флага --qz-greeter=&lt;on/off&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Укажите в качестве параметра флага --qz-greeter-eject-action=&lt;0 - Бездействие, 1 - Блокировать сессию пользователя, 2 - Выключить компьютер&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Идентификатор слота slot-id должен быть шестнадцатеричным числом</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Протокол подключения должен быть HTTP или HTTPS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Порт Kelvor-сервера должен быть числом от 1 до 65535</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Конфигурирование успешно завершено, требуется перезагрузка</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ConfigurationController</name>
     <message>
         <source>Ошибка при перезапуске демона: </source>
@@ -448,6 +667,13 @@
     </message>
     <message>
         <source>Нет</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DependenciesExecutor</name>
+    <message>
+        <source>Рабочая станция не введена в домен</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -844,6 +1070,15 @@
     </message>
 </context>
 <context>
+    <name>Executor</name>
+    <message>
+        <source>Ошибка сессии удаленного доступа(%1).
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>FinishScreen</name>
     <message>
         <source>Завершение настройки аутентификации</source>
@@ -943,6 +1178,32 @@
     </message>
     <message>
         <source>Я прочитал лицензионное соглашение и принимаю его.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LocalNoPkiExecutor</name>
+    <message>
+        <source>Удаленная установка локальной аутентификации без PKI [Начало]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удаленная установка локальной аутентификации без PKI [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LocalPkiExecutor</name>
+    <message>
+        <source>Удаленная установка локальной аутентификации с PKI [Начало]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удаленная установка локальной аутентификации с PKI [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось найти выбранный сертификат на токене, certId:</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1393,6 +1654,63 @@
     </message>
 </context>
 <context>
+    <name>NetworkNoPkiExecutor</name>
+    <message>
+        <source>Удаленная установка сетевой аутентификации без PKI [Начало]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удаленная установка сетевой аутентификации без PKI [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NetworkOtpExecutor</name>
+    <message>
+        <source>Удаленная установка OTP аутентификации [Начало]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удаленная установка OTP аутентификации [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NetworkPkiExecutor</name>
+    <message>
+        <source>Удаленная установка сетевой аутентификации с PKI [Начало]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удаленная установка сетевой аутентификации с PKI [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Рабочая станция не введена в домен</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Для настройки FreeIPA требуется указать логин и пароль доменного пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> не найден</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Тикет Kerberos получен успешно.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось настроить сетевую аутентификацию с PKI</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>NotificationWindow</name>
     <message>
         <source>Ошибка установки пакетов!</source>
@@ -1706,6 +2024,21 @@
         <source>Ошибка в процессе отключения автоматической генерации пароля:
 
 </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ProfileExecutor</name>
+    <message>
+        <source>ВНИМАНИЕ: Указанный профиль уже существует, для перезаписи, используйте флаг --rewrite</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль успешно создан</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось записать пароль профиля на токен</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2045,6 +2378,56 @@
     </message>
     <message>
         <source>Функция «%1» недоступна в этой версии программы.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QzGreeterEjectActionExecutor</name>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane - %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Бездействие</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Блокировать сессию пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выключить компьютер</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QzGreeterExecuter</name>
+    <message>
+        <source>Не удалось запустить программу темы входа %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка при %1 темы входа Drovakd: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>включении</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>отключении</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 темы входа Drovakd</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Включение</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отключение</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2629,6 +3012,13 @@
     <name>TokenEjectActionWindow</name>
     <message>
         <source>Действия при извлечении электронного ключа Orvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TokenLibrarySession</name>
+    <message>
+        <source>Ошибка инициализации единой библиотеки. Код возврата: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
