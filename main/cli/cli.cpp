@@ -129,8 +129,10 @@ void CommandLine::parse(const QStringList& arguments)
     m_parser.addPositionalArgument(QStringLiteral("files"), tr("Корневой сертификат сервера"),
                                    QStringLiteral("[files...]"));
     if (!m_parser.parse(arguments)) {
+        // The reason goes to standard error, as a shell user expects it.
         m_earlyStatus = 1;
-        m_earlyText = m_parser.errorText() + QStringLiteral("\n") + m_parser.helpText();
+        m_parseError = m_parser.errorText();
+        m_earlyText = m_parser.helpText();
         return;
     }
     if (m_parser.isSet(m_helpOption)) {
@@ -150,6 +152,11 @@ QString CommandLine::optionWithValue(const QString& name)
 std::optional<int> CommandLine::runUnprivilegedModes()
 {
     if (m_earlyStatus) {
+        if (!m_parseError.isEmpty()) {
+            QTextStream errors(stderr);
+            errors.setCodec("UTF-8");
+            errors << m_parseError << "\n";
+        }
         m_stream << m_earlyText;
         if (!m_earlyText.endsWith(QLatin1Char('\n')))
             m_stream << "\n";

@@ -120,4 +120,5 @@ private:
     // the text to print first.
     std::optional<int> m_earlyStatus;
     QString m_earlyText;
+    QString m_parseError;
 };
