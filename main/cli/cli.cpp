@@ -5,6 +5,7 @@
 #include "executor.h"
 #include "global_vals.h"
 #include "local_nopki_executor.h"
+#include "local_pki_executor.h"
 #include "network_nopki_executor.h"
 #include "network_pki_executor.h"
 #include "profile_executor.h"
@@ -456,6 +457,11 @@ void CommandLine::appendLogonModes()
     }
     if (isNetworkNoPkiInstallRequested()) {
         head.appendNext(std::make_shared<NetworkNoPkiExecutor>(&m_stream));
+        addGreeterExecutors();
+    }
+    if (isLocalPkiInstallRequested()) {
+        head.appendNext(std::make_shared<LocalPkiExecutor>(&m_stream, m_parser.value(m_localUserName),
+                                                           m_parser.value(m_localCertId)));
         addGreeterExecutors();
     }
 }
