@@ -286,6 +286,28 @@ reset_records
 run --local-no-pki-install
 expect "local no-PKI without the theme tool" 0 "qz-greeter.py" "$reboot_msg"
 
+# ---- Network modes' preconditions on a machine that is in no domain yet.
+echo "127.0.1.1 ws-console.example.com ws-console" >> /etc/hosts
+openssl req -x509 -newkey rsa:2048 -nodes -keyout /tmp/dv-console-ca.key -out /tmp/dv-console-ca.pem \
+    -subj "/CN=Console CA" -days 2 >/dev/null 2>&1 || fail "test CA"
+pam_before=$(cat /etc/pam.d/common-auth)
+mkdir -p /etc/sssd
+rm -f /etc/sssd/sssd.conf
+run --network-install --cert /tmp/dv-console-ca.pem
+expect "network PKI without an sssd domain" 1 "Рабочая станция не введена в домен"
+printf '%s\n' '[sssd]' 'domains = EXAMPLE.COM' '[domain/EXAMPLE.COM]' 'id_provider = ipa' > /etc/sssd/sssd.conf
+chmod 600 /etc/sssd/sssd.conf
+run --network-install --cert /tmp/dv-console-ca.pem
+expect "FreeIPA without the domain user (section found whatever its case)" 1 \
+    "Для настройки FreeIPA требуется указать логин и пароль доменного пользователя"
+run --network-install --cert /tmp/dv-console-ca.pem /tmp/dv-console-missing.pem --profile-user admin --password Pw-1
+expect "a further certificate file after --cert that is missing" 1 "Файл /tmp/dv-console-missing.pem не найден"
+run --missing-deps
+expect "missing packages without a domain" 1 "Рабочая станция не введена в домен"
+[[ $(cat /etc/pam.d/common-auth) == "$pam_before" ]] && echo "ok: network refusals left the PAM stack alone" \
+    || fail "PAM stack changed by a refused network set-up"
+rm -f /etc/sssd/sssd.conf /tmp/dv-console-ca.*
+
 rm -rf "$tools" /tmp/dv-console-theme.log /tmp/dv-console-cmdline
 if [[ $failures -ne 0 ]]; then
     echo "$failures console check(s) failed"
