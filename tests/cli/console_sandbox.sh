@@ -28,6 +28,7 @@ cat > "$tools/qz-greeter.py" <<'TOOL'
 #!/bin/sh
 echo "qz-greeter.py $*" >> /tmp/dv-console-theme.log
 [ -n "${THEME_ERR:-}" ] && echo "$THEME_ERR" >&2
+[ -n "${THEME_SLEEP:-}" ] && sleep "$THEME_SLEEP"
 exit "${THEME_RC:-0}"
 TOOL
 chmod 755 "$tools/qz-greeter.py"
@@ -206,6 +207,17 @@ run --qz-greeter on
 expect "explicit theme without its tool" 1 "qz-greeter.py"
 lacks "explicit theme without its tool: no reboot message" "$reboot_msg"
 
+# The daemon settings' time-out for external commands holds for console jobs.
+printf '{\n    "actionOnTokenDisabled": "0",\n    "maxProcWaitForFinishedMsecs": 1000\n}\n' > "$daemon_conf"
+export PATH="$tools:$plain_path"
+reset_records
+started=$SECONDS
+THEME_SLEEP=20 run --qz-greeter on
+expect "a theme tool that outlives the settings' time-out" 1 "Ошибка при включении темы входа Drovakd"
+(( SECONDS - started < 15 )) && echo "ok: stopped after the settings' time-out" || fail "waited $((SECONDS - started)) s"
+rm -f "$daemon_conf"
+export PATH="$plain_path"
+
 # ---- Road: a profile on the token and local no-PKI logon, all from the shell.
 "$ctl" init || fail "store init"
 slot=$("$ctl" add-reader) || fail "add-reader"
@@ -234,6 +246,10 @@ expect "existing profile with --rewrite" 0 "Профиль успешно соз
 dump=$("$ctl" dump --slot-id "$slot")
 grep -q "Alice-Pass-1" <<<"$dump" && ! grep -q "Wrong-Pass-0" <<<"$dump" && echo "ok: password rewritten" \
     || fail "password not rewritten: $dump"
+
+run --generate-profile --slot-id "$slot_hex" --pin "$pin" --profile-user alice --password Alice-Pass-1 --domain "$host_label" --rewrite --local-no-pki-install
+expect "profile with an install option: only the profile" 0 "Профиль успешно создан"
+lacks "profile with an install option: no logon set-up" "[Начало]"
 
 # The secret arguments are gone from the process's argument memory once
 # parsed: a theme tool that blocks keeps the configurator alive to look.
