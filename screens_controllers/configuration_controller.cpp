@@ -208,8 +208,3 @@ int ConfigurationController::installPackages(QString packages)
     emit error(notAvailableText("ConfigurationController::installPackages"));
     return kInstallFailed;
 }
-
-void ConfigurationController::disableNetworkOtpAuth()
-{
-    emit error(notAvailableText("ConfigurationController::disableNetworkOtpAuth"));
-}

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
 
 class QzdrovakConfig;
 class QzdrovakDaemonConfig;
@@ -43,7 +45,45 @@ public:
     Q_INVOKABLE QString checkingPackagesFromNetAuth();
     Q_INVOKABLE QString checkingPackagesFromRemoteConnect();
     Q_INVOKABLE int installPackages(QString packages);
-    Q_INVOKABLE void disableNetworkOtpAuth();
+
+    // Update server, token-removal actions, logon theme and OTP settings
+    // (configuration_controller_settings.cpp). Every write is checked: a
+    // failure is reported through error and answers false.
+    Q_INVOKABLE bool enableUpdate(QString server_ip, QString server_port, bool enable_autoupdate);
+    Q_INVOKABLE QString getUpdateServerIP();
+    Q_INVOKABLE QString getUpdateServerPort();
+    Q_INVOKABLE bool getUpdateEnableAutoupdate();
+    Q_INVOKABLE void setTokenEjectAction(int action);
+    Q_INVOKABLE int getTokenEjectAction();
+    Q_INVOKABLE void setTokenEjectActionRemote(int action);
+    Q_INVOKABLE int getTokenEjectActionRemote();
+    Q_INVOKABLE bool updateConfig();
+    Q_INVOKABLE bool checkedQzLightdmGreeterPackage();
+    Q_INVOKABLE bool managmentThemeAuth(bool on);
+    // pathsToApiEndpoint: the wizard's list model of endpoints, or a null
+    // value (the console mode) that leaves the stored list as it is.
+    Q_INVOKABLE bool saveOtpSettings(bool isActive, QString ip, QString port, QString protocol, QString systemId,
+                                     QVariant pathsToApiEndpoint, QString currentPathToApiEndpoint,
+                                     bool passIfUserNotFound, bool passIfTokensNotFound);
+    Q_INVOKABLE bool disableNetworkOtpAuth();
+    Q_INVOKABLE QString getIpDomainServer();
+    Q_INVOKABLE QStringList getOtpPathsToApiEndpoint();
+    Q_INVOKABLE bool getOtpPassIfUserNotFound();
+    Q_INVOKABLE bool getOtpPassIfTokensNotFound();
+    // The stored OTP settings ("exists", "host", "port", "protocol",
+    // "systemId", "currentPathToApiEndpoint"); "exists" false without a file.
+    Q_INVOKABLE QVariantMap getOtpSettings();
+    // Why an OTP value cannot be stored as typed (the logon module reads the
+    // raw text after "=", so anything the settings writer would quote or
+    // escape reaches the server altered); empty when it can.
+    Q_INVOKABLE QString otpValueProblem(QString value);
+    Q_INVOKABLE QString otpPortProblem(QString port);
+
+    static QString otpSettingsPath();
+    static QString greeterSettingsPath();
+    // The DNS server's address in dig's output ("SERVER: addr#port"); empty
+    // when there is no such line.
+    static QString digServerAddress(const QString& digOutput);
 
 signals:
     void error(QString msg);

@@ -538,6 +538,78 @@ Connect the key to the USB connector or smart card reader</translation>
         <source>Не удалось отредактировать файл конфигурации</source>
         <translation>Cannot edit configuration file</translation>
     </message>
+    <message>
+        <source>Файл настроек не загружен</source>
+        <translation>The settings file is not loaded</translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл настроек %1</source>
+        <translation>Failed to write the settings file %1</translation>
+    </message>
+    <message>
+        <source>Список путей API задан в неизвестном виде</source>
+        <translation>The list of API paths is given in an unknown form</translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл конфигурации</source>
+        <translation>Failed to write config file</translation>
+    </message>
+    <message>
+        <source>Ошибка сохранения конфигурации в конфигурационный файл демона: %1</source>
+        <translation>Error save configuration into a configuration file of the daemon: %1</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе записи данных в конфигурационный файл</source>
+        <translation>An error occurred while writing data to the configuration file</translation>
+    </message>
+    <message>
+        <source>Ошибка при %1 темы входа Drovakd: %2</source>
+        <translation>Error with %1 Drovakd login theme: %2</translation>
+    </message>
+    <message>
+        <source>включении</source>
+        <translation>enabling</translation>
+    </message>
+    <message>
+        <source>отключении</source>
+        <translation>disabling</translation>
+    </message>
+    <message>
+        <source>%1 темы входа Drovakd</source>
+        <translation>%1 of the Drovakd login theme</translation>
+    </message>
+    <message>
+        <source>Включение</source>
+        <translation>Enabling</translation>
+    </message>
+    <message>
+        <source>Отключение</source>
+        <translation>Disabling</translation>
+    </message>
+    <message>
+        <source>Допустимы только латинские буквы, цифры и знаки, кроме , ; = &quot; \; значение не может начинаться с @ и начинаться или заканчиваться пробелом</source>
+        <translation>Only Latin letters, digits and signs other than , ; = &quot; \ are allowed; the value cannot begin with @ or begin or end with a blank</translation>
+    </message>
+    <message>
+        <source>Порт должен быть числом от 1 до 65535</source>
+        <translation>The port must be a number from 1 to 65535</translation>
+    </message>
+    <message>
+        <source>Адрес сервера</source>
+        <translation>Server address</translation>
+    </message>
+    <message>
+        <source>Порт</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Поле &quot;%1&quot;: %2</source>
+        <translation>Field &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Сохранение настроек OTP [Успех]</source>
+        <translation>Saving the OTP settings [Success]</translation>
+    </message>
 </context>
 <context>
     <name>ConfirmationWindow</name>
@@ -1788,8 +1860,68 @@ Connect the key to the USB connector or smart card reader</translation>
 <context>
     <name>OtpScreen</name>
     <message>
-        <source>Настройка OTP аутентификации</source>
-        <translation>OTP authentication settings</translation>
+        <source>Настройка OTP-аутентификации</source>
+        <translation>Use OTP-authentication</translation>
+    </message>
+    <message>
+        <source>SystemId</source>
+        <translation>SystemId</translation>
+    </message>
+    <message>
+        <source>Endpoint</source>
+        <translation>Endpoint</translation>
+    </message>
+    <message>
+        <source>Поле &quot;%1&quot;: %2</source>
+        <translation>Field &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Порт</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Поле &quot;Порт&quot; не должно быть пустым!
+</source>
+        <translation>The &quot;Port&quot; field must not be empty!
+</translation>
+    </message>
+    <message>
+        <source>Введите порт.</source>
+        <translation>Enter the port.</translation>
+    </message>
+    <message>
+        <source>Поле &quot;SystemId&quot; не должно быть пустым!
+</source>
+        <translation>The &quot;SystemId&quot; field must not be empty!
+</translation>
+    </message>
+    <message>
+        <source>Введите наименование SystemId.</source>
+        <translation>Enter the SystemId name.</translation>
+    </message>
+    <message>
+        <source>Адрес Kelvor-сервера</source>
+        <translation>Kelvor-server address</translation>
+    </message>
+    <message>
+        <source>IP адрес или имя (hostname) целевого рабочего места</source>
+        <translation>IP address or host name of the target workstation</translation>
+    </message>
+    <message>
+        <source>Протокол</source>
+        <translation>Protocol</translation>
+    </message>
+    <message>
+        <source>SystemId – строковый идентификатор внешней системы</source>
+        <translation>SystemId – the text identifier of the external system</translation>
+    </message>
+    <message>
+        <source>Разрешать авторизацию по доменному паролю, если пользователя нет в Kelvor</source>
+        <translation>Allow logon with the domain password when the user is not in Kelvor</translation>
+    </message>
+    <message>
+        <source>Разрешать авторизацию по доменному паролю, если для пользователя заблокированы все токены</source>
+        <translation>Allow logon with the domain password when all of the user&apos;s tokens are blocked</translation>
     </message>
 </context>
 <context>
@@ -2605,6 +2737,57 @@ from the &apos;root&apos; account</translation>
     <message>
         <source>Вход в систему по электронному ключу</source>
         <translation>Logon with a smart card</translation>
+    </message>
+</context>
+<context>
+    <name>SystemController</name>
+    <message>
+        <source>Файл конфигурации sssd %1 не найден</source>
+        <translation>The sssd configuration file %1 was not found</translation>
+    </message>
+    <message>
+        <source>Не удалось получить директорию рабочего стола</source>
+        <translation>Getting of desktop directory is failed</translation>
+    </message>
+    <message>
+        <source>Не удалось перезагрузить компьютер</source>
+        <translation>Failed to restart the computer</translation>
+    </message>
+    <message>
+        <source>Имя сервера не может быть пустым</source>
+        <translation>The server name cannot be empty</translation>
+    </message>
+    <message>
+        <source>Неверный формат имени сервера</source>
+        <translation>Invalid server name format</translation>
+    </message>
+    <message>
+        <source>Имя сервера похоже на ip-адрес, но не является им. Продолжить?</source>
+        <translation>The server name is similar to the ip address, but is not. Continue?</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить резервную копию файла конфигурации sssd %1. %2</source>
+        <translation>Failed to back up the sssd configuration file %1. %2</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить файл конфигурации sssd. %1</source>
+        <translation>Failed to save the sssd configuration file. %1</translation>
+    </message>
+    <message>
+        <source>%1 не является директорией</source>
+        <translation>%1 is not a directory</translation>
+    </message>
+    <message>
+        <source>Не удалось подготовить сценарий сбора логов</source>
+        <translation>Failed to prepare the log collection script</translation>
+    </message>
+    <message>
+        <source>Запуск сбора логов в %1. Команда: %2</source>
+        <translation>Starting log collection into %1. Command: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось передать архив %1 пользователю %2</source>
+        <translation>Failed to give the archive %1 to the user %2</translation>
     </message>
 </context>
 <context>

@@ -503,6 +503,78 @@
         <source>Не удалось отредактировать файл конфигурации</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Файл настроек не загружен</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл настроек %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Список путей API задан в неизвестном виде</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл конфигурации</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка сохранения конфигурации в конфигурационный файл демона: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе записи данных в конфигурационный файл</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка при %1 темы входа Drovakd: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>включении</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>отключении</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 темы входа Drovakd</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Включение</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отключение</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Допустимы только латинские буквы, цифры и знаки, кроме , ; = &quot; \; значение не может начинаться с @ и начинаться или заканчиваться пробелом</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Порт должен быть числом от 1 до 65535</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Адрес сервера</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Порт</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Поле &quot;%1&quot;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сохранение настроек OTP [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ConfirmationWindow</name>
@@ -1745,7 +1817,65 @@
 <context>
     <name>OtpScreen</name>
     <message>
-        <source>Настройка OTP аутентификации</source>
+        <source>Настройка OTP-аутентификации</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemId</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Endpoint</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Поле &quot;%1&quot;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Порт</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Поле &quot;Порт&quot; не должно быть пустым!
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Введите порт.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Поле &quot;SystemId&quot; не должно быть пустым!
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Введите наименование SystemId.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Адрес Kelvor-сервера</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IP адрес или имя (hostname) целевого рабочего места</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Протокол</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemId – строковый идентификатор внешней системы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Разрешать авторизацию по доменному паролю, если пользователя нет в Kelvor</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Разрешать авторизацию по доменному паролю, если для пользователя заблокированы все токены</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2538,6 +2668,57 @@
     </message>
     <message>
         <source>Вход в систему по электронному ключу</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SystemController</name>
+    <message>
+        <source>Файл конфигурации sssd %1 не найден</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось получить директорию рабочего стола</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось перезагрузить компьютер</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя сервера не может быть пустым</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Неверный формат имени сервера</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя сервера похоже на ip-адрес, но не является им. Продолжить?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить резервную копию файла конфигурации sssd %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить файл конфигурации sssd. %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 не является директорией</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось подготовить сценарий сбора логов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Запуск сбора логов в %1. Команда: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось передать архив %1 пользователю %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -94,8 +94,6 @@ std::vector<StubCall> stubCalls()
              c.fillCertsModelFromTokens(NetPki::IssCerts);
              return false;
          }},
-        {QStringLiteral("SystemController::getOsStrType"),
-         [](QStringList& e) { SystemController c; collect(c, e); return !c.getOsStrType().isEmpty(); }},
         {QStringLiteral("ConfigurationController::installPackages"),
          [](QStringList& e) {
              ConfigurationController c(nullptr, nullptr);
@@ -111,8 +109,6 @@ std::vector<StubCall> stubCalls()
              c.checkingPackagesFromRemoteConnect();
              return false;
          }},
-        {QStringLiteral("ConfigurationController::disableNetworkOtpAuth"),
-         [](QStringList& e) { ConfigurationController c(nullptr, nullptr); collect(c, e); c.disableNetworkOtpAuth(); return false; }},
     };
 }
 

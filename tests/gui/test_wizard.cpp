@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QLocale>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -155,11 +156,19 @@ void TestWizard::sideBarShowsVersionAndReportsControllerErrors()
     QTRY_VERIFY(m_driver->find(QStringLiteral("sideBarInfo")));
     QVERIFY(text(QStringLiteral("versionText")).endsWith(QLatin1String("2.0.1")));
     QVERIFY(text(QStringLiteral("buildText")).endsWith(QLatin1String("81")));
+    QVERIFY(m_driver->find(QStringLiteral("diagnosticButton")));
+    QVERIFY2(!m_driver->find(QStringLiteral("notificationWindow")), "reading the version and system name reports nothing");
 
-    // This build has no OS description: the controller says so through its
-    // error signal and the side bar shows it as an error notification.
+    // An error of the system controller (no administrator behind this run to
+    // open a link as) is shown as an error notification while the bar is visible.
+    qunsetenv("SUDO_USER");
+    qunsetenv("PKEXEC_UID");
+    QObject* controller = qmlContext(m_driver->window())->contextProperty(QStringLiteral("SystemController")).value<QObject*>();
+    QVERIFY(controller);
+    QVERIFY(QMetaObject::invokeMethod(controller, "linkActivate", Q_ARG(QString, QStringLiteral("https://example.com"))));
     QTRY_VERIFY(m_driver->find(QStringLiteral("notificationWindow")));
-    QVERIFY(text(QStringLiteral("notificationText")).contains(QLatin1String("getOsStrType")));
+    QVERIFY(text(QStringLiteral("notificationText")).contains(QLatin1String("https://example.com")));
+    QCOMPARE(m_driver->property(QStringLiteral("notificationWindow"), "success").toBool(), false);
     QCOMPARE(m_driver->window()->property("modalWindowCounter").toInt(), 1);
     QVERIFY(!m_driver->screenshot(QStringLiteral("side_bar_error_") + languageTag()).isEmpty());
 

@@ -82,6 +82,8 @@ Rectangle {
             }
             Text {
                 objectName: "osText"
+                // A distribution the program cannot name gets no line at all.
+                visible: sideBar.osName !== ""
                 color: "white"
                 font.pixelSize: 12
                 text: sideBar.osName

@@ -1,0 +1,133 @@
+#!/bin/bash
+# Collects what is needed to diagnose a logon set-up into one archive:
+#   dv_log_grabber.sh [TARGET_FOLDER]
+# The archive TARGET_FOLDER.tgz holds copies of the logs and configuration
+# files and the outputs of a few commands. It holds secrets (sssd.conf, the
+# product's settings), so it is made readable by its owner (root) only; the
+# configurator then gives it to the administrator who asked for it.
+set -u
+umask 077
+
+if [[ $(id -u) -ne 0 ]]; then
+    echo "This script must be run as root"
+    exit 1
+fi
+
+target=${1:-/tmp/DV_LOGS_$(date +%Y-%m-%d_%H_%M_%S)}
+target=${target%/}
+archive="$target.tgz"
+parent=$(dirname "$target")
+name=$(basename "$target")
+max_bytes=31457280
+
+if [[ ! -d $parent || -L $parent ]]; then
+    echo "Not a folder: $parent"
+    exit 1
+fi
+# A fresh working folder and archive: never an existing path, never through a
+# link someone else may have planted in a shared folder such as /tmp.
+if [[ -e $target || -L $target || -e $archive || -L $archive ]]; then
+    echo "Already exists: $target"
+    exit 1
+fi
+mkdir -m 0700 "$target" || exit 1
+mkdir "$target/domain_info" "$target/certutil" || exit 1
+errors="$target/collection_errors.txt"
+
+os=unknown
+if [[ -f /etc/astra_version ]]; then os=astra
+elif [[ -f /etc/redos-release ]]; then os=redos
+elif [[ -f /etc/altlinux-release ]]; then os=alt
+elif grep -qi ubuntu /etc/os-release 2>/dev/null; then os=ubuntu
+fi
+
+# Copies one file below the target with its path, keeping its last bytes. A
+# file that vanishes or cannot be read is noted and collection goes on.
+copy_file() {
+    local source=$1 dest="$target$1"
+    mkdir -p "$(dirname "$dest")" && tail -c "$max_bytes" -- "$source" > "$dest" 2>>"$errors" \
+        || echo "copy of $source failed (code $?)" >> "$errors"
+}
+
+# Every regular file under the paths; links named here are followed, links
+# found inside them are not.
+collect() {
+    local path file
+    for path in "$@"; do
+        [[ -e $path ]] || continue
+        while IFS= read -r -d '' file; do
+            copy_file "$file"
+        done < <(find -H "$path" -type f -print0 2>>"$errors")
+    done
+}
+
+# A command's output into a text file of the target; at most a minute each.
+record() {
+    local file=$1
+    shift
+    command -v "$1" >/dev/null 2>&1 || { echo "$1: not installed" > "$target/$file"; return; }
+    timeout 60 "$@" > "$target/$file" 2>&1 < /dev/null
+}
+
+collect /var/log/sssd /etc/pam.d /usr/local/etc/qzdrovak /usr/share/p11-kit/modules/qzPKCS11.module \
+    /var/log/qzdrovak/qzdrovak.log /etc/sssd/sssd.conf /etc/sssd/pki/sssd_auth_ca_db.pem /etc/krb5.conf \
+    /etc/samba/smb.conf /etc/ssl/certs/ca-certificates.crt /var/log/messages /etc/X11/fly-dm/fly-dmrc \
+    /tmp/dvVerifyResult.txt /etc/hosts /etc/hostname /etc/resolv.conf /var/log/auth.log \
+    /etc/authselect /etc/NetworkManager/NetworkManager.conf /etc/NetworkManager/system-connections
+if [[ $os == alt ]]; then collect /etc/openssl/openssl.cnf; else collect /etc/ssl/openssl.cnf; fi
+[[ -f /etc/network/interfaces ]] && tail -c "$max_bytes" /etc/network/interfaces > "$target/interfaces.txt"
+case $os in
+    redos) collect /var/log/secure /etc/selinux ;;
+    astra | alt | ubuntu) collect /etc/selinux ;;
+esac
+# The users' bound certificates are theirs: a link there is not followed.
+for file in /home/*/.eid/authorized_certificates; do
+    [[ -f $file && ! -L $file ]] && copy_file "$file"
+done
+
+case $os in
+    redos) engines=/usr/lib64/engines-1.1; library=/usr/lib64/libqzPKCS11-2.so ;;
+    alt) engines=/usr/lib64/openssl/engines-1.1; library=/usr/lib64/libqzPKCS11-2.so ;;
+    *) engines=/usr/lib/x86_64-linux-gnu/engines-3; library=/usr/lib/libqzPKCS11-2.so ;;
+esac
+record openssl_engines.txt ls -l "$engines"
+if [[ $os == astra ]]; then record openssl_engine_gost.txt openssl engine -c gost-astra
+else record openssl_engine_gost.txt openssl engine -c gost; fi
+command -v ifconfig >/dev/null 2>&1 && record ifconfig.txt ifconfig -a
+record systemctl_status_sssd.txt systemctl status sssd
+case $os in
+    redos | alt) record getenforce.txt getenforce; record packages.txt rpm -qa ;;
+    astra | ubuntu) record packages.txt dpkg -l ;;
+esac
+record hostname.txt hostname
+record dmesg.txt dmesg
+record journalctl.txt journalctl -S -7d
+record uname.txt uname -a
+record klist.txt klist -kte
+record domain_info/realm_discover.txt realm discover
+record domain_info/realm_list.txt realm list
+record pkcs11_tokens.txt pkcs11-tool --module "$library" -T
+record pkcs11_objects.txt pkcs11-tool --module "$library" -O
+record modutil.txt modutil -dbdir /etc/pki/nssdb/ -list
+record certutil.txt certutil -L -d /etc/pki/nssdb
+if [[ -d /etc/pki/nssdb ]] && command -v certutil >/dev/null 2>&1; then
+    # certutil -L lists "nickname   trust flags"; the nickname may hold blanks.
+    tail -n +5 "$target/certutil.txt" | sed -E 's/[[:space:]]+[A-Za-z,]*,[A-Za-z,]*,[A-Za-z,]*[[:space:]]*$//' |
+        while IFS= read -r nick; do
+            [[ -n $nick ]] || continue
+            certutil -L -d /etc/pki/nssdb -n "$nick" -a > "$target/certutil/${nick//\//_}.pem" 2>>"$errors"
+        done
+fi
+
+[[ -s $errors ]] || rm -f "$errors"
+set -o noclobber
+if ! tar czvf - -C "$parent" "$name" > "$archive"; then
+    echo "Packing $target failed"
+    rm -rf -- "$target"
+    exit 1
+fi
+chmod 0600 "$archive"
+rm -rf -- "$target"
+echo "DONE"
+echo "RESULT LOG ARCHIVE: $archive"
+exit 0

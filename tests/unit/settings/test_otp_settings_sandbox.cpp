@@ -1,0 +1,224 @@
+// The OTP settings file as the wizard and the console write it and as the
+// OTP logon module reads it back, the greeter's file, the refusals of values
+// the module would receive altered, and failed writes.
+
+#include "otp_settings.h"
+#include "settings_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QStringListModel>
+
+#include <string>
+
+void SettingsTest::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    m_config = std::make_unique<QzdrovakConfig>(mainConfigPath());
+    m_daemonConfig = std::make_unique<QzdrovakDaemonConfig>(daemonConfigPath());
+    m_controller = std::make_unique<ConfigurationController>(m_config.get(), m_daemonConfig.get());
+    QObject::connect(m_controller.get(), &ConfigurationController::error, [this](const QString& m) { m_errors << m; });
+    QFile::remove(ConfigurationController::otpSettingsPath());
+    shell(QStringLiteral("rm -rf /etc/xdg/Pellworks"));
+}
+
+void SettingsTest::TearDown()
+{
+    m_controller.reset();
+    shell(QStringLiteral("rm -rf ") + ConfigurationController::otpSettingsPath());
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(data);
+}
+
+int shell(const QString& line)
+{
+    return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), line});
+}
+
+namespace {
+
+const QStringList kDefaultPaths{QStringLiteral("/KelvorEngine/Default/AuthenticationService/rest"),
+                                QStringLiteral("/api/v4.1")};
+
+OtpSettings moduleSettings()
+{
+    OtpSettings settings;
+    EXPECT_TRUE(readOtpConfig(settings)) << "the module cannot open " << kOtpSettingsPath;
+    return settings;
+}
+
+std::string text(const QString& s)
+{
+    return s.toStdString();
+}
+
+class OtpSettingsTest : public SettingsTest
+{
+protected:
+    bool save(const QString& host, const QString& port, const QString& systemId, const QString& endpoint,
+              const QVariant& paths = QVariant())
+    {
+        return m_controller->saveOtpSettings(true, host, port, QStringLiteral("HTTPS"), systemId, paths, endpoint, true,
+                                             false);
+    }
+};
+
+TEST_F(OtpSettingsTest, WithoutAFileEverythingReadsAsTheDefaults)
+{
+    EXPECT_EQ(m_controller->getOtpPathsToApiEndpoint(), kDefaultPaths);
+    EXPECT_FALSE(m_controller->getOtpPassIfUserNotFound());
+    EXPECT_FALSE(m_controller->getOtpPassIfTokensNotFound());
+    EXPECT_FALSE(m_controller->getOtpSettings().value(QStringLiteral("exists")).toBool());
+    EXPECT_FALSE(QFile::exists(ConfigurationController::otpSettingsPath())) << "reading creates no file";
+}
+
+TEST_F(OtpSettingsTest, TheModuleReadsWhatTheWizardSavedAndTheConsoleKeepsTheList)
+{
+    QStringListModel endpoints({QStringLiteral("/api/v4.1"), QStringLiteral("/custom/rest")});
+    ASSERT_TRUE(save(QStringLiteral("otp.example.com"), QStringLiteral("8443"), QStringLiteral("Drovak-WS"),
+                     QStringLiteral("/custom/rest"), QVariant::fromValue<QObject*>(&endpoints)));
+    EXPECT_TRUE(m_errors.isEmpty()) << text(m_errors.join('\n'));
+
+    const OtpSettings read = moduleSettings();
+    EXPECT_EQ(read.value("isActive"), "true");
+    EXPECT_EQ(read.value("host"), "otp.example.com");
+    EXPECT_EQ(read.value("port"), "8443");
+    EXPECT_EQ(read.value("protocol"), "HTTPS");
+    EXPECT_EQ(read.value("systemId"), "Drovak-WS");
+    EXPECT_EQ(read.value("currentPathToApiEndpoint"), "/custom/rest");
+    EXPECT_EQ(read.value("passIfUserNotFound"), "true");
+    EXPECT_EQ(read.value("passIfTokensNotFound"), "false");
+    EXPECT_EQ(read.value("pathsToApiEndpoint"), "/api/v4.1, /custom/rest");
+
+    // The greeter asks for the domain password as well.
+    const QSettings greeter(ConfigurationController::greeterSettingsPath(), QSettings::IniFormat);
+    EXPECT_EQ(greeter.value(QStringLiteral("pinOnly")).toString(), QStringLiteral("false"));
+
+    // What the wizard reads back when the settings are changed later.
+    EXPECT_EQ(m_controller->getOtpPathsToApiEndpoint(), endpoints.stringList());
+    EXPECT_TRUE(m_controller->getOtpPassIfUserNotFound());
+    const QVariantMap stored = m_controller->getOtpSettings();
+    EXPECT_TRUE(stored.value(QStringLiteral("exists")).toBool());
+    EXPECT_EQ(stored.value(QStringLiteral("host")).toString(), QStringLiteral("otp.example.com"));
+    EXPECT_EQ(stored.value(QStringLiteral("port")).toString(), QStringLiteral("8443"));
+    EXPECT_EQ(stored.value(QStringLiteral("protocol")).toString(), QStringLiteral("HTTPS"));
+    EXPECT_EQ(stored.value(QStringLiteral("currentPathToApiEndpoint")).toString(), QStringLiteral("/custom/rest"));
+
+    // The console passes no list: the stored one stays.
+    ASSERT_TRUE(save(QStringLiteral("10.1.2.3"), QStringLiteral("8008"), QStringLiteral("Drovak"), QStringLiteral("/api/v4.1")));
+    EXPECT_EQ(moduleSettings().value("host"), "10.1.2.3");
+    EXPECT_EQ(m_controller->getOtpPathsToApiEndpoint(), endpoints.stringList());
+
+    // A list given as plain texts (a script's array) is stored as well.
+    ASSERT_TRUE(save(QStringLiteral("10.1.2.3"), QStringLiteral("8008"), QStringLiteral("Drovak"), QStringLiteral("/x"),
+                     QVariant(QStringList{QStringLiteral("/x")})));
+    EXPECT_EQ(m_controller->getOtpPathsToApiEndpoint(), QStringList{QStringLiteral("/x")});
+}
+
+TEST_F(OtpSettingsTest, DisablingKeepsEveryOtherKeyAndCreatesOnlyTheSwitch)
+{
+    ASSERT_TRUE(m_controller->disableNetworkOtpAuth());
+    const QSettings fresh(ConfigurationController::otpSettingsPath(), QSettings::IniFormat);
+    EXPECT_EQ(fresh.allKeys(), QStringList{QStringLiteral("isActive")});
+    EXPECT_EQ(moduleSettings().value("isActive"), "false");
+
+    ASSERT_TRUE(save(QStringLiteral("otp.example.com"), QStringLiteral("8008"), QStringLiteral("Drovak"),
+                     QStringLiteral("/api/v4.1")));
+    ASSERT_TRUE(m_controller->disableNetworkOtpAuth());
+    const OtpSettings read = moduleSettings();
+    EXPECT_EQ(read.value("isActive"), "false");
+    EXPECT_EQ(read.value("host"), "otp.example.com");
+    EXPECT_EQ(read.value("systemId"), "Drovak");
+}
+
+struct Refusal {
+    QString host;
+    QString port;
+    QString systemId;
+    QString endpoint;
+};
+
+TEST_F(OtpSettingsTest, ValuesTheModuleWouldReadAlteredAreRefusedAndNothingIsWritten)
+{
+    const QString host = QStringLiteral("otp.example.com");
+    const QString port = QStringLiteral("8008");
+    const QString id = QStringLiteral("Drovak");
+    const QString path = QStringLiteral("/api/v4.1");
+    const QList<Refusal> refusals{
+        {QStringLiteral("otp.example.com "), port, id, path}, {host, QStringLiteral("0"), id, path},
+        {host, QStringLiteral("65536"), id, path},            {host, QStringLiteral("80a"), id, path},
+        {host, QString(), id, path},                           {host, port, QStringLiteral("Dro,vak"), path},
+        {host, port, QStringLiteral("a;b"), path},             {host, port, QStringLiteral("Дровак"), path},
+        {host, port, QStringLiteral(" Drovak"), path},         {host, port, id, QStringLiteral("/api?a=b")},
+        {host, port, id, QStringLiteral("/a\"b")},             {host, port, id, QStringLiteral("/a\\b")},
+        {host, port, id, QStringLiteral("@/api")},             {host, port, id, QStringLiteral("/a\tb")}};
+    for (const Refusal& r : refusals) {
+        m_errors.clear();
+        EXPECT_FALSE(save(r.host, r.port, r.systemId, r.endpoint))
+            << text(r.host + '|' + r.port + '|' + r.systemId + '|' + r.endpoint);
+        EXPECT_EQ(m_errors.size(), 1);
+        EXPECT_FALSE(QFile::exists(ConfigurationController::otpSettingsPath()));
+        EXPECT_FALSE(QFile::exists(ConfigurationController::greeterSettingsPath()));
+    }
+}
+
+TEST_F(OtpSettingsTest, AFailedWriteIsReportedNotPassedOffAsDone)
+{
+    // A folder where the file should be: Qt cannot write the settings there.
+    ASSERT_TRUE(QDir().mkpath(ConfigurationController::otpSettingsPath()));
+    EXPECT_FALSE(save(QStringLiteral("otp.example.com"), QStringLiteral("8008"), QStringLiteral("Drovak"),
+                      QStringLiteral("/api/v4.1")));
+    ASSERT_EQ(m_errors.size(), 1);
+    EXPECT_TRUE(m_errors.first().contains(ConfigurationController::otpSettingsPath())) << text(m_errors.first());
+    EXPECT_FALSE(m_controller->disableNetworkOtpAuth());
+    EXPECT_EQ(m_errors.size(), 2);
+    QDir(ConfigurationController::otpSettingsPath()).removeRecursively();
+
+    // The greeter's file as well.
+    m_errors.clear();
+    ASSERT_TRUE(QDir().mkpath(ConfigurationController::greeterSettingsPath()));
+    EXPECT_FALSE(save(QStringLiteral("otp.example.com"), QStringLiteral("8008"), QStringLiteral("Drovak"),
+                      QStringLiteral("/api/v4.1")));
+    ASSERT_EQ(m_errors.size(), 1);
+    EXPECT_TRUE(m_errors.first().contains(ConfigurationController::greeterSettingsPath())) << text(m_errors.first());
+}
+
+TEST_F(OtpSettingsTest, AValueThatIsNeitherAListModelNorTextsIsRefused)
+{
+    EXPECT_FALSE(save(QStringLiteral("otp.example.com"), QStringLiteral("8008"), QStringLiteral("Drovak"),
+                      QStringLiteral("/api/v4.1"), QVariant(42)));
+    EXPECT_EQ(m_errors.size(), 1);
+    EXPECT_FALSE(QFile::exists(ConfigurationController::otpSettingsPath()));
+}
+
+TEST_F(OtpSettingsTest, TheDomainsDnsServerComesFromDigsAnswer)
+{
+    // A stand-in dig in front of the search path answers for the domain.
+    QTemporaryDir bin;
+    writeFile(bin.filePath(QStringLiteral("dig")),
+              "#!/bin/sh\necho \";; Got answer for $1\"\necho \";; SERVER: 10.20.30.40#53(10.20.30.40) (UDP)\"\n");
+    ASSERT_EQ(shell(QStringLiteral("chmod +x ") + bin.filePath(QStringLiteral("dig"))), 0);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    EXPECT_EQ(m_controller->getIpDomainServer(), QStringLiteral("10.20.30.40"));
+    writeFile(bin.filePath(QStringLiteral("dig")), "#!/bin/sh\necho ';; connection timed out'\n");
+    EXPECT_EQ(m_controller->getIpDomainServer(), QString());
+    qputenv("PATH", path);
+    EXPECT_TRUE(m_errors.isEmpty());
+}
+
+} // namespace
