@@ -12,6 +12,7 @@
 #include "qzdrovakdaemon_config.h"
 #include "qzgreeter_eject_action_executor.h"
 #include "qzgreeter_executer.h"
+#include "remote_access_shortcut.h"
 
 #include <cstdio>
 
@@ -143,6 +144,19 @@ void CommandLine::parse(const QStringList& arguments)
     }
     m_parsed = true;
     buildExecutorChain();
+}
+
+bool CommandLine::createRemoteAccessShortcut(const QString& user, const QString& host, const QString& server,
+                                             const QString& port, const QString& slotId, const QString& targetPath,
+                                             bool smartcard) const
+{
+    const RemoteAccessShortcut shortcut({ { m_profileUser.names().constFirst(), user },
+                                          { m_profileHost.names().constFirst(), host },
+                                          { m_slotId.names().constFirst(), slotId },
+                                          { m_rdpServer.names().constFirst(), server },
+                                          { m_rdpPort.names().constFirst(), port } },
+                                        m_smartcardRdp.names().constFirst(), smartcard);
+    return shortcut.write(targetPath);
 }
 
 QString CommandLine::optionWithValue(const QString& name)

@@ -38,6 +38,11 @@ public:
     // After the root check: the configuration chain.
     std::optional<int> runPrivilegedModes();
 
+    // Writes the remote-access launcher for these session values (the slot
+    // id in hexadecimal) at the target path; false after logging why.
+    bool createRemoteAccessShortcut(const QString& user, const QString& host, const QString& server,
+                                    const QString& port, const QString& slotId, const QString& targetPath,
+                                    bool smartcard) const;
     static QString optionWithValue(const QString& name);
 
     bool printVersion();

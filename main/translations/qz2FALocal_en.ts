@@ -2710,6 +2710,33 @@ from the &apos;root&apos; account</translation>
     </message>
 </context>
 <context>
+    <name>RemoteAccessShortcut</name>
+    <message>
+        <source>Файл .profile не принадлежит пользователю</source>
+        <translation>The .profile file does not belong to the user</translation>
+    </message>
+    <message>
+        <source>Недопустимые символы в пути ярлыка %1</source>
+        <translation>Characters not allowed in the launcher path %1</translation>
+    </message>
+    <message>
+        <source>не удалось открыть файл %1</source>
+        <translation>failed to open file %1</translation>
+    </message>
+    <message>
+        <source>Не удалось изменить владельца ярлыка. Код возврата: %1, errno: %2</source>
+        <translation>Failed to change the owner of the launcher. Return code: %1, errno: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось изменить .profile файл пользователя %1 для изменения метаданных ярлыка. %2</source>
+        <translation>Failed to change the .profile file of user %1 to change the launcher's metadata. %2</translation>
+    </message>
+    <message>
+        <source>Недопустимые символы в пути %1</source>
+        <translation>Characters not allowed in the path %1</translation>
+    </message>
+</context>
+<context>
     <name>ScreenFrame</name>
     <message>
         <source>Назад</source>
