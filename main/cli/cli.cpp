@@ -7,6 +7,7 @@
 #include "local_nopki_executor.h"
 #include "local_pki_executor.h"
 #include "network_nopki_executor.h"
+#include "network_otp_executor.h"
 #include "network_pki_executor.h"
 #include "profile_executor.h"
 #include "qzdrovakdaemon_config.h"
@@ -20,6 +21,7 @@ namespace {
 
 const char kProgramVersion[] = DV_VERSION;
 const char kDaemonConfigPath[] = "/usr/local/etc/qzdrovak/qzdrovakd.conf";
+const char kDefaultApiPath[] = "/api/v4.1";
 constexpr int kMaxPort = 65535;
 
 QCommandLineOption flag(const QString& name, const QString& description)
@@ -463,6 +465,14 @@ void CommandLine::appendLogonModes()
     if (isNetworkInstallRequested()) {
         head.appendNext(std::make_shared<NetworkPkiExecutor>(&m_stream, certificateFiles(), m_parser.value(m_profileUser),
                                                              m_parser.value(m_password)));
+        addGreeterExecutors();
+    }
+    if (isNetworkOtpInstallRequested() || (isNetworkInstallRequested() && isAdditionalOtpRequested())) {
+        const QString path = m_parser.isSet(m_otpPathToApiEndpoint) ? m_parser.value(m_otpPathToApiEndpoint)
+                                                                     : QLatin1String(kDefaultApiPath);
+        head.appendNext(std::make_shared<NetworkOtpExecutor>(
+            &m_stream, isNetworkOtpInstallRequested(), m_parser.value(m_otpServer), m_parser.value(m_otpPort),
+            m_parser.value(m_otpProtocol), m_parser.value(m_otpSystemId), path));
         addGreeterExecutors();
     }
     if (isLocalNoPkiInstallRequested()) {

@@ -1,7 +1,9 @@
 #include "qzgreeter_executer.h"
 
+#include "configuration_controller.h"
 #include "logger.h"
-#include "process_runner.h"
+
+#include <QStandardPaths>
 
 namespace {
 const char kThemeTool[] = "qz-greeter.py";
@@ -14,11 +16,8 @@ QzGreeterExecuter::QzGreeterExecuter(QTextStream* stream, const QString& mode, R
 
 void QzGreeterExecuter::execute()
 {
-    const bool on = m_mode == QLatin1String("on");
-    const ProcessResult result
-        = runProgram(QLatin1String(kThemeTool), { QStringLiteral("-s"), on ? QStringLiteral("on") : QStringLiteral("off") });
-    if (result.exitCode == CommandResult::FailedToStart) {
-        const QString text = tr("Не удалось запустить программу темы входа %1: %2").arg(QLatin1String(kThemeTool), result.errorText);
+    if (QStandardPaths::findExecutable(QLatin1String(kThemeTool)).isEmpty()) {
+        const QString text = tr("Не удалось запустить программу темы входа %1: программа не найдена").arg(QLatin1String(kThemeTool));
         if (m_request == Request::Explicit) {
             log(LogError, text);
             endChain(1);
@@ -27,11 +26,9 @@ void QzGreeterExecuter::execute()
         executeNext();
         return;
     }
-    if (result.exitCode != 0) {
-        log(LogInfo, tr("Ошибка при %1 темы входа Drovakd: %2")
-                         .arg(on ? tr("включении") : tr("отключении"), QString::fromLocal8Bit(result.standardError)));
+    // The wizard's switch: it runs the tool and logs the outcome.
+    ConfigurationController controller(nullptr, nullptr);
+    if (!controller.managmentThemeAuth(m_mode == QLatin1String("on")))
         endChain(1);
-    }
-    log(LogInfo, tr("%1 темы входа Drovakd").arg(on ? tr("Включение") : tr("Отключение")));
     executeNext();
 }

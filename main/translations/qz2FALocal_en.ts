@@ -2601,32 +2601,8 @@ from the &apos;root&apos; account</translation>
 <context>
     <name>QzGreeterExecuter</name>
     <message>
-        <source>Не удалось запустить программу темы входа %1: %2</source>
-        <translation>Failed to start the logon theme tool %1: %2</translation>
-    </message>
-    <message>
-        <source>Ошибка при %1 темы входа Drovakd: %2</source>
-        <translation>Error %1 the Drovakd logon theme: %2</translation>
-    </message>
-    <message>
-        <source>включении</source>
-        <translation>turning on</translation>
-    </message>
-    <message>
-        <source>отключении</source>
-        <translation>turning off</translation>
-    </message>
-    <message>
-        <source>%1 темы входа Drovakd</source>
-        <translation>%1 the Drovakd logon theme</translation>
-    </message>
-    <message>
-        <source>Включение</source>
-        <translation>Turning on</translation>
-    </message>
-    <message>
-        <source>Отключение</source>
-        <translation>Turning off</translation>
+        <source>Не удалось запустить программу темы входа %1: программа не найдена</source>
+        <translation>Failed to start the logon theme tool %1: the program was not found</translation>
     </message>
 </context>
 <context>
@@ -2729,7 +2705,7 @@ from the &apos;root&apos; account</translation>
     </message>
     <message>
         <source>Не удалось изменить .profile файл пользователя %1 для изменения метаданных ярлыка. %2</source>
-        <translation>Failed to change the .profile file of user %1 to change the launcher's metadata. %2</translation>
+        <translation>Failed to change the .profile file of user %1 to change the launcher&apos;s metadata. %2</translation>
     </message>
     <message>
         <source>Недопустимые символы в пути %1</source>

@@ -302,6 +302,30 @@ reset_records
 run --local-no-pki-install
 expect "local no-PKI without the theme tool" 0 "qz-greeter.py" "$reboot_msg"
 
+# ---- One-time-password logon from the shell: the wizard's settings writer,
+# then the PAM stack, then the defaults behind it.
+export PATH="$tools:$plain_path"
+reset_records
+run --network-otp-install --otp-server otp.example.com --otp-port 8443 --otp-protocol https --otp-systemId Drovak
+expect "OTP set-up" 0 "$reboot_msg"
+in_order "OTP: chain order" "Удаленная установка OTP аутентификации [Начало]" \
+    "Удаленная установка OTP аутентификации [Успех]" "Включение темы входа Drovakd" \
+    "Действия при извлечении электронного ключа Orvane - Блокировать сессию пользователя" "$reboot_msg"
+otp_conf=/usr/local/etc/qzdrovak/otp-auth.conf
+for line in "isActive=true" "host=otp.example.com" "port=8443" "protocol=HTTPS" "systemId=Drovak" \
+    "currentPathToApiEndpoint=/api/v4.1"; do
+    grep -qxF "$line" "$otp_conf" || fail "OTP settings lack '$line': $(cat "$otp_conf")"
+done
+echo "ok: OTP settings written"
+grep -q "qz-tf-otp-auth\|otp" /etc/pam.d/common-auth && echo "ok: OTP logon in the PAM stack" \
+    || fail "no OTP include: $(head -3 /etc/pam.d/common-auth)"
+run --network-otp-install --otp-server otp.example.com --otp-port 8443 --otp-protocol HTTP --otp-systemId "a;b" \
+    --otp-path-to-api-endpoint /KelvorEngine/rest
+expect "OTP value the logon module would read altered" 2 "SystemId"
+grep -qxF "systemId=Drovak" "$otp_conf" && echo "ok: refused OTP values left the settings alone" \
+    || fail "settings changed: $(cat "$otp_conf")"
+export PATH="$plain_path"
+
 # ---- Network modes' preconditions on a machine that is in no domain yet.
 echo "127.0.1.1 ws-console.example.com ws-console" >> /etc/hosts
 openssl req -x509 -newkey rsa:2048 -nodes -keyout /tmp/dv-console-ca.key -out /tmp/dv-console-ca.pem \
