@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -46,20 +47,72 @@ bool readIdentity(const std::string& path, FileIdentity& identity, std::string& 
     return true;
 }
 
-// The temporary file of one replacement; removed unless it was renamed.
+const char kTemporaryMarker[] = ".dv";
+const std::size_t kTemporarySuffixLength = 6;
+const char kNameCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+const int kNameAttempts = 100;
+
+std::string directoryOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+std::string baseNameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The name a temporary file of the target gets while it is linked:
+// ".<name>.dv" and six letters or digits, beside the target.
+std::string temporaryPrefix(const std::string& target)
+{
+    return "." + baseNameOf(target) + kTemporaryMarker;
+}
+
+bool isTemporaryOf(const std::string& entry, const std::string& prefix)
+{
+    if (entry.size() != prefix.size() + kTemporarySuffixLength || entry.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    return entry.find_first_not_of(kNameCharacters, prefix.size()) == std::string::npos;
+}
+
+std::string randomTemporaryName(const std::string& target)
+{
+    unsigned char bytes[kTemporarySuffixLength];
+    if (getentropy(bytes, sizeof(bytes)) != 0) {
+        return std::string();
+    }
+    std::string name = directoryOf(target) + "/" + temporaryPrefix(target);
+    for (const unsigned char byte : bytes) {
+        name += kNameCharacters[byte % (sizeof(kNameCharacters) - 1)];
+    }
+    return name;
+}
+
+// The temporary file of one replacement. It is made without a name
+// (O_TMPFILE), so a crash while it is written leaves nothing; it gets a
+// name only for the rename, and is removed unless it was renamed. Where the
+// file system has no unnamed files it is made named from the start.
 class TemporaryFile
 {
 public:
     explicit TemporaryFile(const std::string& target)
-        : m_path(directoryOf(target) + "/." + baseNameOf(target) + ".dvXXXXXX")
+        : m_target(target)
     {
-        m_fd = mkostemp(&m_path[0], O_CLOEXEC);
-        m_created = m_fd >= 0;
+        m_fd = open(directoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+            m_path = directoryOf(target) + "/" + temporaryPrefix(target) + std::string(kTemporarySuffixLength, 'X');
+            m_fd = mkostemp(&m_path[0], O_CLOEXEC);
+            m_named = m_fd >= 0;
+        }
     }
     ~TemporaryFile()
     {
         closeFd();
-        if (m_created && !m_renamed) {
+        if (m_named && !m_renamed) {
             unlink(m_path.c_str());
         }
     }
@@ -68,7 +121,32 @@ public:
 
     bool opened() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
-    const std::string& path() const { return m_path; }
+    // The file's name once it has one, else the target it stands for.
+    const std::string& path() const { return m_named ? m_path : m_target; }
+    // Gives the written file a name beside the target for the rename.
+    bool link()
+    {
+        if (m_named) {
+            return true;
+        }
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+            std::string name = randomTemporaryName(m_target);
+            if (name.empty()) {
+                return false;
+            }
+            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0
+                || (errno == ENOENT && linkat(m_fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
+                m_path = std::move(name);
+                m_named = true;
+                return true;
+            }
+            if (errno != EEXIST) {
+                return false;
+            }
+        }
+        return false;
+    }
     bool close()
     {
         const int rc = ::close(m_fd);
@@ -77,18 +155,7 @@ public:
     }
     void markRenamed() { m_renamed = true; }
 
-    static std::string directoryOf(const std::string& path)
-    {
-        const std::size_t slash = path.rfind('/');
-        return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    }
-
 private:
-    static std::string baseNameOf(const std::string& path)
-    {
-        const std::size_t slash = path.rfind('/');
-        return slash == std::string::npos ? path : path.substr(slash + 1);
-    }
     void closeFd()
     {
         if (m_fd >= 0) {
@@ -97,11 +164,39 @@ private:
         }
     }
 
+    std::string m_target;
     std::string m_path;
     int m_fd = -1;
-    bool m_created = false;
+    bool m_named = false;
     bool m_renamed = false;
 };
+
+// Removes the temporary files of the target that a process killed between
+// naming one and its rename left behind: they are whole copies of a
+// password file. Only safe under the password-file lock, when no other
+// rewrite of ours can be under way.
+void removeStaleTemporaries(const std::string& target)
+{
+    const std::string directory = directoryOf(target);
+    const std::string prefix = temporaryPrefix(target);
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!isTemporaryOf(name, prefix)) {
+            continue;
+        }
+        if (unlinkat(dirfd(dir), name.c_str(), 0) == 0) {
+            moduleLog(LOG_WARNING, "Удален оставшийся временный файл %s/%s", directory.c_str(), name.c_str());
+        } else {
+            moduleLog(LOG_ERR, "Не удалось удалить оставшийся временный файл %s/%s: %s", directory.c_str(),
+                      name.c_str(), std::strerror(errno));
+        }
+    }
+    closedir(dir);
+}
 
 bool writeAll(int fd, const std::string& data)
 {
@@ -135,7 +230,7 @@ bool applyIdentity(int fd, const FileIdentity& identity)
 // The rename is on disk only once the directory is.
 void syncDirectory(const std::string& path)
 {
-    const std::string directory = TemporaryFile::directoryOf(path);
+    const std::string directory = directoryOf(path);
     const FileDescriptor fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0 || fsync(fd.get()) != 0) {
         moduleLog(LOG_WARNING, "Не удалось сбросить на диск каталог %s: %s", directory.c_str(), std::strerror(errno));
@@ -189,6 +284,7 @@ namespace {
 bool install(const std::string& target, const std::string& content, const FileIdentity& identity,
              const std::function<bool(const std::string&)>& beforeRename, std::string& error)
 {
+    removeStaleTemporaries(target);
     TemporaryFile temp(target);
     if (!temp.opened()) {
         error = reason("cannot create a temporary file for", target);
@@ -204,6 +300,10 @@ bool install(const std::string& target, const std::string& content, const FileId
     }
     if (fsync(temp.fd()) != 0) {
         error = reason("cannot flush", temp.path());
+        return false;
+    }
+    if (!temp.link()) {
+        error = reason("cannot name the temporary file of", target);
         return false;
     }
     if (!temp.close()) {

@@ -4,10 +4,12 @@
 #include <string>
 
 // A system file such as /etc/shadow or /etc/group that is only ever
-// replaced whole: the new content goes to a temporary file in the same
-// directory with the original's owner, mode and SELinux context, every write
-// is checked, the data is flushed to disk and the temporary file is renamed
-// over the original. A crash or a full file system leaves either the old or
+// replaced whole: the new content goes to an unnamed temporary file in the
+// same directory with the original's owner, mode and SELinux context, every
+// write is checked, the data is flushed to disk, and the file is named only
+// to be renamed over the original. Temporary files of ours that a killed
+// process left with a name are removed before the next replacement, so the
+// caller holds the password-file lock around replace(). A crash or a full file system leaves either the old or
 // the new file, never a short one. Like the system's account tools it keeps
 // the previous content as a backup under the name followed by "-".
 class AtomicSystemFile
@@ -23,8 +25,8 @@ public:
     // reason when anything failed; the file is then as it was.
     bool replace(const std::string& previous, const std::string& content, std::string& error) const;
 
-    // Runs when a temporary file is complete and flushed, just before its
-    // rename; answering false abandons the replacement there, as a crash
+    // Runs when a temporary file is complete, flushed and named, just before
+    // its rename; answering false abandons the replacement there, as a crash
     // would. For tests of that window.
     void setBeforeRename(std::function<bool(const std::string& target)> hook) { m_beforeRename = std::move(hook); }
 

@@ -1,5 +1,7 @@
 #include "chauthtok_prompts.h"
 
+#include "password_file_editor.h"
+
 #include <security/pam_ext.h>
 
 #include <algorithm>
@@ -57,13 +59,12 @@ int getPasswordType(pam_handle_t* pamh, int tries)
 
 bool parseDaysAnswer(const std::string& answer, std::string& days)
 {
-    try {
-        const int value = std::stoi(answer);
-        days = std::to_string(std::min(std::max(value, kMinDays), kMaxDays));
-        return true;
-    } catch (const std::exception&) {
+    int value = 0;
+    if (!PasswordFileEditor::parseDays(answer, value)) {
         return false;
     }
+    days = std::to_string(std::min(std::max(value, kMinDays), kMaxDays));
+    return true;
 }
 
 std::string getDaysToChangePassword(pam_handle_t* pamh, int tries)

@@ -17,8 +17,8 @@ int getPasswordType(pam_handle_t* pamh, int tries);
 // answers that are no number.
 std::string getDaysToChangePassword(pam_handle_t* pamh, int tries);
 
-// One answer to the days question read as std::stoi reads it, clamped to
-// -1..9999; false when it is no number.
+// One answer to the days question: an optional sign and decimal digits,
+// clamped to -1..9999; false for anything else.
 bool parseDaysAnswer(const std::string& answer, std::string& days);
 
 // Asks the question without echo; false when the conversation gives no

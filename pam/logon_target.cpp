@@ -67,10 +67,12 @@ int readLogonTarget(pam_handle_t* pamh, const params_st& params, std::string& us
 }
 
 ProfileSearch selectProfile(QZAuthNoPKI& auth, const params_st& params, const std::string& user,
-                            const std::string& host)
+                            const std::string& host, NamedToken rule)
 {
     const QZAuthNoPKI::AuthType type = params.net_auth ? QZAuthNoPKI::Network : QZAuthNoPKI::Local;
-    if (!params.serial.empty() || !params.model.empty()) {
+    const bool named = rule == NamedToken::BothParts ? !params.serial.empty() && !params.model.empty()
+                                                     : !params.serial.empty() || !params.model.empty();
+    if (named) {
         moduleLog(LOG_INFO, "Выполняется поиск электронного ключа '%s:%s'", params.serial.c_str(), params.model.c_str());
         if (!auth.findApplet(params.serial, params.model)) {
             moduleLog(LOG_WARNING, "Электронный ключ с серийным номером '%s' и апплетом '%s' не найден!",

@@ -21,7 +21,12 @@ int readLogonTarget(pam_handle_t* pamh, const params_st& params, std::string& us
 // Where the search for the user's profile ended.
 enum class ProfileSearch { NoToken, NoProfile, Found };
 
+// When "applet=" confines the search to the token it names: the logon does
+// so when either its serial or its model is given, the password change only
+// when both are (with one of them it searches every token).
+enum class NamedToken { EitherPart, BothParts };
+
 // Chooses the token: the one the module arguments name, or any holding the
 // profile of the user on this host. Logs each step.
 ProfileSearch selectProfile(QZAuthNoPKI& auth, const params_st& params, const std::string& user,
-                            const std::string& host);
+                            const std::string& host, NamedToken rule);

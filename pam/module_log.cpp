@@ -5,6 +5,9 @@
 #include <security/pam_ext.h>
 
 #include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 void moduleLog(int priority, const char* format, ...)
 {
@@ -12,4 +15,32 @@ void moduleLog(int priority, const char* format, ...)
     va_start(args, format);
     pam_vsyslog(BaseQZWorker::pamh(), priority, format, args);
     va_end(args);
+}
+
+std::string escapedForLog(const char* text, std::size_t maxBytes)
+{
+    if (text == nullptr) {
+        return orNull(text);
+    }
+    std::string escaped;
+    const std::string_view input(text);
+    for (std::size_t i = 0; i < input.size() && i < maxBytes; ++i) {
+        const unsigned char c = static_cast<unsigned char>(input[i]);
+        if (c < 0x20 || c == 0x7f) {
+            char code[5];
+            std::snprintf(code, sizeof(code), "\\x%02x", c);
+            escaped += code;
+        } else {
+            escaped += static_cast<char>(c);
+        }
+    }
+    if (input.size() > maxBytes) {
+        escaped += "...";
+    }
+    return escaped;
+}
+
+void logLibraryLogVariable(const char* prefix)
+{
+    moduleLog(LOG_DEBUG, "%sQZPKCS11_LOG = %s", prefix, escapedForLog(std::getenv("QZPKCS11_LOG")).c_str());
 }

@@ -1,9 +1,21 @@
 #pragma once
 
+#include <cstddef>
 #include <syslog.h>
 
 // Logs through pam_syslog on the PAM handle of the running entry point.
 void moduleLog(int priority, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+#include <string>
+
+// Text from outside the module (an environment variable of the caller) as
+// it may go into a log line: control characters as \xNN, so no one can start
+// a line of their own in root's log, and at most maxBytes of it, with "..."
+// when it was cut.
+std::string escapedForLog(const char* text, std::size_t maxBytes = 256);
+
+// Logs the caller's QZPKCS11_LOG variable, escaped, after prefix.
+void logLibraryLogVariable(const char* prefix);
 
 // A C string for a log line, "(null)" when it is missing.
 inline const char* orNull(const char* text)

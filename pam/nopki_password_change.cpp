@@ -12,6 +12,7 @@
 #include <security/pam_ext.h>
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 #include <unistd.h>
@@ -24,6 +25,10 @@ const int kQuestionTries = 3;
 const char kNoTokenMessage[] = "Электронный ключ не найден. Для смены пароля на профиле обязательно нужен электронный ключ.";
 const char kNoProfileMessage[] =
     "Электронный ключ с профилем не найден. Для смены пароля на профиле обязательно нужен электронный ключ.";
+
+// The services of the batch password tools, which answer every question
+// with the new password.
+const char* const kBatchServices[] = { "chpasswd", "newusers" };
 
 std::string_view viewOf(const SecretString& secret)
 {
@@ -88,7 +93,7 @@ int NoPkiPasswordChange::change()
     }
 
     QZAuthNoPKI auth;
-    switch (selectProfile(auth, m_params, user, host)) {
+    switch (selectProfile(auth, m_params, user, host, NamedToken::BothParts)) {
     case ProfileSearch::NoToken:
         pam_error(m_pamh, "%s", kNoTokenMessage);
         return PAM_TRY_AGAIN;
@@ -97,6 +102,18 @@ int NoPkiPasswordChange::change()
         return PAM_TRY_AGAIN;
     case ProfileSearch::Found:
         break;
+    }
+    if (isBatchService()) {
+        // Nobody can answer a PIN question here: the tool would give the new
+        // password as the PIN and cost a PIN attempt per run. The account is
+        // refused rather than changed without its token.
+        pam_error(m_pamh,
+                  "Пароль пользователя %s хранится в профиле на электронном ключе. "
+                  "Смените его там, где можно ввести PIN-код.",
+                  user.c_str());
+        moduleLog(LOG_ERR, "Пароль пользователя %s хранится на электронном ключе: смена без PIN-кода отклонена",
+                  user.c_str());
+        return PAM_PERM_DENIED;
     }
     try {
         return changeOnToken(auth, user, host);
@@ -269,6 +286,17 @@ bool NoPkiPasswordChange::setLogonPolicyOnlyPin(const std::string& user) const
         return false;
     }
     return m_files.moveToPinGroup(user, contains(groups, kLocalPassGroup), !contains(groups, kLocalPinGroup));
+}
+
+bool NoPkiPasswordChange::isBatchService() const
+{
+    const void* item = nullptr;
+    if (pam_get_item(m_pamh, PAM_SERVICE, &item) != PAM_SUCCESS || item == nullptr) {
+        return false;
+    }
+    const std::string service = static_cast<const char*>(item);
+    return std::any_of(std::begin(kBatchServices), std::end(kBatchServices),
+                       [&](const char* name) { return service == name; });
 }
 
 int NoPkiPasswordChange::refuse(const char* userMessage, const char* logLine) const

@@ -31,6 +31,9 @@ private:
                       SecretString& newPassword);
     int reconfigureAsRoot(const QZAuthNoPKI& auth, const std::string& user, SecretString& newPassword);
     bool setLogonPolicyOnlyPin(const std::string& user) const;
+    // True in the services of the batch password tools, where no person
+    // answers the questions.
+    bool isBatchService() const;
     int refuse(const char* userMessage, const char* logLine) const;
     bool setItem(int type, const SecretString& value) const;
 

@@ -103,6 +103,13 @@ bool parseReply(const std::string& text, Json::Value& reply)
     return true;
 }
 
+// The failures that say the server cannot be reached in time, as opposed to
+// a server that answered badly.
+bool isUnreachable(CURLcode rc)
+{
+    return rc == CURLE_COULDNT_CONNECT || rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_COULDNT_RESOLVE_HOST;
+}
+
 std::string memberText(const Json::Value& reply, const char* name)
 {
     return reply.get(name, "").asString();
@@ -151,37 +158,37 @@ std::string OtpClient::url(const std::string& endpoint) const
 
 bool OtpClient::post(const std::string& endpoint, const Json::Value& body, Json::Value& reply) const
 {
-    return postWith(endpoint, body, reply, m_timeouts);
+    return postWithin(endpoint, body, reply, m_timeouts) == OtpPostOutcome::Answered;
 }
 
 bool OtpClient::postWaitingForUser(const std::string& endpoint, const Json::Value& body, Json::Value& reply) const
 {
-    return postWith(endpoint, body, reply, m_pushTimeouts);
+    return postWithin(endpoint, body, reply, m_pushTimeouts) == OtpPostOutcome::Answered;
 }
 
-bool OtpClient::postWith(const std::string& endpoint, const Json::Value& body, Json::Value& reply,
-                         const OtpTimeouts& timeouts) const
+OtpPostOutcome OtpClient::postWithin(const std::string& endpoint, const Json::Value& body, Json::Value& reply,
+                                     const OtpTimeouts& timeouts) const
 {
     const std::string target = url(endpoint);
     const WipedText payload(serialize(body));
     CurlHandle curl(ensureCurlInitialized() ? curl_easy_init() : nullptr);
     if (!curl) {
         moduleLog(LOG_ERR, "[Error] Не удалось инициализировать curl");
-        return false;
+        return OtpPostOutcome::Failed;
     }
     HeaderList headers(curl_slist_append(nullptr, "Content-type: application/json"));
     ReplyBuffer received;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     if (!headers || !configure(curl.get(), target, payload.text(), headers.get(), received, timeouts, errorBuffer)) {
         moduleLog(LOG_ERR, "[Error] Не удалось инициализировать curl");
-        return false;
+        return OtpPostOutcome::Failed;
     }
 
     const CURLcode rc = curl_easy_perform(curl.get());
     if (rc != CURLE_OK) {
         const char* text = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(rc);
         moduleLog(LOG_ERR, "[Error] Не удалось выполнить запрос к %s, текст ошибки %s", target.c_str(), text);
-        return false;
+        return isUnreachable(rc) ? OtpPostOutcome::Unreachable : OtpPostOutcome::Failed;
     }
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
@@ -189,7 +196,7 @@ bool OtpClient::postWith(const std::string& endpoint, const Json::Value& body, J
     moduleLog(LOG_INFO, "[Info] otp requset endpoint: %s", target.c_str());
     if (status != 200) {
         moduleLog(LOG_ERR, "[Error] Получен ответ с кодом ошибки %ld", status);
-        return false;
+        return OtpPostOutcome::Failed;
     }
-    return parseReply(received.text, reply);
+    return parseReply(received.text, reply) ? OtpPostOutcome::Answered : OtpPostOutcome::Failed;
 }

@@ -19,6 +19,11 @@ struct OtpTimeouts
 extern const OtpTimeouts kOtpRequestTimeouts;
 extern const OtpTimeouts kOtpPushTimeouts;
 
+// How a request ended: with a usable reply, without reaching the server in
+// time (no connection, no name, or the limit ran out), or with an answer
+// that is no usable reply.
+enum class OtpPostOutcome { Answered, Unreachable, Failed };
+
 // The server's answer: "Result" (0 when absent), "ErrorId", "Error" and
 // "Response".
 struct OtpReply
@@ -49,14 +54,17 @@ public:
     bool post(const std::string& endpoint, const Json::Value& body, Json::Value& reply) const;
     // The same with the longer limits of the PUSH verdict.
     bool postWaitingForUser(const std::string& endpoint, const Json::Value& body, Json::Value& reply) const;
+    // The same within the given limits, telling why it failed.
+    OtpPostOutcome postWithin(const std::string& endpoint, const Json::Value& body, Json::Value& reply,
+                              const OtpTimeouts& limits) const;
+
+    // The limits of an ordinary request.
+    const OtpTimeouts& requestTimeouts() const { return m_timeouts; }
 
     // The most reply bytes taken; a longer reply fails the request.
     static const std::size_t kMaxReplySize = 1024 * 1024;
 
 private:
-    bool postWith(const std::string& endpoint, const Json::Value& body, Json::Value& reply,
-                  const OtpTimeouts& timeouts) const;
-
     const OtpSettings& m_settings;
     OtpTimeouts m_timeouts;
     OtpTimeouts m_pushTimeouts;

@@ -22,6 +22,13 @@ bool containsText(const std::string& line, const char* text)
     return line.find(text) != std::string::npos;
 }
 
+// The part of a PAM file line that libpam reads: a '#' starts a comment that
+// runs to the end of the line, so a commented-out include is no include.
+std::string activePart(const std::string& line)
+{
+    return line.substr(0, line.find('#'));
+}
+
 // The distribution by its release files, in the order the configurator
 // decides it; the first that exists wins.
 bool isDebianFamily()
@@ -73,8 +80,9 @@ int checkTokenLogonGate(const OtpSettings& settings, const std::string& user)
     if (!file.is_open()) {
         return 1;
     }
-    std::string line;
-    while (std::getline(file, line)) {
+    std::string text;
+    while (std::getline(file, text)) {
+        const std::string line = activePart(text);
         if (containsText(line, "qz-tf-net-auth_otp")) {
             return 1;
         }

@@ -2,6 +2,9 @@
 
 #include "module_log.h"
 
+#include <algorithm>
+#include <chrono>
+
 const std::string kOtpServerNotAvailable = "SERVER_NOT_AVAILABLE";
 const std::string kOtpUserNotFound = "E_USER_NOT_FOUND";
 const std::string kOtpTokensNotFound = "E_TOKENS_NOT_FOUND";
@@ -46,6 +49,34 @@ struct ProbeCounts
     }
 };
 
+// The one time limit all probes share: what is left of it for the next.
+class ProbeDeadline
+{
+public:
+    explicit ProbeDeadline(const OtpTimeouts& limits)
+        : m_limits(limits)
+        , m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.totalMs))
+    {
+    }
+
+    // False when no time is left.
+    bool remaining(OtpTimeouts& limits) const
+    {
+        const long left = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(m_end - std::chrono::steady_clock::now()).count());
+        if (left <= 0) {
+            return false;
+        }
+        limits.totalMs = left;
+        limits.connectMs = std::min(m_limits.connectMs, left);
+        return true;
+    }
+
+private:
+    OtpTimeouts m_limits;
+    std::chrono::steady_clock::time_point m_end;
+};
+
 int statusOf(const ProbeCounts& counts, const std::string& pamUser)
 {
     if (counts.user == 3) {
@@ -66,10 +97,13 @@ int statusOf(const ProbeCounts& counts, const std::string& pamUser)
 
 } // namespace
 
-std::string checkOtpMethodAvailability(const OtpClient& client, const Json::Value& body, OtpMethod method)
+std::string checkOtpMethodAvailability(const OtpClient& client, const Json::Value& body, OtpMethod method,
+                                       const OtpTimeouts& limits, bool& unreachable)
 {
     Json::Value reply;
-    if (client.post(checkEndpoint(method), body, reply)) {
+    const OtpPostOutcome outcome = client.postWithin(checkEndpoint(method), body, reply, limits);
+    unreachable = outcome == OtpPostOutcome::Unreachable;
+    if (outcome == OtpPostOutcome::Answered) {
         const OtpReply answer = OtpReply::fromJson(reply);
         if (answer.result == 1) {
             moduleLog(LOG_INFO, "Ответ сервера на запрос доступности токена: токен доступен");
@@ -91,11 +125,19 @@ std::vector<int> probeOtpMethods(const OtpClient& client, const std::string& ser
     body["Username"] = serverUser;
     std::vector<int> available;
     ProbeCounts counts;
+    const ProbeDeadline deadline(client.requestTimeouts());
     for (const OtpMethod method : { OtpMethodOtp, OtpMethodPush, OtpMethodSms }) {
         if (method == OtpMethodSms) {
             body["SystemId"] = systemId;
         }
-        const std::string errorId = checkOtpMethodAvailability(client, body, method);
+        OtpTimeouts limits {};
+        bool unreachable = !deadline.remaining(limits);
+        const std::string errorId =
+            unreachable ? kOtpServerNotAvailable : checkOtpMethodAvailability(client, body, method, limits, unreachable);
+        if (unreachable) {
+            moduleLog(LOG_INFO, "OTP сервер не доступен");
+            return { OtpServerNotAvailable };
+        }
         if (errorId.empty()) {
             available.push_back(method);
         } else {

@@ -31,10 +31,16 @@ extern const std::string kOtpMessagingTokenNotFound;
 extern const std::string kOtpMessagingTokenDisabled;
 
 // Empty when the server offers the method to the user in the body, else the
-// server's error identifier (or kOtpServerNotAvailable).
-std::string checkOtpMethodAvailability(const OtpClient& client, const Json::Value& body, OtpMethod method);
+// server's error identifier (or kOtpServerNotAvailable). The request keeps
+// to limits; unreachable tells whether it could not reach the server in time.
+std::string checkOtpMethodAvailability(const OtpClient& client, const Json::Value& body, OtpMethod method,
+                                       const OtpTimeouts& limits, bool& unreachable);
 
 // The available methods in probe order (OTP, PUSH, SMS), or exactly one
 // OtpProbeStatus when there is none. pamUser names the user in the log.
+// The probes share the time limit of one ordinary request, and a probe
+// that cannot reach the server in time ends the probing as
+// OtpServerNotAvailable: a silent or trickling server holds a logon no
+// longer than one request would.
 std::vector<int> probeOtpMethods(const OtpClient& client, const std::string& serverUser,
                                  const std::string& systemId, const std::string& pamUser);

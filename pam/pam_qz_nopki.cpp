@@ -48,7 +48,7 @@ SecretString get_pin(pam_handle_t* pamh, const std::string& label, const params_
 int logonWithToken(pam_handle_t* pamh, const params_st& params, const std::string& user, const std::string& host)
 {
     QZAuthNoPKI auth;
-    if (selectProfile(auth, params, user, host) != ProfileSearch::Found) {
+    if (selectProfile(auth, params, user, host, NamedToken::EitherPart) != ProfileSearch::Found) {
         return PAM_IGNORE;
     }
     const SecretString pin = get_pin(pamh, auth.getTokenLabel(), params);
@@ -82,7 +82,7 @@ int refuseWithMessage(const std::exception& e)
 
 int authenticate(pam_handle_t* pamh, int argc, const char** argv)
 {
-    moduleLog(LOG_DEBUG, "[DEBUG] QZPKCS11_LOG = %s", orNull(std::getenv("QZPKCS11_LOG")));
+    logLibraryLogVariable("[DEBUG] ");
     const params_st& params = *parse_args(argc, argv);
     if (params.debug) {
         moduleLog(LOG_DEBUG, "Serial: %s, Applet: %s", params.serial.c_str(), params.model.c_str());

@@ -63,8 +63,7 @@ SecretString takePin(pam_handle_t* pamh, const std::string& label, const params_
 // had (logged).
 std::string boundFingerprint(const std::string& user)
 {
-    const std::string path = QZAuthPKI::pathToCertificate(user);
-    const std::string fingerprint = QZAuthPKI::certFingerprint(QZAuthPKI::readCert(path), QZAuthPKI::PEM);
+    const std::string fingerprint = QZAuthPKI::certFingerprint(QZAuthPKI::readCert(user), QZAuthPKI::PEM);
     if (fingerprint.empty()) {
         if (!QZAuthPKI::isUserHasCertInHome(user)) {
             moduleLog(LOG_INFO, "У пользователя не найден сертификат в домашнем каталоге");
@@ -167,7 +166,7 @@ int refuse(const params_st& params, const std::exception& e)
 
 int authenticate(pam_handle_t* pamh, int argc, const char** argv)
 {
-    moduleLog(LOG_DEBUG, "QZPKCS11_LOG = %s", orNull(std::getenv("QZPKCS11_LOG")));
+    logLibraryLogVariable("");
     const params_st& params = *parse_args(argc, argv);
     if (params.debug) {
         moduleLog(LOG_DEBUG, "Serial: %s, Applet: %s, Has cert: %i", params.serial.c_str(), params.model.c_str(),

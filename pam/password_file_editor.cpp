@@ -4,7 +4,8 @@
 #include "password_file_lock.h"
 #include "secret_string.h"
 
-#include <initializer_list>
+#include <algorithm>
+#include <unistd.h>
 #include <stdexcept>
 
 const char* const kLocalPinGroup = "qz_local_pin";
@@ -12,41 +13,34 @@ const char* const kLocalPassGroup = "qz_local_pass";
 
 namespace {
 
-// Overwrites the texts it watches when it goes out of scope.
-class WipeGuard
+void wipeText(std::string& text)
 {
-public:
-    WipeGuard(std::vector<std::string>& lines, std::initializer_list<std::string*> texts)
-        : m_lines(lines)
-        , m_texts(texts)
-    {
+    if (!text.empty()) {
+        wipeMemory(&text[0], text.size());
     }
-    ~WipeGuard()
-    {
-        for (std::string* text : m_texts) {
-            wipe(*text);
-        }
-        for (std::string& line : m_lines) {
-            wipe(line);
-        }
-    }
-    WipeGuard(const WipeGuard&) = delete;
-    WipeGuard& operator=(const WipeGuard&) = delete;
+}
 
-private:
-    static void wipe(std::string& text)
-    {
-        if (!text.empty()) {
-            wipeMemory(&text[0], text.size());
-        }
+// Makes room for size bytes in line. A string that grows by itself frees its
+// old buffer as it is, and a password file line can hold a hash: the old
+// content is moved by hand and overwritten instead.
+void reserveWiped(std::string& line, std::size_t size)
+{
+    if (line.capacity() >= size) {
+        return;
     }
-    std::vector<std::string>& m_lines;
-    std::vector<std::string*> m_texts;
-};
+    std::string grown;
+    grown.reserve(size);
+    grown.append(line);
+    wipeText(line);
+    line.swap(grown);
+}
 
 std::vector<std::string> splitLines(const std::string& text)
 {
     std::vector<std::string> lines;
+    // Room for every line at once: a growing vector would free short lines
+    // kept inside it without overwriting them.
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -119,6 +113,7 @@ bool removeMember(std::string& line, const std::string& member)
 
 void appendMember(std::string& line, const std::string& member)
 {
+    reserveWiped(line, line.size() + member.size() + 1);
     if (!line.empty() && line.back() != ':' && line.back() != ',') {
         line += ',';
     }
@@ -146,6 +141,7 @@ PasswordFileEditor::PasswordFileEditor()
 PasswordFileEditor::PasswordFileEditor(Paths paths)
     : m_shadow(std::move(paths.shadow))
     , m_group(std::move(paths.group))
+    , m_groupShadow(std::move(paths.groupShadow))
 {
 }
 
@@ -153,17 +149,30 @@ void PasswordFileEditor::setBeforeRename(const std::function<bool(const std::str
 {
     m_shadow.setBeforeRename(hook);
     m_group.setBeforeRename(hook);
+    m_groupShadow.setBeforeRename(hook);
+}
+
+bool PasswordFileEditor::parseDays(const std::string& days, int& value)
+{
+    // Only an optional sign and decimal digits: the C library's readers
+    // skip blanks and stop at the first stranger, so "0x1F" would read as
+    // 0 (a password that expires at once) and "  12abc" as 12.
+    const std::size_t digits = days.empty() || (days[0] != '-' && days[0] != '+') ? 0 : 1;
+    if (days.size() == digits || days.find_first_not_of("0123456789", digits) != std::string::npos) {
+        return false;
+    }
+    try {
+        value = std::stoi(days);
+        return true;
+    } catch (const std::out_of_range&) {
+        return false;
+    }
 }
 
 bool PasswordFileEditor::isDaysText(const std::string& days)
 {
-    try {
-        std::size_t used = 0;
-        std::stoi(days, &used);
-        return used > 0;
-    } catch (const std::exception&) {
-        return false;
-    }
+    int value = 0;
+    return parseDays(days, value);
 }
 
 int PasswordFileEditor::setMaxDaysInLines(std::vector<std::string>& lines, const std::string& user,
@@ -171,7 +180,8 @@ int PasswordFileEditor::setMaxDaysInLines(std::vector<std::string>& lines, const
 {
     // "Never" is an empty field: the C library and pwck take a literal -1
     // there for a broken line, and the user could no longer log on.
-    const std::string field = isDaysText(days) && std::stoi(days) == -1 ? std::string() : days;
+    int value = 0;
+    const std::string field = parseDays(days, value) && value == -1 ? std::string() : days;
     int changed = 0;
     for (std::string& line : lines) {
         if (!beginsWithField(line, user)) {
@@ -184,7 +194,8 @@ int PasswordFileEditor::setMaxDaysInLines(std::vector<std::string>& lines, const
                       user.c_str());
             continue;
         }
-        line.replace(fourth, fifth - fourth, ":" + field);
+        reserveWiped(line, line.size() + field.size() + 1);
+        line.replace(fourth + 1, fifth - fourth - 1, field);
         ++changed;
     }
     return changed;
@@ -204,38 +215,48 @@ void PasswordFileEditor::moveInGroupLines(std::vector<std::string>& lines, const
     }
 }
 
-bool PasswordFileEditor::readLines(const AtomicSystemFile& file, std::string& content, std::vector<std::string>& lines)
+PasswordFileEditor::LoadedFile::LoadedFile(const AtomicSystemFile& file)
+    : m_file(file)
+{
+}
+
+PasswordFileEditor::LoadedFile::~LoadedFile()
+{
+    wipeText(m_content);
+    wipeText(m_edited);
+    for (std::string& line : m_lines) {
+        wipeText(line);
+    }
+}
+
+bool PasswordFileEditor::LoadedFile::load()
 {
     std::string error;
-    if (!file.read(content, error)) {
-        moduleLog(LOG_ERR, "Не удалось открыть файл %s для чтения", file.path().c_str());
+    if (!m_file.read(m_content, error)) {
+        moduleLog(LOG_ERR, "Не удалось открыть файл %s для чтения", m_file.path().c_str());
         moduleLog(LOG_ERR, "%s", error.c_str());
         return false;
     }
-    lines = splitLines(content);
+    m_lines = splitLines(m_content);
     return true;
 }
 
-bool PasswordFileEditor::editFile(const AtomicSystemFile& file, const LineEdit& edit) const
+bool PasswordFileEditor::LoadedFile::save()
 {
-    const PasswordFileLock lock(file.path());
-    if (!lock.locked()) {
-        return false;
-    }
-    std::string content;
-    std::string edited;
-    std::vector<std::string> lines;
-    const WipeGuard wipe(lines, { &content, &edited });
-    if (!readLines(file, content, lines)) {
-        return false;
-    }
-    if (!edit(lines)) {
-        return false;
-    }
-    joinLines(lines, edited);
+    joinLines(m_lines, m_edited);
+    return install(m_content, m_edited);
+}
+
+bool PasswordFileEditor::LoadedFile::restore()
+{
+    return install(m_edited, m_content);
+}
+
+bool PasswordFileEditor::LoadedFile::install(const std::string& previous, const std::string& content) const
+{
     std::string error;
-    if (!file.replace(content, edited, error)) {
-        moduleLog(LOG_ERR, "Не удалось открыть файл %s для записи", file.path().c_str());
+    if (!m_file.replace(previous, content, error)) {
+        moduleLog(LOG_ERR, "Не удалось открыть файл %s для записи", m_file.path().c_str());
         moduleLog(LOG_ERR, "%s", error.c_str());
         return false;
     }
@@ -244,14 +265,9 @@ bool PasswordFileEditor::editFile(const AtomicSystemFile& file, const LineEdit& 
 
 bool PasswordFileEditor::hasShadowEntry(const std::string& user) const
 {
-    std::string content;
-    std::vector<std::string> lines;
-    const WipeGuard wipe(lines, { &content });
-    if (!readLines(m_shadow, content, lines)) {
-        return false;
-    }
+    LoadedFile shadow(m_shadow);
     // The edit itself on a scratch copy: it must change a line.
-    return setMaxDaysOfUser(lines, user, "0", m_shadow.path());
+    return shadow.load() && setMaxDaysOfUser(shadow.lines(), user, "0", m_shadow.path());
 }
 
 bool PasswordFileEditor::setDaysToChangePassword(const std::string& user, const std::string& days) const
@@ -260,9 +276,12 @@ bool PasswordFileEditor::setDaysToChangePassword(const std::string& user, const 
         moduleLog(LOG_ERR, "Некорректное число дней до смены пароля");
         return false;
     }
-    return editFile(m_shadow, [&](std::vector<std::string>& lines) {
-        return setMaxDaysOfUser(lines, user, days, m_shadow.path());
-    });
+    const PasswordFileLock lock(m_shadow.path());
+    if (!lock.locked()) {
+        return false;
+    }
+    LoadedFile shadow(m_shadow);
+    return shadow.load() && setMaxDaysOfUser(shadow.lines(), user, days, m_shadow.path()) && shadow.save();
 }
 
 bool PasswordFileEditor::moveToPinGroup(const std::string& user, bool removeFromPass, bool addToPin) const
@@ -270,8 +289,31 @@ bool PasswordFileEditor::moveToPinGroup(const std::string& user, bool removeFrom
     if (!removeFromPass && !addToPin) {
         return true;
     }
-    return editFile(m_group, [&](std::vector<std::string>& lines) {
-        moveInGroupLines(lines, user, removeFromPass, addToPin);
-        return true;
-    });
+    const PasswordFileLock lock(m_group.path());
+    if (!lock.locked()) {
+        return false;
+    }
+    // The group shadow file keeps member lists of its own (the text after
+    // the third ':' as in the group file); they change together, as the
+    // system's account tools change them, where the system has that file.
+    const bool withGroupShadow = access(m_groupShadow.path().c_str(), F_OK) == 0;
+    LoadedFile group(m_group);
+    LoadedFile groupShadow(m_groupShadow);
+    if (!group.load() || (withGroupShadow && !groupShadow.load())) {
+        return false;
+    }
+    moveInGroupLines(group.lines(), user, removeFromPass, addToPin);
+    moveInGroupLines(groupShadow.lines(), user, removeFromPass, addToPin);
+    if (!group.save()) {
+        return false;
+    }
+    if (withGroupShadow && !groupShadow.save()) {
+        // The two files must not disagree: the group file goes back.
+        if (!group.restore()) {
+            moduleLog(LOG_ERR, "Файлы %s и %s расходятся в составе групп", m_group.path().c_str(),
+                      m_groupShadow.path().c_str());
+        }
+        return false;
+    }
+    return true;
 }

@@ -13,9 +13,10 @@ extern const char* const kLocalPassGroup;
 // The edits that the password change makes in the shadow and group files
 // itself: the maximum password age of a user and the move of a user to the
 // PIN-only policy group. Each edit is a whole-file rewrite under the system
-// password-file lock through AtomicSystemFile; lines read are wiped before
-// they are released, since the shadow file holds password hashes. The group
-// shadow file is left alone.
+// password-file lock through AtomicSystemFile; every buffer that held a line
+// is wiped before it is released, since the shadow files hold password
+// hashes. A move between the groups changes the group shadow file's member
+// lists too, so the two never disagree.
 class PasswordFileEditor
 {
 public:
@@ -23,12 +24,13 @@ public:
     {
         std::string shadow = "/etc/shadow";
         std::string group = "/etc/group";
+        std::string groupShadow = "/etc/gshadow";
     };
 
     PasswordFileEditor();
     explicit PasswordFileEditor(Paths paths);
 
-    // Forwarded to both files (see AtomicSystemFile::setBeforeRename).
+    // Forwarded to every file (see AtomicSystemFile::setBeforeRename).
     void setBeforeRename(const std::function<bool(const std::string&)>& hook);
 
     // True when the shadow file has a line of the user whose maximum age
@@ -47,14 +49,38 @@ public:
                                  const std::string& file);
     static void moveInGroupLines(std::vector<std::string>& lines, const std::string& user, bool removeFromPass,
                                  bool addToPin);
-    // Whether days reads as a decimal integer the way std::stoi reads it.
+    // Whether days is an optional sign and decimal digits within the range
+    // of int; parseDays also gives its value.
     static bool isDaysText(const std::string& days);
+    static bool parseDays(const std::string& days, int& value);
 
 private:
-    using LineEdit = std::function<bool(std::vector<std::string>&)>;
-    static bool readLines(const AtomicSystemFile& file, std::string& content, std::vector<std::string>& lines);
-    bool editFile(const AtomicSystemFile& file, const LineEdit& edit) const;
+    // One file's content and lines while they are edited, overwritten when
+    // it goes; save() replaces the file with the edited lines, restore()
+    // puts the loaded content back after a save.
+    class LoadedFile
+    {
+    public:
+        explicit LoadedFile(const AtomicSystemFile& file);
+        ~LoadedFile();
+        LoadedFile(const LoadedFile&) = delete;
+        LoadedFile& operator=(const LoadedFile&) = delete;
+
+        bool load();
+        std::vector<std::string>& lines() { return m_lines; }
+        bool save();
+        bool restore();
+
+    private:
+        bool install(const std::string& previous, const std::string& content) const;
+
+        const AtomicSystemFile& m_file;
+        std::string m_content;
+        std::string m_edited;
+        std::vector<std::string> m_lines;
+    };
 
     AtomicSystemFile m_shadow;
     AtomicSystemFile m_group;
+    AtomicSystemFile m_groupShadow;
 };

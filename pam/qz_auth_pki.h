@@ -39,9 +39,13 @@ public:
     static std::string randomizer(std::size_t count);
 
     // The bound certificate file: path, presence, contents, fingerprint.
+    // Presence and contents count only for a regular file in a real .eid
+    // directory, both owned by the user or root and writable by no one
+    // else, and no larger than kMaxBoundFileSize; anything else is no
+    // bound certificate, logged without reading it.
     static std::string pathToCertificate(const std::string& user);
     static bool isUserHasCertInHome(const std::string& user);
-    static std::vector<char> readCert(const std::string& path);
+    static std::vector<char> readCert(const std::string& user);
     static std::string certFingerprint(const std::vector<char>& bytes, CertFormat format);
     // The SHA-1 fingerprint of a DER certificate taken over its bytes as
     // they are, without parsing them; equal to certFingerprint for DER.

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <openssl/evp.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -17,7 +18,8 @@
 
 namespace {
 
-const char kBoundFile[] = "/.eid/authorized_certificates";
+const char kEidDirectory[] = "/.eid";
+const char kBoundFileName[] = "authorized_certificates";
 const std::size_t kPasswdBufferSize = 16384;
 
 // A user name that could leave the home directory as a path component.
@@ -26,18 +28,104 @@ bool unsafeAsPath(const std::string& user)
     return user.empty() || user == "." || user == ".." || user.find('/') != std::string::npos;
 }
 
-// Opens the file for reading only when it is a regular file: a FIFO or
-// device planted at the name must neither block nor feed the logon.
-int openRegularFile(const std::string& path, struct stat& info)
+// Where a user's bound file lives and who may own it: the account's home
+// and uid, or /home/<user> with only root as a trusted owner when the name
+// has no account here.
+struct BoundFileHome
 {
-    if (path.empty()) {
-        return -1;
+    std::string home;
+    uid_t owner = 0;
+};
+
+bool boundFileHome(const std::string& user, BoundFileHome& result)
+{
+    if (unsafeAsPath(user)) {
+        return false;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    passwd entry {};
+    passwd* found = nullptr;
+    std::vector<char> buffer(kPasswdBufferSize);
+    const bool known = ::getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found) == 0
+        && found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] != '\0';
+    result.home = known ? std::string(found->pw_dir) : "/home/" + user;
+    result.owner = known ? found->pw_uid : 0;
+    return true;
+}
+
+// The reason a file or directory cannot be trusted with the user's binding,
+// or null: it must belong to the user or root and be writable by nobody
+// else, as the SSH server demands of authorized_keys.
+const char* untrustedReason(const struct stat& info, uid_t owner)
+{
+    if (info.st_uid != owner && info.st_uid != 0) {
+        return "чужой владелец";
+    }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return "запись разрешена группе или остальным";
+    }
+    return nullptr;
+}
+
+void logRefusedBoundFile(const std::string& path, const char* reason)
+{
+    moduleLog(LOG_WARNING, "Файл привязанного сертификата %s не принят: %s", path.c_str(), reason);
+}
+
+// The .eid directory of the home, opened without following a link planted
+// at its name and only when it is trusted; -1 otherwise (logged unless it
+// is simply missing).
+int openEidDirectory(const BoundFileHome& place)
+{
+    const std::string path = place.home + kEidDirectory;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
+        if (errno != ENOENT) {
+            logRefusedBoundFile(path, errno == ELOOP || errno == ENOTDIR ? "не каталог" : std::strerror(errno));
+        }
         return -1;
     }
+    struct stat info {};
+    const char* reason = ::fstat(fd, &info) != 0 ? "нет сведений о каталоге" : untrustedReason(info, place.owner);
+    if (reason != nullptr) {
+        logRefusedBoundFile(path, reason);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Opens the user's bound file for reading when it is a trusted regular file
+// no larger than the bound: a link, FIFO or device planted at the name is
+// never opened through, and nothing is read before the checks pass. -1
+// otherwise (logged unless the file is simply missing).
+int openBoundFile(const std::string& user, struct stat& info)
+{
+    BoundFileHome place;
+    if (!boundFileHome(user, place)) {
+        return -1;
+    }
+    const FileDescriptor directory(openEidDirectory(place));
+    if (directory.get() < 0) {
+        return -1;
+    }
+    const std::string path = place.home + kEidDirectory + "/" + kBoundFileName;
+    const int fd = ::openat(directory.get(), kBoundFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) {
+            logRefusedBoundFile(path, errno == ELOOP ? "символическая ссылка" : std::strerror(errno));
+        }
+        return -1;
+    }
+    const char* reason = nullptr;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reason = "не обычный файл";
+    } else if (info.st_size > QZAuthPKI::kMaxBoundFileSize) {
+        reason = "слишком велик";
+    } else {
+        reason = untrustedReason(info, place.owner);
+    }
+    if (reason != nullptr) {
+        logRefusedBoundFile(path, reason);
         ::close(fd);
         return -1;
     }
@@ -66,35 +154,25 @@ std::vector<char> readAll(int fd, std::size_t size)
 
 std::string QZAuthPKI::pathToCertificate(const std::string& user)
 {
-    if (unsafeAsPath(user)) {
+    BoundFileHome place;
+    if (!boundFileHome(user, place)) {
         return std::string();
     }
-    passwd entry {};
-    passwd* found = nullptr;
-    std::vector<char> buffer(kPasswdBufferSize);
-    const bool known = ::getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found) == 0
-        && found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] != '\0';
-    const std::string home = known ? std::string(found->pw_dir) : "/home/" + user;
-    return home + kBoundFile;
+    return place.home + kEidDirectory + "/" + kBoundFileName;
 }
 
 bool QZAuthPKI::isUserHasCertInHome(const std::string& user)
 {
     struct stat info {};
-    const FileDescriptor fd(openRegularFile(pathToCertificate(user), info));
+    const FileDescriptor fd(openBoundFile(user, info));
     return fd.get() >= 0;
 }
 
-std::vector<char> QZAuthPKI::readCert(const std::string& path)
+std::vector<char> QZAuthPKI::readCert(const std::string& user)
 {
     struct stat info {};
-    const FileDescriptor fd(openRegularFile(path, info));
+    const FileDescriptor fd(openBoundFile(user, info));
     if (fd.get() < 0) {
-        return std::vector<char>();
-    }
-    if (info.st_size > kMaxBoundFileSize) {
-        moduleLog(LOG_WARNING, "Файл привязанного сертификата %s слишком велик: %ld байт", path.c_str(),
-                  static_cast<long>(info.st_size));
         return std::vector<char>();
     }
     return readAll(fd.get(), static_cast<std::size_t>(info.st_size));

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -139,21 +140,76 @@ TEST_F(AtomicSystemFileTest, FullFileSystemLeavesTheOriginal)
 TEST_F(AtomicSystemFileTest, EditorReportsAnAbandonedRewrite)
 {
     const std::string group = dir.path() + "/group";
+    const std::string groupShadow = dir.path() + "/gshadow";
     writeAll(group, "qz_local_pin:x:1001:\nqz_local_pass:x:1002:ann\n");
-    PasswordFileEditor editor(PasswordFileEditor::Paths { path, group });
+    writeAll(groupShadow, "qz_local_pin:!::\nqz_local_pass:!::ann\n");
+    PasswordFileEditor editor(PasswordFileEditor::Paths { path, group, groupShadow });
     editor.setBeforeRename([](const std::string&) { return false; });
 
     EXPECT_FALSE(editor.setDaysToChangePassword("ann", "30"));
     EXPECT_FALSE(editor.moveToPinGroup("ann", true, true));
 
     EXPECT_EQ(readAll(group), "qz_local_pin:x:1001:\nqz_local_pass:x:1002:ann\n");
-    expectOriginalKept({ "group", "shadow" });
+    EXPECT_EQ(readAll(groupShadow), "qz_local_pin:!::\nqz_local_pass:!::ann\n");
+    expectOriginalKept({ "group", "gshadow", "shadow" });
 
     editor.setBeforeRename(nullptr);
     EXPECT_TRUE(editor.setDaysToChangePassword("ann", "30"));
     EXPECT_TRUE(editor.moveToPinGroup("ann", true, true));
     EXPECT_EQ(readAll(path), "root:$6$hash:19000:0:99999:7:::\nann:$6$h1:19000:0:30:7:::\n");
     EXPECT_EQ(readAll(group), "qz_local_pin:x:1001:ann\nqz_local_pass:x:1002:\n");
+    EXPECT_EQ(readAll(groupShadow), "qz_local_pin:!::ann\nqz_local_pass:!::\n");
+}
+
+// A move that the group shadow file cannot take leaves the group file as it
+// was: the two never disagree.
+TEST_F(AtomicSystemFileTest, GroupShadowFailurePutsTheGroupFileBack)
+{
+    const std::string group = dir.path() + "/group";
+    const std::string groupShadow = dir.path() + "/gshadow";
+    const std::string groups = "qz_local_pin:x:1001:\nqz_local_pass:x:1002:ann\n";
+    const std::string groupShadows = "qz_local_pin:!::\nqz_local_pass:!::ann\n";
+    writeAll(group, groups);
+    writeAll(groupShadow, groupShadows);
+    PasswordFileEditor editor(PasswordFileEditor::Paths { path, group, groupShadow });
+    editor.setBeforeRename([&](const std::string& target) { return target != groupShadow; });
+
+    EXPECT_FALSE(editor.moveToPinGroup("ann", true, true));
+
+    EXPECT_EQ(readAll(group), groups);
+    EXPECT_EQ(readAll(groupShadow), groupShadows);
+}
+
+// A process killed with a named temporary file (a full copy of the shadow
+// file) on disk: the next change removes it and succeeds.
+TEST_F(AtomicSystemFileTest, CrashBeforeTheRenameLeavesNothingAfterTheNextChange)
+{
+    const std::string group = dir.path() + "/group";
+    writeAll(group, "qz_local_pin:x:1001:\n");
+    PasswordFileEditor editor(PasswordFileEditor::Paths { path, group, dir.path() + "/gshadow" });
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        editor.setBeforeRename([&](const std::string& target) {
+            if (target == path) {
+                _exit(0); // killed with the temporary file written and named
+            }
+            return true;
+        });
+        editor.setDaysToChangePassword("ann", "30");
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the crash was injected";
+    const std::vector<std::string> left = entriesOf(dir.path());
+    ASSERT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& n) { return n.rfind(".shadow.dv", 0) == 0; }), 1)
+        << "the injected crash left the named temporary file";
+
+    EXPECT_TRUE(editor.setDaysToChangePassword("ann", "45"));
+
+    EXPECT_EQ(readAll(path), "root:$6$hash:19000:0:99999:7:::\nann:$6$h1:19000:0:45:7:::\n");
+    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string> { "group", "shadow", "shadow-" }));
 }
 
 } // namespace

@@ -83,6 +83,7 @@ expect_auth alice Alice-Pass-1 dv-plain failure "generated: the old account pass
 [[ $(max_days alice) == 30 ]] && ok "generated: maximum age 30" || fail "generated: maximum age $(max_days alice)"
 in_group qz_local_pin alice && ! in_group qz_local_pass alice && ok "generated: PIN only" \
     || fail "generated: groups $(id -nG alice)"
+grpck_out=$(grpck -r 2>&1) && ok "generated: grpck finds group and gshadow in step" || fail "grpck: $grpck_out"
 
 # Root, typed password and no maximum age.
 printf '%s\n' "$pin" manual Typed-Bob-42 -1 | run_passwd "root, typed password" success passwd bob
@@ -105,6 +106,20 @@ printf '%s\n' "$pin" | run_passwd "user's own change without expiry" failure run
 expect_auth dave Dave-Pass-1 dv-plain success "refusals: neither the PIN nor an empty password became the password"
 expect_auth dave "$pin" dv-e2e success "refusals: the token still holds the account password"
 
+# chpasswd answers every question with the new password: for a user whose
+# password is on the token it is refused without asking, however often it
+# runs (a PIN attempt per run would lock the token), and the account stays;
+# a user without a profile gets the distribution's change.
+for run in 1 2 3 4 5 6 7 8 9 10 11 12; do
+    out=$(echo "dave:Batch-Dave-9" | chpasswd 2>&1) && fail "chpasswd run $run changed dave: $out"
+done
+[[ $out == *"хранится в профиле на электронном ключе"* ]] && ok "chpasswd: refusal says why" \
+    || fail "chpasswd: message: $out"
+expect_auth dave Dave-Pass-1 dv-plain success "chpasswd: the account password of a token user is unchanged"
+expect_auth dave "$pin" dv-e2e success "chpasswd: twelve runs spent no PIN attempt"
+echo "carol:Batch-Carol-2" | chpasswd || fail "chpasswd for a user without a profile"
+expect_auth carol Batch-Carol-2 dv-plain success "chpasswd: a user without a profile is changed as before"
+
 # A user's own change of an expired password: old password from the token,
 # the typed new one into the token and the account.
 chage -d 0 erin || fail "chage erin"
@@ -112,6 +127,7 @@ printf '%s\n' "$pin" Fresh-Erin-77 | run_passwd "user, expired password" success
 expect_auth erin Fresh-Erin-77 dv-plain success "expired: the account has the new password"
 expect_auth erin "$pin" dv-e2e success "expired: the no-PKI logon passes with it"
 
+grpck_out=$(grpck -r 2>&1) && ok "grpck: clean after every change" || fail "grpck: $grpck_out"
 pwck -r >/dev/null 2>&1; rc=$?
 # 0 clean; 2 only for the fixture's system users without home directories.
 pwck -r 2>&1 | grep -E 'alice|bob|carol|dave|erin' && fail "pwck complains about the changed users" \

@@ -51,9 +51,9 @@ std::string readFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> membersOf(const std::string& group)
+std::vector<std::string> membersOf(const std::string& group, const std::string& file = "/etc/group")
 {
-    std::istringstream lines(readFile("/etc/group"));
+    std::istringstream lines(readFile(file));
     std::string line;
     while (std::getline(lines, line)) {
         if (line.compare(0, group.size() + 1, group + ":") != 0) {
@@ -86,6 +86,17 @@ long maxDays(const std::string& user)
 std::string checkerFindings()
 {
     return runCommand({ "pwck", "-r" }).out;
+}
+
+// The group checker must find nothing at all, and the group shadow file's
+// member lists of the policy groups must be the group file's.
+void expectGroupFilesAgree()
+{
+    const CommandOutput grpck = runCommand({ "grpck", "-r" });
+    EXPECT_EQ(grpck.status, 0) << grpck.out;
+    for (const char* group : { "qz_local_pin", "qz_local_pass" }) {
+        EXPECT_EQ(membersOf(group, "/etc/gshadow"), membersOf(group)) << group;
+    }
 }
 
 // The process's real user id for a while, the effective one staying root:
@@ -149,9 +160,9 @@ protected:
         for (const std::string& arg : args) {
             moduleLine += " " + arg;
         }
-        dir.write(kService, { "auth required " + std::string(DV_PAM_PROBE_MODULE) + " " + authProbe, moduleLine,
+        dir.write(service, { "auth required " + std::string(DV_PAM_PROBE_MODULE) + " " + authProbe, moduleLine,
                               std::string("password required ") + DV_PAM_PROBE_MODULE + " report" });
-        PamTransaction pam(dir, kService, user, conversation);
+        PamTransaction pam(dir, service, user, conversation);
         if (!authProbe.empty()) {
             EXPECT_EQ(pam.authenticate(), PAM_SUCCESS);
         }
@@ -188,6 +199,7 @@ protected:
 
     CK_SLOT_ID slot = 0;
     std::string user;
+    std::string service = kService;
     dvprobe::ProbeReport after;
 };
 
@@ -256,6 +268,7 @@ TEST_P(RootChangeTest, RewritesTokenShadowAndGroups)
     EXPECT_EQ(status.st_uid, shadowStatus.st_uid);
     EXPECT_EQ(status.st_gid, shadowStatus.st_gid);
     EXPECT_EQ(checkerFindings(), findingsBefore) << "pwck finds nothing new";
+    expectGroupFilesAgree();
     EXPECT_FALSE(log.containsFragment(profile.password)) << "the password must never be logged";
     EXPECT_FALSE(log.containsFragment(kPin)) << "the PIN must never be logged";
 }
@@ -270,9 +283,80 @@ INSTANTIATE_TEST_SUITE_P(
         RootCase { "generated_without_groups", {}, "авто", nullptr, "0", QZ_PASSWORD_TYPE_AUTO, 0, true, false },
         RootCase { "typed_keeps_groups", { "qz_local_pin", "qz_local_pass" }, "manual", "Typed-Pass-42", "-5",
                    QZ_PASSWORD_TYPE_MANUAL, -1, true, true },
-        RootCase { "typed_russian_word", { "qz_local_pass" }, "ручной", "Другой-Pass-7", "45 days",
+        RootCase { "typed_russian_word", { "qz_local_pass" }, "ручной", "Другой-Pass-7", "+45",
                    QZ_PASSWORD_TYPE_MANUAL, 45, false, true }),
     [](const ::testing::TestParamInfo<RootCase>& info) { return std::string(info.param.name); });
+
+// With only the serial or only the model in "applet=", the change looks on
+// every token, so a profile on another token than the named one is found.
+TEST_F(ChauthtokTest, HalfAnAppletArgumentSearchesEveryToken)
+{
+    writeProfile(user, QZ_PASSWORD_TYPE_MANUAL);
+    for (const char* applet : { "applet=FFFF0000", "applet=Gost2" }) {
+        conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+        conversation.answer(PAM_PROMPT_ECHO_ON, "manual");
+        conversation.answer(PAM_PROMPT_ECHO_OFF, "Half-Applet-5");
+        conversation.answer(PAM_PROMPT_ECHO_ON, "30");
+
+        EXPECT_EQ(chauthtok(0, { applet }), PAM_SUCCESS) << applet;
+        EXPECT_EQ(stored().password, "Half-Applet-5") << applet;
+        EXPECT_TRUE(log.contains(LOG_INFO, "Выполняется поиск профиля на всех апплетах")) << applet;
+    }
+}
+
+// The batch password tools answer every question with the new password:
+// there the module asks nothing, refuses a user whose password lives on a
+// token present (no PIN attempt is spent) and lets the others through to
+// the distribution's change.
+struct BatchCase
+{
+    const char* name;
+    const char* service;
+    bool withProfile;
+    int result;
+};
+
+void PrintTo(const BatchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BatchServiceTest : public ChauthtokTest, public ::testing::WithParamInterface<BatchCase>
+{
+};
+
+TEST_P(BatchServiceTest, AsksNoPinWhereNobodyCanAnswer)
+{
+    const BatchCase& c = GetParam();
+    if (c.withProfile) {
+        writeProfile(user, QZ_PASSWORD_TYPE_MANUAL);
+    }
+    service = c.service;
+    const std::string shadow = readFile("/etc/shadow");
+    for (int i = 0; i < 8; ++i) {
+        conversation.answer(PAM_PROMPT_ECHO_OFF, "Batch-New-Pass-1");
+    }
+
+    EXPECT_EQ(chauthtok(0), c.result);
+
+    EXPECT_TRUE(conversation.prompts().empty());
+    EXPECT_EQ(tokens.userPinFailures(slot), 0U) << "no PIN attempt spent";
+    EXPECT_EQ(readFile("/etc/shadow"), shadow);
+    if (c.withProfile) {
+        EXPECT_EQ(conversation.textsOf(PAM_ERROR_MSG),
+                  std::vector<std::string> { "Пароль пользователя " + user
+                                             + " хранится в профиле на электронном ключе. Смените его там, где можно "
+                                               "ввести PIN-код." });
+        EXPECT_EQ(stored().password, kOldPassword);
+        EXPECT_FALSE(after.hasAuthtok) << "nothing reaches the account's own change";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Services, BatchServiceTest,
+                         ::testing::Values(BatchCase { "chpasswd_with_profile", "chpasswd", true, PAM_PERM_DENIED },
+                                           BatchCase { "newusers_with_profile", "newusers", true, PAM_PERM_DENIED },
+                                           BatchCase { "chpasswd_without_profile", "chpasswd", false, PAM_TRY_AGAIN }),
+                         [](const ::testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ChauthtokTest, PinKeptByTheLogonIsNotAsked)
 {
@@ -419,7 +503,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MissingCase { "any_token", {},
                       "Электронный ключ с профилем не найден. Для смены пароля на профиле обязательно нужен электронный ключ." },
-        MissingCase { "named_token_absent", { "applet=FFFF0000" },
+        MissingCase { "named_token_absent", { "applet=FFFF0000:Lumen" },
                       "Электронный ключ не найден. Для смены пароля на профиле обязательно нужен электронный ключ." },
         MissingCase { "named_token_without_profile", { "applet=0A1B2C3D" },
                       "Электронный ключ с профилем не найден. Для смены пароля на профиле обязательно нужен электронный ключ." }),

@@ -37,6 +37,27 @@ TEST_F(NoPkiModuleTest, PromptedPinHandsTheStoredPasswordOn)
     EXPECT_TRUE(log.contains(LOG_DEBUG, std::string("[DEBUG] QZPKCS11_LOG = ") + (libraryLog ? libraryLog : "(null)")));
 }
 
+// Through a set-user-ID program the caller owns the environment: the
+// library's log variable reaches root's log escaped and cut short, so no one
+// can write lines of their own there.
+TEST_F(NoPkiModuleTest, CallersLibraryLogVariableIsEscapedAndBounded)
+{
+    const char* previous = std::getenv("QZPKCS11_LOG");
+    const std::string saved = previous != nullptr ? previous : "";
+    const std::string lines = "/tmp/x\nroot: session opened\r\x1b[2K";
+    const std::string planted = lines + std::string(400, 'A');
+    ASSERT_EQ(setenv("QZPKCS11_LOG", planted.c_str(), 1), 0);
+
+    authenticate("ivanov");
+
+    previous != nullptr ? setenv("QZPKCS11_LOG", saved.c_str(), 1) : unsetenv("QZPKCS11_LOG");
+    const std::string shown = "/tmp/x\\x0aroot: session opened\\x0d\\x1b[2K";
+    EXPECT_TRUE(log.contains(LOG_DEBUG, "[DEBUG] QZPKCS11_LOG = " + shown + std::string(256 - lines.size(), 'A') + "..."));
+    for (const PamLogRecord& record : log.records()) {
+        EXPECT_EQ(record.text.find_first_of("\n\r\x1b"), std::string::npos) << record.text;
+    }
+}
+
 TEST_F(NoPkiModuleTest, PinFromAnEarlierModuleIsUsedWithoutPrompt)
 {
     const CK_SLOT_ID slot = tokens.insert({ "0A1B2C3D", "Orvane Lumen", "T", kPin });

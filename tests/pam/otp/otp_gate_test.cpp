@@ -106,6 +106,17 @@ TEST_F(OtpGateTest, OtpLineBeforeTheTokenLineAsksWithoutLookingAtTheToken)
     EXPECT_FALSE(log.containsFragment("найден профиль")) << "the token is not looked at";
 }
 
+// A commented-out include is no include, whichever line it would have been.
+TEST_F(OtpGateTest, CommentedOutIncludesDoNotCount)
+{
+    tokenWithProfile("ivanov", "EXAMPLE");
+    familyFile.write("#auth include qz-tf-net-auth_nopki\n  # auth include qz-tf-net-auth\nauth required pam_env.so\n");
+    EXPECT_TRUE(askedForOtp()) << "only commented-out token includes: asked";
+
+    familyFile.write("# auth include qz-tf-net-auth_otp\nauth include qz-tf-net-auth_nopki # token first\n");
+    EXPECT_FALSE(askedForOtp()) << "the commented-out OTP line does not come first; the live token line does";
+}
+
 TEST_F(OtpGateTest, TokenOfAnotherDomainOrNoTokenAsks)
 {
     familyFile.write("auth include qz-tf-net-auth_nopki\n");

@@ -7,6 +7,7 @@
 #include "otp_certificate.h"
 #include "otp_client.h"
 #include "otp_host.h"
+#include "otp_probe.h"
 #include "otp_settings.h"
 #include "pam_syslog_capture.h"
 #include "temp_dir.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -212,6 +214,65 @@ TEST_F(OtpClientTest, PushVerdictWaitsLongerThanOtherRequests)
     EXPECT_FALSE(ok) << "2 s is beyond the ordinary limit";
     Json::Value reply;
     EXPECT_TRUE(post(reply, true)) << "and within the PUSH limit";
+}
+
+// The three probes share the limit of one ordinary request, and one that
+// cannot reach the server in time ends the probing: a silent or trickling
+// server holds a logon for one limit, not three.
+struct ProbeDeadlineCase
+{
+    const char* name;
+    const char* probeReply; // the reply to each of the three probes
+    std::size_t probesSent;
+};
+
+class OtpProbeDeadlineTest : public OtpClientTest, public ::testing::WithParamInterface<ProbeDeadlineCase>
+{
+};
+
+TEST_P(OtpProbeDeadlineTest, UnreachableServerEndsTheProbing)
+{
+    const ProbeDeadlineCase& c = GetParam();
+    Json::Value script;
+    for (const char* endpoint :
+         { "/CheckOtpAuthAvailability", "/CheckPushAuthAvailability", "/CheckMessagingAuthAvailability" }) {
+        script[endpoint] = parseJson(c.probeReply);
+    }
+    server.script(script);
+    const OtpClient client(settings, kTestTimeouts, kTestPushTimeouts);
+
+    EXPECT_EQ(probeOtpMethods(client, "example.com\\ivanov", "Drovak", "ivanov"),
+              std::vector<int> { OtpServerNotAvailable });
+
+    EXPECT_EQ(server.paths().size(), c.probesSent);
+    EXPECT_TRUE(log.contains(LOG_INFO, "OTP сервер не доступен"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, OtpProbeDeadlineTest,
+    ::testing::Values(
+        ProbeDeadlineCase { "silent", R"({"silent": true})", 1 },
+        // Each answer comes within the limit of a request, but the second
+        // would end after the shared one.
+        ProbeDeadlineCase { "trickling",
+                            R"({"delay": 1.0, "json": {"Result": -1, "ErrorId": "E_USER_NOT_FOUND"}})", 2 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OtpClientTest, RefusedConnectionEndsTheProbingAtOnce)
+{
+    settings.set("port", std::to_string(FakeOtpServer::unusedPort()));
+    const OtpClient client(settings, kTestTimeouts, kTestPushTimeouts);
+
+    EXPECT_EQ(probeOtpMethods(client, "example.com\\ivanov", "Drovak", "ivanov"),
+              std::vector<int> { OtpServerNotAvailable });
+
+    const std::vector<PamLogRecord> records = log.records();
+    EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                            [](const PamLogRecord& r) {
+                                return r.text.find("[Error] Не удалось выполнить запрос к") != std::string::npos;
+                            }),
+              1)
+        << "one refused connection is enough";
 }
 
 TEST_F(OtpClientTest, OversizedReplyIsRefused)

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <syslog.h>
 
 namespace {
@@ -324,6 +325,90 @@ TEST_F(PkiBoundFileTest, CertificateWithoutIdDoesNotHideTheUsers)
     EXPECT_EQ(authenticate("ivanov"), PAM_SUCCESS);
 }
 
+// The bound file is trusted only as the SSH server trusts authorized_keys: a
+// regular file, reached without links, owned by the user or root and
+// writable by no one else. Anything else is no bound certificate, and the
+// file behind a link is never opened.
+enum class Tamper { ShadowLink, EidLink, GroupWritable, OtherWritableDirectory, ForeignOwner, UserOwned };
+
+struct TrustCase
+{
+    const char* name;
+    Tamper tamper;
+    const char* logged; // the refusal's reason; null when the logon succeeds
+};
+
+const TrustCase kTrustCases[] = {
+    { "LinkToShadow", Tamper::ShadowLink, "символическая ссылка" },
+    { "EidDirectoryIsALink", Tamper::EidLink, "не каталог" },
+    { "GroupWritableFile", Tamper::GroupWritable, "запись разрешена группе или остальным" },
+    { "WorldWritableDirectory", Tamper::OtherWritableDirectory, "запись разрешена группе или остальным" },
+    { "OwnedBySomeoneElse", Tamper::ForeignOwner, "чужой владелец" },
+    { "OwnedByTheUser", Tamper::UserOwned, nullptr },
+};
+
+class PkiBoundFileTrustTest : public PkiBoundFileTest, public ::testing::WithParamInterface<TrustCase>
+{
+protected:
+    void TearDown() override { runCommand({ "userdel", kUser }); }
+
+    // Plants the case's file for the account kUser (home /home/<kUser>).
+    void plant(Tamper tamper)
+    {
+        const std::string path = bind(kUser, pemOf(certificate));
+        const std::string eid = "/home/" + std::string(kUser) + "/.eid";
+        switch (tamper) {
+        case Tamper::ShadowLink:
+            ASSERT_EQ(std::remove(path.c_str()), 0);
+            ASSERT_EQ(symlink("/etc/shadow", path.c_str()), 0);
+            break;
+        case Tamper::EidLink:
+            ASSERT_EQ(runCommand({ "mv", eid, eid + "-real" }).status, 0);
+            ASSERT_EQ(symlink((eid + "-real").c_str(), eid.c_str()), 0);
+            break;
+        case Tamper::GroupWritable:
+            ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+            break;
+        case Tamper::OtherWritableDirectory:
+            ASSERT_EQ(chmod(eid.c_str(), 0777), 0);
+            break;
+        case Tamper::ForeignOwner:
+            ASSERT_EQ(chown(path.c_str(), 54321, 54321), 0);
+            break;
+        case Tamper::UserOwned:
+            ASSERT_EQ(runCommand({ "chown", "-R", kUser, eid }).status, 0);
+            break;
+        }
+    }
+
+    static constexpr const char* kUser = "kuznetsov";
+};
+
+TEST_P(PkiBoundFileTrustTest, OnlyATrustedRegularFileBindsTheUser)
+{
+    const TrustCase& c = GetParam();
+    ASSERT_EQ(runCommand({ "useradd", "-M", "-d", "/home/" + std::string(kUser), kUser }).status, 0);
+    plant(c.tamper);
+    if (HasFatalFailure()) {
+        return;
+    }
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+
+    if (c.logged == nullptr) {
+        EXPECT_EQ(authenticate(kUser), PAM_SUCCESS);
+        EXPECT_EQ(authenticate(kUser, { "has_cert" }), kModuleIgnored);
+        return;
+    }
+    EXPECT_EQ(authenticate(kUser), PAM_AUTHINFO_UNAVAIL);
+    EXPECT_TRUE(log.containsFragment(kNoBoundFileError));
+    EXPECT_TRUE(log.containsFragment(std::string(" не принят: ") + c.logged)) << "the refusal names its reason";
+    EXPECT_TRUE(conversation.prompts().empty());
+    EXPECT_EQ(authenticate(kUser, { "has_cert" }), PAM_USER_UNKNOWN);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trust, PkiBoundFileTrustTest, ::testing::ValuesIn(kTrustCases),
+                         [](const ::testing::TestParamInfo<TrustCase>& info) { return info.param.name; });
+
 // Which token is used.
 class PkiTokenChoiceTest : public PkiBench
 {
@@ -432,6 +517,18 @@ TEST_P(PkiUnsupportedTest, RefusedOrSkipped)
 
 INSTANTIATE_TEST_SUITE_P(Unsupported, PkiUnsupportedTest, ::testing::ValuesIn(kUnsupportedCases),
                          [](const ::testing::TestParamInfo<UnsupportedCase>& info) { return info.param.name; });
+
+TEST_F(PkiBoundFileTest, CallersLibraryLogVariableIsLoggedEscaped)
+{
+    const char* previous = std::getenv("QZPKCS11_LOG");
+    const std::string saved = previous != nullptr ? previous : "";
+    ASSERT_EQ(setenv("QZPKCS11_LOG", "x\nFAKE: accepted", 1), 0);
+
+    authenticate("ivanov");
+
+    previous != nullptr ? setenv("QZPKCS11_LOG", saved.c_str(), 1) : unsetenv("QZPKCS11_LOG");
+    EXPECT_TRUE(log.contains(LOG_DEBUG, "QZPKCS11_LOG = x\\x0aFAKE: accepted"));
+}
 
 TEST(PkiModuleEntry, NoUserNameIsUserUnknown)
 {
