@@ -104,22 +104,27 @@ INSTANTIATE_TEST_SUITE_P(
                     { "qz_local_pin:x:1001:ann", "qz_local_pin:x:1001:" } }),
     [](const ::testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });
 
-TEST(DaysAnswerTest, ReadsLikeStoiAndClamps)
+TEST(DaysAnswerTest, OnlySignAndDigitsAreReadAndClamped)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        { "-5", "-1" }, { "12345", "9999" }, { "30 days", "30" }, { "  7", "7" }, { "-1", "-1" }, { "0", "0" },
+        { "-5", "-1" }, { "12345", "9999" }, { "+30", "30" }, { "007", "7" }, { "-1", "-1" }, { "0", "0" },
     };
     for (const auto& c : cases) {
         std::string days;
         EXPECT_TRUE(parseDaysAnswer(c.first, days)) << c.first;
         EXPECT_EQ(days, c.second) << c.first;
     }
-    for (const char* bad : { "", "never", "99999999999999", "x30" }) {
+    // Loose readings would turn these into a number: "0x1F" into 0 (a
+    // password that expires at once), "  12abc" into 12.
+    for (const char* bad : { "", "never", "99999999999999", "x30", "0x1F", "  12abc", "30 days", " 7", "7 ", "+",
+                             "-", "1e3", "--1" }) {
         std::string days = "unchanged";
         EXPECT_FALSE(parseDaysAnswer(bad, days)) << bad;
+        EXPECT_EQ(days, "unchanged") << bad;
+        EXPECT_FALSE(PasswordFileEditor::isDaysText(bad)) << bad;
     }
     EXPECT_TRUE(PasswordFileEditor::isDaysText("30"));
-    EXPECT_FALSE(PasswordFileEditor::isDaysText("thirty"));
+    EXPECT_TRUE(PasswordFileEditor::isDaysText("-1"));
 }
 
 bool hasCharIn(const SecretString& s, bool (*test)(unsigned char))
