@@ -7,6 +7,7 @@
 #include "process_runner.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -76,6 +77,20 @@ BoundCertWriter::BoundCertWriter(const QString& userName)
 QString BoundCertWriter::filePathIn(const QString& home)
 {
     return home + QLatin1Char('/') + QLatin1String(kEidDirectory) + QLatin1Char('/') + QLatin1String(kBoundFile);
+}
+
+QString BoundCertWriter::existingFileOf(const UserInfo& account)
+{
+    switch (osType()) {
+    case GlobalVals::Astra:
+    case GlobalVals::RedOS:
+    case GlobalVals::Alt:
+    case GlobalVals::OSnova:
+    case GlobalVals::Ubuntu: break;
+    default: return QString();
+    }
+    const QString path = filePathIn(account.home);
+    return QFileInfo::exists(path) ? path : QString();
 }
 
 QString BoundCertWriter::directoryPath() const

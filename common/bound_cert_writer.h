@@ -47,6 +47,10 @@ public:
 
     // The account's path of the bound file: home/.eid/authorized_certificates.
     static QString filePathIn(const QString& home);
+    // The account's bound file when it has one and this distribution's
+    // homes are looked at for it (not on Rosa or an unknown system); empty
+    // otherwise.
+    static QString existingFileOf(const UserInfo& account);
 
 private:
     QByteArray toPem(const QByteArray& der) const;

@@ -65,6 +65,10 @@ GuiObjects::GuiObjects(QQmlEngine& engine, QzdrovakConfig& config, QzdrovakDaemo
       m_policyNoTokenModel(std::make_unique<PolicyNoTokenModel>())
 {
     m_proxyCertTableModel->setSourceModel(m_certTableModel.get());
+    // The binding window turns a row of the certificate list into an id
+    // through the choice model: both follow every read of the token.
+    QObject::connect(m_certTableController.get(), &CertTableController::finishUpdateProcess,
+                     m_chooseCertTableController.get(), &ChooseCertTableController::updateModel);
 }
 
 GuiObjects::~GuiObjects() = default;

@@ -4,8 +4,98 @@
 <context>
     <name>BindCertScreen</name>
     <message>
-        <source>Привязка сертификатов к пользователям</source>
-        <translation>Binding certificates to users</translation>
+        <source>Привязка сертификата</source>
+        <translation>Assign certificate</translation>
+    </message>
+    <message>
+        <source>Пользователь не выбран</source>
+        <translation>User is not selected</translation>
+    </message>
+    <message>
+        <source>Вы действительно хотите отвязать сертификат от пользователя?</source>
+        <translation>Do you really want to unassign the certificate from the user?</translation>
+    </message>
+    <message>
+        <source>Не удалось отвязать сертификат</source>
+        <translation>Could not unassign the certificate</translation>
+    </message>
+    <message>
+        <source>Непредвиденная ошибка в процессе установки политик входа</source>
+        <translation>Unexpected error while setting the login policies</translation>
+    </message>
+    <message>
+        <source>Не удалось определить пользователя!</source>
+        <translation>Could not identify user!</translation>
+    </message>
+    <message>
+        <source>Привяжите сертификаты к учетным записям и назначьте каждой политику входа в систему.</source>
+        <translation>Assign certificates to the accounts and give each a login policy.</translation>
+    </message>
+    <message>
+        <source>Учетная запись</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>Политики входа</source>
+        <translation>Login policies</translation>
+    </message>
+    <message>
+        <source>Срок действия сертификата</source>
+        <translation>Certificate validity</translation>
+    </message>
+    <message>
+        <source>Отвязать</source>
+        <translation>Unassign</translation>
+    </message>
+    <message>
+        <source>Привязать</source>
+        <translation>Assign</translation>
+    </message>
+</context>
+<context>
+    <name>BindCertTableController</name>
+    <message>
+        <source>Не удалось назначить политику входа для пользователя </source>
+        <translation>Failed to assign login policy for user </translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе установки политики входа.
+
+</source>
+        <translation>An error occurred during the installation of the login policy.
+
+</translation>
+    </message>
+    <message>
+        <source>Установка политики входа для пользователя </source>
+        <translation>Setting a login policy for a user </translation>
+    </message>
+    <message>
+        <source> [Успех]</source>
+        <translation> [Success]</translation>
+    </message>
+    <message>
+        <source>Удаление сертификатов для пользователя %1 %2</source>
+        <translation>Removing certificates for a user %1 %2</translation>
+    </message>
+    <message>
+        <source>[Успех]</source>
+        <translation>[Success]</translation>
+    </message>
+    <message>
+        <source>[Неудача]</source>
+        <translation>[Failure]</translation>
+    </message>
+</context>
+<context>
+    <name>BindCertTableModel</name>
+    <message>
+        <source>Привязан</source>
+        <translation>Assign</translation>
+    </message>
+    <message>
+        <source>Не привязан</source>
+        <translation>Unassigned</translation>
     </message>
 </context>
 <context>
@@ -13,6 +103,42 @@
     <message>
         <source>Привязка сертификата</source>
         <translation>Certificate binding</translation>
+    </message>
+    <message>
+        <source>Сертификат не выбран</source>
+        <translation>Certificate hasn't been chosen</translation>
+    </message>
+    <message>
+        <source>Сертификат не привязан</source>
+        <translation>The certificate hasn't been bound</translation>
+    </message>
+    <message>
+        <source>Управление сертификатами пользователя</source>
+        <translation>Manage user certificates</translation>
+    </message>
+    <message>
+        <source>Политики для входа в систему:</source>
+        <translation>Login policies:</translation>
+    </message>
+    <message>
+        <source>По паролю или PIN-коду</source>
+        <translation>By password or PIN-code</translation>
+    </message>
+    <message>
+        <source>Только по PIN-коду</source>
+        <translation>Only by PIN-code</translation>
+    </message>
+    <message>
+        <source>Только по паролю</source>
+        <translation>Only by password</translation>
+    </message>
+    <message>
+        <source>Применить</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -47,10 +173,153 @@
     </message>
 </context>
 <context>
+    <name>CertController</name>
+    <message>
+        <source>Удаление сертификата </source>
+        <translation>Delete certificate </translation>
+    </message>
+    <message>
+        <source> [Начало]</source>
+        <translation> [Start]</translation>
+    </message>
+    <message>
+        <source>Сертификат не найден на электронном ключе</source>
+        <translation>The certificate was not found on the smart card</translation>
+    </message>
+    <message>
+        <source> [Успех]</source>
+        <translation> [Success]</translation>
+    </message>
+    <message>
+        <source>Не выбран электронный ключ Orvane</source>
+        <translation>The Orvane smart card is not selected</translation>
+    </message>
+    <message>
+        <source>Сертификат с таким ID контейнера уже существует, укажите другой.</source>
+        <translation>Certificate with this ID already exist, set another ID.</translation>
+    </message>
+    <message>
+        <source>PIN-код не может быть пустым</source>
+        <translation>PIN must not be empty</translation>
+    </message>
+    <message>
+        <source>Создание сертификата </source>
+        <translation>Create a certificate </translation>
+    </message>
+    <message>
+        <source> для пользователя </source>
+        <translation> for the user </translation>
+    </message>
+    <message>
+        <source>Сертификат не выбран</source>
+        <translation>Certificate hasn't been chosen</translation>
+    </message>
+</context>
+<context>
     <name>CertInfoWindow</name>
     <message>
-        <source>Информация о сертификате</source>
-        <translation>Certificate information</translation>
+        <source>О сертификате</source>
+        <translation>About certificate</translation>
+    </message>
+    <message>
+        <source>Срок действия сертификата</source>
+        <translation>Certificate validity</translation>
+    </message>
+    <message>
+        <source>Страна</source>
+        <translation>Country</translation>
+    </message>
+    <message>
+        <source>Город</source>
+        <translation>City</translation>
+    </message>
+    <message>
+        <source>Организация</source>
+        <translation>Company</translation>
+    </message>
+    <message>
+        <source>Подразделение</source>
+        <translation>Department</translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Открытый ключ</source>
+        <translation>Public key</translation>
+    </message>
+    <message>
+        <source>ID контейнера</source>
+        <translation>Container ID</translation>
+    </message>
+    <message>
+        <source>Версия</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Серийный номер</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>Издатель сертификата</source>
+        <translation>Certificate publisher</translation>
+    </message>
+    <message>
+        <source>Владелец сертификата</source>
+        <translation>Certificate owner</translation>
+    </message>
+    <message>
+        <source>Имя домена</source>
+        <translation>Domain name</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>CertTable</name>
+    <message>
+        <source>Субъект</source>
+        <translation>Subject</translation>
+    </message>
+    <message>
+        <source>Издатель</source>
+        <translation>Publisher</translation>
+    </message>
+    <message>
+        <source>Срок действия</source>
+        <translation>Validity</translation>
+    </message>
+    <message>
+        <source>ID контейнера</source>
+        <translation>Container ID</translation>
+    </message>
+</context>
+<context>
+    <name>CertTableController</name>
+    <message>
+        <source>Получение всех сертификатов с токена [Начало]</source>
+        <translation>Get all certificates from token [Begin]</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе получения списка сертификатов:
+</source>
+        <translation>An error occurred while getting the list of certificates:
+</translation>
+    </message>
+    <message>
+        <source>Получение всех сертификатов с токена [Успех]</source>
+        <translation>Get all certificates from token [Success]</translation>
+    </message>
+    <message>
+        <source>Установка текущего сертификата </source>
+        <translation>Setting the current certificate </translation>
+    </message>
+    <message>
+        <source> [Успех]</source>
+        <translation> [Success]</translation>
     </message>
 </context>
 <context>
@@ -129,8 +398,57 @@ Install the packages now?</translation>
 <context>
     <name>ChooseCertScreen</name>
     <message>
-        <source>Выберите сертификат</source>
-        <translation>Choose a certificate</translation>
+        <source>Выбран электронный ключ с меткой </source>
+        <translation>Selected smartcard </translation>
+    </message>
+    <message>
+        <source>Не выбран сертификат!</source>
+        <translation>No certificate selected!</translation>
+    </message>
+    <message>
+        <source>Сертификат не выбран</source>
+        <translation>Certificate hasn't been chosen</translation>
+    </message>
+    <message>
+        <source>Обнаружены следующие сертификаты:</source>
+        <translation>The following certificates were found:</translation>
+    </message>
+    <message>
+        <source>На электронном ключе не обнаружено сертификатов. 
+Создайте новый сертификат</source>
+        <translation>No certificates found on the smart card. 
+Create a new certificate</translation>
+    </message>
+    <message>
+        <source>Создание нового сертификата</source>
+        <translation>New certificate</translation>
+    </message>
+    <message>
+        <source>Удалить выбранный сертификат</source>
+        <translation>Remove the selected certificate</translation>
+    </message>
+    <message>
+        <source>О сертификате</source>
+        <translation>About certificate</translation>
+    </message>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane</source>
+        <translation>Actions on removing the Orvane smart card</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseCertTableController</name>
+    <message>
+        <source>Выбранный сертификат не совпадает с сертификатом на электронном ключе: список сертификатов изменился. Обновите список и выберите сертификат снова.</source>
+        <translation>The chosen certificate does not match the certificate on the smart card: the list of certificates has changed. Refresh the list and choose the certificate again.</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе привязки сертификата.</source>
+        <translation>An error occurred while assigning the certificate.</translation>
+    </message>
+    <message>
+        <source>Сертификат не выбран</source>
+        <translation>Certificate hasn't been chosen</translation>
     </message>
 </context>
 <context>
@@ -629,8 +947,80 @@ Connect the key to the USB connector or smart card reader</translation>
 <context>
     <name>CreateCertWindow</name>
     <message>
-        <source>Создание сертификата</source>
-        <translation>Certificate creation</translation>
+        <source>Создание нового сертификата</source>
+        <translation>New certificate</translation>
+    </message>
+    <message>
+        <source>Имя пользователя не может быть пустым</source>
+        <translation>User name cannot be empty</translation>
+    </message>
+    <message>
+        <source>Сертификат успешно создан</source>
+        <translation>Certificate successfully created</translation>
+    </message>
+    <message>
+        <source>Сертификат не создан</source>
+        <translation>Certificate was not created</translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation>Username</translation>
+    </message>
+    <message>
+        <source>Подразделение</source>
+        <translation>Department</translation>
+    </message>
+    <message>
+        <source>Действителен до</source>
+        <translation>Valid to</translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Страна</source>
+        <translation>Country</translation>
+    </message>
+    <message>
+        <source>Ключ</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Город</source>
+        <translation>City</translation>
+    </message>
+    <message>
+        <source>ID контейнера</source>
+        <translation>Container ID</translation>
+    </message>
+    <message>
+        <source>Организация</source>
+        <translation>Company</translation>
+    </message>
+    <message>
+        <source>Серийный номер</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>Издатель сертификата</source>
+        <translation>Certificate publisher</translation>
+    </message>
+    <message>
+        <source>Владелец сертификата</source>
+        <translation>Certificate owner</translation>
+    </message>
+    <message>
+        <source>Открытый ключ</source>
+        <translation>Public key</translation>
+    </message>
+    <message>
+        <source>Создать</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -748,6 +1138,26 @@ Connect the key to the USB connector or smart card reader</translation>
     <message>
         <source>Удаление сертификата</source>
         <translation>Certificate deletion</translation>
+    </message>
+    <message>
+        <source>Сертификат успешно удален</source>
+        <translation>Certificate successfully removed</translation>
+    </message>
+    <message>
+        <source>Сертификат не удален</source>
+        <translation>Certificate was not removed</translation>
+    </message>
+    <message>
+        <source>Удалить выбранный сертификат и связанные с ним ключи?</source>
+        <translation>Remove chosen certificate and all assign keys?</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,29 @@
 #include "bind_cert_table_controller.h"
 
+#include "bind_cert_table_model.h"
+#include "bound_cert_writer.h"
+#include "cert_table_controller.h"
+#include "commondata.h"
+#include "dvexception.h"
+#include "global_vals.h"
+#include "logger.h"
+#include "policy_groups.h"
+#include "pool_task.h"
+#include "profile_table_controller.h"
 #include "qml_call_guard.h"
+
+#include <QMetaEnum>
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
+
+QString policyKey(int policy)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<GlobalVals::TypeAuthPolicy>().valueToKey(policy));
+}
+
+} // namespace
 
 BindCertTableController::BindCertTableController(BindCertTableModel* model, QObject* parent)
     : QObject(parent), m_model(model)
@@ -9,5 +32,148 @@ BindCertTableController::BindCertTableController(BindCertTableModel* model, QObj
 
 void BindCertTableController::updateModel()
 {
-    emit error(notAvailableText("BindCertTableController::updateModel"));
+    emit startUpdateProcess();
+    CertificateMap boundCertificates;
+    QVector<BindCertTableRow> rows;
+    for (const UserInfo& account : localUsers()) {
+        BindCertTableRow row;
+        row.user = account.name;
+        row.policy = GlobalVals::PasswordOnlyPolicy;
+        const QString path = BoundCertWriter::existingFileOf(account);
+        if (!path.isEmpty()) {
+            CertificateInfo certificate;
+            readCertificateFile(certificate, path, true, PemCertificate);
+            boundCertificates.insert(account.name, certificate);
+            row.bound = true;
+            row.validity = QStringLiteral("%1-%2").arg(certificate.notBefore.toString(kDateFormat),
+                                                       certificate.notAfter.toString(kDateFormat));
+            row.policy = ProfileTableController::policyFromGroups(listUserGroups(account), localPolicyGroups());
+        }
+        rows.append(row);
+    }
+    GlobalVals::instance()->setBoundCertificates(boundCertificates);
+    m_model->resetRows(rows);
+    emit finishUpdateProcess();
+}
+
+bool BindCertTableController::isTableRow(int row) const
+{
+    return row >= 0 && row < m_model->rowCount();
+}
+
+QStringList BindCertTableController::addToPolicyGroups(const QString& userName, int policy)
+{
+    if (policy == GlobalVals::PasswordAndPinPolicy)
+        return addToPolicyGroups(userName, GlobalVals::PinOnlyPolicy) +
+               addToPolicyGroups(userName, GlobalVals::PasswordOnlyPolicy);
+    if (!localPolicyGroups().contains(policy))
+        return {};
+    try {
+        addUserToLocalPolicyGroup(userName, policy);
+        return {};
+    } catch (const DVException& e) {
+        log(LogError, tr("Не удалось назначить политику входа для пользователя ") + userName + QLatin1Char(' ') +
+                          policyKey(policy));
+        return {tr("Ошибка в процессе установки политики входа.\n\n") + e.message};
+    }
+}
+
+bool BindCertTableController::setAuthPolicy(int row, int policy)
+{
+    if (!isTableRow(row) || policy < GlobalVals::PasswordAndPinPolicy || policy >= GlobalVals::POLICY_COUNT)
+        return false;
+    m_model->setData(m_model->index(row, 2), policy, BindCertTableModel::PolicyRole);
+    const QString user = m_model->data(m_model->index(row, 0), BindCertTableModel::UserRole).toString();
+    return guardedCall(tr("Ошибка в процессе установки политики входа.\n\n"), [this](const QString& m) { emit error(m); },
+                       false, [&] {
+                           const QStringList failures = runPoolTask([user, policy] {
+                               removeUserFromPolicyGroups(user);
+                               return addToPolicyGroups(user, policy);
+                           });
+                           emit m_model->dataChanged(m_model->index(row, 0),
+                                                     m_model->index(row, m_model->columnCount() - 1), {});
+                           // A group that could not be set is reported, and the
+                           // change as a whole still went through.
+                           for (const QString& failure : failures)
+                               emit error(failure);
+                           log(LogInfo, tr("Установка политики входа для пользователя ") + user + tr(" [Успех]"));
+                           return true;
+                       });
+}
+
+bool BindCertTableController::removeAllCerts(QString userName)
+{
+    return guardedCall(QString(), [this](const QString& m) { emit error(m); }, false, [&] {
+        // Refuses a name that is no local account before any file or group.
+        const BoundCertWriter writer(userName);
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            if (m_model->data(m_model->index(row, 0), BindCertTableModel::UserRole).toString() == userName)
+                m_model->setData(m_model->index(row, 2), GlobalVals::PasswordOnlyPolicy, BindCertTableModel::PolicyRole);
+        }
+        const BoundCertWriter::Removal removal = writer.unbind();
+        if (removal != BoundCertWriter::Removal::NotBound) {
+            const bool removed = removal == BoundCertWriter::Removal::Removed;
+            log(LogInfo, tr("Удаление сертификатов для пользователя %1 %2")
+                             .arg(userName, removed ? tr("[Успех]") : tr("[Неудача]")));
+            if (!removed)
+                return false;
+        }
+        removeUserFromPolicyGroups(userName);
+        return true;
+    });
+}
+
+bool BindCertTableController::setCertificateInfo(QString userName)
+{
+    const QList<UserInfo> accounts = localUsers();
+    const auto account = std::find_if(accounts.cbegin(), accounts.cend(),
+                                      [&userName](const UserInfo& user) { return user.name == userName; });
+    if (account == accounts.cend())
+        return false;
+    const QString path = BoundCertWriter::existingFileOf(*account);
+    if (path.isEmpty())
+        return false;
+    CertificateInfo certificate;
+    readCertificateFile(certificate, path, true, PemCertificate);
+    m_certificateInfo.insert(QStringLiteral("date"), certificate.notBefore.toString(kDateFormat) + QStringLiteral(" - ") +
+                                                         certificate.notAfter.toString(kDateFormat));
+    m_certificateInfo.insert(QStringLiteral("country"), certificate.subjectAttribute(dnAttributeNames::countryName));
+    m_certificateInfo.insert(QStringLiteral("city"), certificate.subjectAttribute(dnAttributeNames::localityName));
+    m_certificateInfo.insert(QStringLiteral("organization"),
+                             certificate.subjectAttribute(dnAttributeNames::organizationName));
+    m_certificateInfo.insert(QStringLiteral("subdivision"),
+                             certificate.subjectAttribute(dnAttributeNames::organizationalUnitName));
+    m_certificateInfo.insert(QStringLiteral("address"), certificate.subjectAttribute(dnAttributeNames::emailAddress));
+    m_certificateInfo.insert(QStringLiteral("owner"), certificate.subjectAttribute(dnAttributeNames::commonName));
+    m_certificateInfo.insert(QStringLiteral("publisher"), certificate.issuerAttribute(dnAttributeNames::commonName));
+    m_certificateInfo.insert(QStringLiteral("domainComponent"), certificate.domain);
+    m_certificateInfo.insert(QStringLiteral("serial_number"), certificate.serial);
+    m_certificateInfo.insert(QStringLiteral("version"), certificate.version);
+    return true;
+}
+
+QString BindCertTableController::getCertificateInfo(QString key)
+{
+    return m_certificateInfo.value(key);
+}
+
+QStringList BindCertTableController::getPolicyModel()
+{
+    return {policyName(GlobalVals::PasswordAndPinPolicy), policyName(GlobalVals::PinOnlyPolicy),
+            policyName(GlobalVals::PasswordOnlyPolicy)};
+}
+
+QString BindCertTableController::getCurrentUser(int row)
+{
+    return isTableRow(row) ? m_model->data(m_model->index(row, 0), BindCertTableModel::UserRole).toString() : QString();
+}
+
+bool BindCertTableController::getBinding(int row)
+{
+    return isTableRow(row) && m_model->data(m_model->index(row, 1), BindCertTableModel::BoundRole).toBool();
+}
+
+void BindCertTableController::translateClicked()
+{
+    guardedCall(QString(), [this](const QString& m) { emit error(m); }, [] { switchLanguage(); });
 }

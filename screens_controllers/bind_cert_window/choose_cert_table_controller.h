@@ -5,8 +5,11 @@
 
 class ChooseCertTableModel;
 
-// Fills the certificate choice of the binding window and binds certificates.
-// This build does neither: every call reports that.
+// Fills the binding window's certificate table from the shared certificate
+// map and binds a certificate of it to a local account. The binding writes
+// the account's bound file and cache entry through BoundCertWriter; it binds
+// only the certificate the window shows: one the token no longer holds, or
+// holds with other bytes, is refused.
 class ChooseCertTableController : public QObject
 {
     Q_OBJECT
@@ -14,12 +17,17 @@ class ChooseCertTableController : public QObject
 public:
     explicit ChooseCertTableController(ChooseCertTableModel* model, QObject* parent = nullptr);
 
-    Q_INVOKABLE void updateModel();
-
 signals:
     void startUpdateProcess();
     void finishUpdateProcess();
     void error(QString msg);
+
+public slots:
+    void translateClicked();
+
+public:
+    Q_INVOKABLE void updateModel();
+    Q_INVOKABLE bool bindCert(QString userName, int row);
 
 private:
     ChooseCertTableModel* m_model;

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "global_vals.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 
 class CertTableModel;
 
-// Fills the certificate list of the selected token.
-// This build does not read certificates: every refresh reports that.
+// Fills the certificate list from the selected token, marks the
+// certificates bound to local accounts, keeps the current certificate and
+// answers the token's label. The token is read on the global thread pool;
+// the task hands its map back and only the GUI thread stores it in
+// GlobalVals and fills the model, so QML never reads a map being written.
 class CertTableController : public QObject
 {
     Q_OBJECT
@@ -14,15 +21,27 @@ class CertTableController : public QObject
 public:
     explicit CertTableController(CertTableModel* model, QObject* parent = nullptr);
 
+    Q_INVOKABLE QString getTokenLabel();
     Q_INVOKABLE void updateModel();
+    Q_INVOKABLE void setCurrentCert(int row);
+    Q_INVOKABLE QString getCurrentCert();
     Q_INVOKABLE void setIsSettings(bool value);
+
+    // SHA-1 digests of the certificates in the local accounts' bound files
+    // (none on a distribution whose homes are not looked at).
+    static QList<QByteArray> boundFingerprints();
 
 signals:
     void startUpdateProcess();
     void finishUpdateProcess();
     void error(QString msg);
 
+public slots:
+    void translateClicked();
+
 private:
+    void fillModel(const CertificateMap& certificates);
+
     CertTableModel* m_model;
     bool m_isSettings = false;
 };

@@ -2,9 +2,6 @@
 // into Qt's event dispatch, and a function this build lacks says so through
 // the error signal and answers failure.
 
-#include "bind_cert_table_controller.h"
-#include "cert_table_controller.h"
-#include "choose_cert_table_controller.h"
 #include "configuration_controller.h"
 #include "dvexception.h"
 #include "global_vals.h"
@@ -79,12 +76,6 @@ QMetaObject::Connection collect(Controller& controller, QStringList& errors)
 std::vector<StubCall> stubCalls()
 {
     return {
-        {QStringLiteral("CertTableController::updateModel"),
-         [](QStringList& e) { CertTableController c(nullptr); collect(c, e); c.updateModel(); return false; }},
-        {QStringLiteral("BindCertTableController::updateModel"),
-         [](QStringList& e) { BindCertTableController c(nullptr); collect(c, e); c.updateModel(); return false; }},
-        {QStringLiteral("ChooseCertTableController::updateModel"),
-         [](QStringList& e) { ChooseCertTableController c(nullptr); collect(c, e); c.updateModel(); return false; }},
         {QStringLiteral("NoTokenTableController::updateModel"),
          [](QStringList& e) { NoTokenTableController c(nullptr); collect(c, e); c.updateModel(); return false; }},
         {QStringLiteral("NetPkiController::fillCertsModelFromTokens"),

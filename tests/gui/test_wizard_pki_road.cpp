@@ -1,0 +1,353 @@
+// The local PKI road through the wizard as an administrator walks it, on the
+// program's own main.qml and objects, with a stand-in token of each key kind
+// plugged in: welcome, agreement, logon kind, what to do, logon method
+// "with PKI", token list, certificate list, the creation window (PIN, user;
+// key pair and certificate made on the token), the certificate's details,
+// the binding list and window (certificate and policy), finish, with a
+// picture of every step. Afterwards a real PAM logon through the certificate
+// module succeeds with the PIN and fails with a wrong one; the bound file is
+// openssl's PEM of the token's certificate with the account's owner and
+// modes, the cache holds its fingerprint, pkcs11-tool lists the key pair and
+// the certificate under one id, and leaving two-factor logon gives back the
+// PAM files byte for byte. Runs only inside the sandbox, under Xvfb.
+
+#include "configuration_controller.h"
+#include "controller_fixture.h"
+#include "global_vals.h"
+#include "net_fakes.h"
+#include "sandbox_guard.h"
+#include "token.h"
+#include "wizard_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kLogonService = QStringLiteral("dv-wizard-pki-road");
+
+bool startsInRussian()
+{
+    return QLocale::system().name() == QLatin1String("ru_RU");
+}
+
+QString shown(const char* context, const char* source)
+{
+    return QCoreApplication::translate(context, source);
+}
+
+// Standard output of a program run with an argument list.
+QByteArray outputOf(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat info = {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info;
+}
+
+// One road per key kind of the stand-in token.
+struct RoadCase {
+    const char* model;
+    const char* user;
+};
+
+void PrintTo(const RoadCase& c, std::ostream* os)
+{
+    *os << c.model;
+}
+
+class PkiWizardRoad : public ControllerTest, public ::testing::WithParamInterface<RoadCase>
+{
+protected:
+    PkiWizardRoad() : ControllerTest(QString::fromLatin1(GetParam().model)) {}
+
+    void SetUp() override
+    {
+        if (osType() == GlobalVals::UnknownOS)
+            GTEST_SKIP() << "no logon mode can be put in force on a system of unknown kind";
+        ControllerTest::SetUp();
+        prepareLogonStack(kLogonService);
+        m_pamBefore = pamDirectory();
+        GlobalVals::instance()->setTokens({});
+        GlobalVals::instance()->setCurrentTokenIndex(-1);
+        GlobalVals::instance()->setCertificates({});
+        const QString model = QString::fromLatin1(GetParam().model).replace(QLatin1Char(' '), QLatin1Char('_'));
+        m_driver = std::make_unique<WizardDriver>(QStringLiteral(DV_SCREENSHOT_DIR "/pki_road_") +
+                                                  (startsInRussian() ? QStringLiteral("ru_") : QStringLiteral("en_")) +
+                                                  model);
+        ASSERT_TRUE(m_driver->load());
+    }
+
+    void TearDown() override
+    {
+        m_driver.reset();
+        QStringList& warnings = QmlTestEnvironment::recordedMessages();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+        warnings.clear();
+        ControllerTest::TearDown();
+    }
+
+    QString text(const QString& objectName) const { return m_driver->property(objectName, "text").toString(); }
+    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
+    bool shows(const QString& objectName) const { return m_driver->find(objectName) != nullptr; }
+
+    void setProperty(const QString& objectName, const char* name, const QVariant& value)
+    {
+        QQuickItem* item = m_driver->find(objectName);
+        ASSERT_NE(item, nullptr) << objectName.toStdString();
+        item->setProperty(name, value);
+    }
+
+    void picture(const QString& name) { EXPECT_FALSE(m_driver->screenshot(name).isEmpty()) << name.toStdString(); }
+
+    void nextTo(const QString& screen)
+    {
+        ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton"))) << "next on " << m_driver->currentScreen().toStdString();
+        ASSERT_TRUE(m_driver->waitForScreen(screen)) << "now on " << m_driver->currentScreen().toStdString();
+        picture(screen);
+    }
+
+    // A notification with the text (empty: any text) of the kind; closed again.
+    void acknowledge(const QString& expected, bool success)
+    {
+        ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("notificationWindow")); }));
+        EXPECT_EQ(m_driver->property(QStringLiteral("notificationWindow"), "success").toBool(), success);
+        if (!expected.isEmpty()) {
+            EXPECT_EQ(text(QStringLiteral("notificationText")), expected);
+        }
+        ASSERT_TRUE(m_driver->click(QStringLiteral("notificationOk")));
+        ASSERT_TRUE(waitFor([&] { return !shows(QStringLiteral("notificationWindow")); }));
+    }
+
+    void walkToCertificateList()
+    {
+        picture(QStringLiteral("welcome"));
+        nextTo(QStringLiteral("licenseScreen"));
+        QQuickItem* view = m_driver->find(QStringLiteral("licenseView"));
+        ASSERT_NE(view, nullptr);
+        view->setProperty("contentY", view->property("contentHeight").toReal() - view->height());
+        ASSERT_TRUE(waitFor([&] { return m_driver->property(QStringLiteral("licenseAccept"), "enabled").toBool(); }));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("licenseAcceptBox")));
+        nextTo(QStringLiteral("chooseAuthScreen"));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("authLocal")));
+        nextTo(QStringLiteral("twoStepsSettingsScreen"));
+        nextTo(QStringLiteral("choosePkiScreen"));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("methodPki")));
+        picture(QStringLiteral("choosePkiScreen_pki"));
+        nextTo(QStringLiteral("chooseTokenScreen"));
+        ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("tokenRow_0")); }));
+        nextTo(QStringLiteral("chooseCertScreen"));
+    }
+
+    // The creation window: the PIN first, then the user; the new
+    // certificate's container id.
+    QString createCertificateInWindow(const QString& user)
+    {
+        EXPECT_TRUE(m_driver->click(QStringLiteral("createCertButton")));
+        EXPECT_TRUE(waitFor([&] { return shows(QStringLiteral("tokenAuthWindow")); }));
+        setProperty(QStringLiteral("tokenAuthPin"), "text", kTokenPin);
+        EXPECT_TRUE(m_driver->click(QStringLiteral("tokenAuthOk")));
+        EXPECT_TRUE(waitFor([&] { return shows(QStringLiteral("createCertWindow")); }));
+        const QString id = text(QStringLiteral("certId"));
+        EXPECT_EQ(id.size(), 2);
+        EXPECT_EQ(text(QStringLiteral("certCountry")), QStringLiteral("RU"));
+        EXPECT_EQ(text(QStringLiteral("certPubKey")),
+                  QString::fromLatin1(GetParam().model).contains(QLatin1String("GOST"))
+                      ? QStringLiteral("ГОСТ Р 34.11/34.10-2001 (OID 1.2.643.2.2.3)")
+                      : QStringLiteral("RSA 2048"));
+
+        // An empty user is refused before the token is asked.
+        setProperty(QStringLiteral("certUserName"), "editText", QString());
+        EXPECT_TRUE(m_driver->click(QStringLiteral("certCreate")));
+        acknowledge(shown("CreateCertWindow", "Имя пользователя не может быть пустым"), false);
+
+        setProperty(QStringLiteral("certUserName"), "editText", user);
+        setProperty(QStringLiteral("certOrganization"), "text", QStringLiteral("Drovak Road"));
+        EXPECT_EQ(text(QStringLiteral("certOwner")), user);
+        picture(QStringLiteral("create_cert_window"));
+        EXPECT_TRUE(m_driver->click(QStringLiteral("certCreate")));
+        acknowledge(shown("CreateCertWindow", "Сертификат успешно создан"), true);
+        EXPECT_FALSE(shows(QStringLiteral("createCertWindow")));
+        return id;
+    }
+
+    // The row of the binding list that shows the account.
+    int bindingRowOf(const QString& user)
+    {
+        int found = -1;
+        waitFor([&] {
+            for (int row = 0; shows(QStringLiteral("bindUser%1").arg(row)); ++row) {
+                if (text(QStringLiteral("bindUser%1").arg(row)) == user)
+                    found = row;
+            }
+            return found >= 0;
+        });
+        return found;
+    }
+
+    void expectBoundFileIsTheTokensCertificate(const QString& user, const QString& id)
+    {
+        CertificateInfo onToken;
+        {
+            Token token(m_slot);
+            onToken = token.listCertificates().value(id);
+        }
+        ASSERT_FALSE(onToken.raw.isEmpty());
+        QTemporaryDir dir;
+        const QString der = dir.filePath(QStringLiteral("token.der"));
+        {
+            QFile file(der);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(onToken.raw);
+        }
+        const QString home = QStringLiteral("/home/") + user;
+        const QString bound = home + QStringLiteral("/.eid/authorized_certificates");
+        EXPECT_EQ(readAll(bound), outputOf(QStringLiteral("openssl"), {QStringLiteral("x509"), QStringLiteral("-inform"),
+                                                                     QStringLiteral("der"), QStringLiteral("-in"), der,
+                                                                     QStringLiteral("-outform"), QStringLiteral("pem")}));
+        const struct stat account = statOf(home);
+        const struct stat eid = statOf(home + QStringLiteral("/.eid"));
+        const struct stat file = statOf(bound);
+        EXPECT_EQ(eid.st_mode & 07777, 0755u);
+        EXPECT_EQ(file.st_mode & 07777, 0644u);
+        EXPECT_TRUE(S_ISREG(file.st_mode));
+        for (const struct stat& owned : {eid, file}) {
+            EXPECT_EQ(owned.st_uid, account.st_uid);
+            EXPECT_EQ(owned.st_gid, account.st_gid);
+        }
+
+        const QString fingerprint = QString::fromLatin1(
+            outputOf(QStringLiteral("openssl"), {QStringLiteral("x509"), QStringLiteral("-in"), bound,
+                                                 QStringLiteral("-noout"), QStringLiteral("-fingerprint"),
+                                                 QStringLiteral("-sha1")}))
+                                        .trimmed()
+                                        .section(QLatin1Char('='), 1)
+                                        .remove(QLatin1Char(':'));
+        ASSERT_EQ(fingerprint.size(), 40);
+        QSettings cache(authLocalCachePath(), QSettings::IniFormat);
+        EXPECT_EQ(cache.value(user).toString(), fingerprint);
+    }
+
+    void expectPkcs11ToolListsOneIdentity(const QString& id)
+    {
+        const QString listing = QString::fromUtf8(outputOf(
+            QStringLiteral("pkcs11-tool"), {QStringLiteral("--module"), QStringLiteral(DV_PKCS11_LIBRARY),
+                                            QStringLiteral("--slot"), QString::number(m_slot), QStringLiteral("--login"),
+                                            QStringLiteral("--pin"), kTokenPin, QStringLiteral("-O")}));
+        const QString idLine = QStringLiteral("ID:         ") + QString::fromLatin1(id.toUtf8().toHex());
+        for (const char* kind : {"Private Key Object", "Public Key Object", "Certificate Object"}) {
+            const int at = listing.indexOf(QLatin1String(kind));
+            ASSERT_GE(at, 0) << kind << "\n" << listing.toStdString();
+            const int next = listing.indexOf(QStringLiteral(" Object"), at + int(strlen(kind)));
+            EXPECT_TRUE(listing.mid(at, next < 0 ? -1 : next - at).contains(idLine)) << kind << "\n" << listing.toStdString();
+        }
+        EXPECT_EQ(listing.count(QStringLiteral(" Object;")), 3) << listing.toStdString();
+    }
+
+    std::unique_ptr<WizardDriver> m_driver;
+    QMap<QString, QByteArray> m_pamBefore;
+};
+
+TEST_P(PkiWizardRoad, FromWelcomeToACertificateLogonWithThePin)
+{
+    const QString user = QString::fromLatin1(GetParam().user);
+    addUser(user, QStringLiteral("Before-Pki-Road-1"));
+    ASSERT_NO_FATAL_FAILURE(walkToCertificateList());
+    EXPECT_EQ(text(QStringLiteral("certsFoundText")),
+              shown("ChooseCertScreen", "На электронном ключе не обнаружено сертификатов. \nСоздайте новый сертификат"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
+    acknowledge(shown("ChooseCertScreen", "Не выбран сертификат!"), false);
+
+    const QString id = createCertificateInWindow(user);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("certSubject0")) == user; }));
+    EXPECT_EQ(text(QStringLiteral("certIssuer0")), user);
+    EXPECT_EQ(text(QStringLiteral("certId0")), id);
+    picture(QStringLiteral("chooseCertScreen_created"));
+
+    ASSERT_TRUE(m_driver->click(QStringLiteral("certInfoButton")));
+    ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("certInfoWindow")); }));
+    EXPECT_EQ(text(QStringLiteral("certInfo_id")), id);
+    EXPECT_EQ(text(QStringLiteral("certInfo_owner")), user);
+    EXPECT_EQ(text(QStringLiteral("certInfo_organization")), QStringLiteral("Drovak Road"));
+    picture(QStringLiteral("cert_info_window"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("certInfoCancel")));
+    ASSERT_TRUE(waitFor([&] { return !shows(QStringLiteral("certInfoWindow")); }));
+
+    nextTo(QStringLiteral("bindCertScreen"));
+    const int row = bindingRowOf(user);
+    ASSERT_GE(row, 0);
+    const QString bindState = QStringLiteral("bindState%1").arg(row);
+    EXPECT_EQ(text(bindState), shown("BindCertTableModel", "Не привязан"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("bindButton%1").arg(row)));
+    ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("bindCertWindow")); }));
+    // The one unbound certificate is chosen at once.
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("bindCertId0")) == id; }));
+    EXPECT_FALSE(shows(QStringLiteral("bindCertRow1")));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("bindPolicyPin")));
+    picture(QStringLiteral("bind_cert_window"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("bindCertApply")));
+    ASSERT_TRUE(waitFor([&] { return !shows(QStringLiteral("bindCertWindow")); }));
+    ASSERT_TRUE(waitFor([&] { return text(bindState) == shown("BindCertTableModel", "Привязан"); }));
+    EXPECT_EQ(m_driver->property(QStringLiteral("bindPolicy%1").arg(row), "currentText").toString(),
+              shown("GlobalVals", "Только по PIN-коду"));
+    EXPECT_FALSE(text(QStringLiteral("bindDate%1").arg(row)).isEmpty());
+    picture(QStringLiteral("bindCertScreen_bound"));
+    const QStringList groups = groupsOf(user);
+    EXPECT_TRUE(groups.contains(QStringLiteral("qz_local_pin")));
+    EXPECT_FALSE(groups.contains(QStringLiteral("qz_local_pass")));
+
+    nextTo(QStringLiteral("finishScreen"));
+
+    EXPECT_TRUE(pamLogon(kLogonService, user, kTokenPin)) << "the token's PIN";
+    EXPECT_FALSE(pamLogon(kLogonService, user, QStringLiteral("00000000"))) << "a wrong PIN";
+    expectBoundFileIsTheTokensCertificate(user, id);
+    expectPkcs11ToolListsOneIdentity(id);
+
+    ConfigurationController configuration(nullptr, nullptr);
+    ASSERT_TRUE(configuration.disable2FA());
+    expectSameFiles(pamDirectory(), m_pamBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyKinds, PkiWizardRoad,
+                         ::testing::Values(RoadCase{"Orvane Lumen", "pkiroadrsa"},
+                                           RoadCase{"Orvane GOST 2.0", "pkiroadgost"}));
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    requireSandbox();
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    shell(QStringLiteral("echo '127.0.1.1 ws-road.example.com ws-road' >> /etc/hosts && hostname ws-road.example.com"));
+    shell(QStringLiteral(DV_SERVICE_FILES_DIR "/create-policy-groups.sh"));
+    return RUN_ALL_TESTS();
+}
