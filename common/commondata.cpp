@@ -471,10 +471,11 @@ void openExternalLink(const QString& url)
     if (looksLikeOption(url))
         throw DVException(tr("Открытие внешней ссылки %1. Недопустимая ссылка [Ошибка]").arg(url));
 
-    // su hands the -c text to the user's shell, so the URL is quoted for it.
-    const QStringList arguments { user.name, QStringLiteral("-c"), QStringLiteral("xdg-open ") + shellQuote(url) };
+    // runuser runs the opener itself with the URL as one argument: no shell
+    // ever reads the URL, so nothing in it can become a command.
+    const QStringList arguments { QStringLiteral("-u"), user.name, QStringLiteral("--"), QStringLiteral("xdg-open"), url };
     log(LogInfo, tr("Открытие внешней ссылки %1 [Начало]").arg(url));
-    const ProcessResult result = runProgram(QStringLiteral("su"), arguments);
+    const ProcessResult result = runProgram(QStringLiteral("runuser"), arguments);
     if (!result.succeeded()) {
         const QString details = QString::fromUtf8(result.standardError) + QLatin1Char('\n') + QString::fromUtf8(result.standardOutput) + result.errorText;
         throw DVException(tr("Открытие внешней ссылки %1. Текст ошибки: %2 [Ошибка]").arg(url, details));

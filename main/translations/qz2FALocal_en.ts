@@ -1200,6 +1200,54 @@ Connect the key to the USB connector or smart card reader</translation>
         <source>Диагностика</source>
         <translation>Diagnostics</translation>
     </message>
+    <message>
+        <source>Расширенные логи служб SSSD успешно включены.                    Перед сбором логов повторите вход в систему с использованием электронного ключа Orvane                    для более глубокой диагностики.</source>
+        <translation>Extended SSSD service logs have been enabled.                    Before collecting the logs, log on again with the Orvane smart card                    for a deeper diagnosis.</translation>
+    </message>
+    <message>
+        <source>Расширенные логи служб SSSD отключены</source>
+        <translation>Extended SSSD service logs have been disabled</translation>
+    </message>
+    <message>
+        <source>Произошла ошибка в процессе %1 расширенных логов служб SSSD</source>
+        <translation>An error occurred while %1 the extended SSSD service logs</translation>
+    </message>
+    <message>
+        <source>включения</source>
+        <translation>enabling</translation>
+    </message>
+    <message>
+        <source>отключения</source>
+        <translation>disabling</translation>
+    </message>
+    <message>
+        <source>Произошла ошибка в процессе получения логов</source>
+        <translation>An error occurred while collecting the logs</translation>
+    </message>
+    <message>
+        <source>Логи успешно собраны и находятся в архиве: %1</source>
+        <translation>The logs have been collected into the archive: %1</translation>
+    </message>
+    <message>
+        <source>Укажите директорию сбора логов</source>
+        <translation>Specify the directory for collecting logs</translation>
+    </message>
+    <message>
+        <source>Открыть</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Включить расширенные логи службы SSSD</source>
+        <translation>Enable extended SSSD service logs</translation>
+    </message>
+    <message>
+        <source>Собрать</source>
+        <translation>Collect</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>DomainAdminAuthWindow</name>
@@ -1587,6 +1635,29 @@ Connect the key to the USB connector or smart card reader</translation>
     </message>
 </context>
 <context>
+    <name>EjectActionWindow</name>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane</source>
+        <translation>Actions when extracting the Orvane smart card</translation>
+    </message>
+    <message>
+        <source>Настройки успешно сохранены.</source>
+        <translation>Settings have been saved sucessfully.</translation>
+    </message>
+    <message>
+        <source>Непредвиденная ошибка в процессе сохранения конфигурации</source>
+        <translation>Can&apos;t save the configuration</translation>
+    </message>
+    <message>
+        <source>Выполнить</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>Executor</name>
     <message>
         <source>Ошибка сессии удаленного доступа(%1).
@@ -1614,6 +1685,42 @@ Connect the key to the USB connector or smart card reader</translation>
     <message>
         <source>Настройка завершена. Перезагрузите компьютер, чтобы изменения вступили в силу.</source>
         <translation>Setup is complete. Restart the computer for the changes to take effect.</translation>
+    </message>
+    <message>
+        <source>Не удалось изменить тему входа Drovak</source>
+        <translation>Failed to change the Drovak logon theme</translation>
+    </message>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane</source>
+        <translation>Actions when extracting the Orvane smart card</translation>
+    </message>
+    <message>
+        <source>Бездействие</source>
+        <translation>Do nothing</translation>
+    </message>
+    <message>
+        <source>Блокировать сессию пользователя</source>
+        <translation>Lock the user session</translation>
+    </message>
+    <message>
+        <source>Выключить компьютер</source>
+        <translation>Shut down the computer</translation>
+    </message>
+    <message>
+        <source>Закрывать удаленное подключение</source>
+        <translation>Close the remote connection</translation>
+    </message>
+    <message>
+        <source>Перезагрузить компьютер</source>
+        <translation>Restart the computer</translation>
+    </message>
+    <message>
+        <source>Использовать тему входа Drovak (требуется перезагрузка)</source>
+        <translation>Use the Drovak logon theme (restart required)</translation>
+    </message>
+    <message>
+        <source>Использовать тему входа Drovak (необходимо установить окно входа Drovak)</source>
+        <translation>Use the Drovak logon theme (the Drovak logon window must be installed)</translation>
     </message>
 </context>
 <context>
@@ -2186,17 +2293,6 @@ Connect the key to the USB connector or smart card reader</translation>
     <message>
         <source>Удаленная установка сетевой аутентификации без PKI [Успех]</source>
         <translation>Remote setup of network authentication without PKI [Success]</translation>
-    </message>
-</context>
-<context>
-    <name>NetworkOtpExecutor</name>
-    <message>
-        <source>Удаленная установка OTP аутентификации [Начало]</source>
-        <translation>Remote setup of OTP authentication [Start]</translation>
-    </message>
-    <message>
-        <source>Удаленная установка OTP аутентификации [Успех]</source>
-        <translation>Remote setup of OTP authentication [Success]</translation>
     </message>
 </context>
 <context>
@@ -3669,15 +3765,27 @@ Attempts left: %1</translation>
 <context>
     <name>TokenEjectActionRemoteWindow</name>
     <message>
-        <source>Действия при извлечении электронного ключа Orvane</source>
-        <translation>Actions when extracting the Orvane smart card</translation>
+        <source>Бездействие</source>
+        <translation>Do nothing</translation>
+    </message>
+    <message>
+        <source>Закрывать удаленное подключение</source>
+        <translation>Close the remote connection</translation>
     </message>
 </context>
 <context>
     <name>TokenEjectActionWindow</name>
     <message>
-        <source>Действия при извлечении электронного ключа Orvane</source>
-        <translation>Actions when extracting the Orvane smart card</translation>
+        <source>Бездействие</source>
+        <translation>Do nothing</translation>
+    </message>
+    <message>
+        <source>Блокировать сессию пользователя</source>
+        <translation>Lock the user session</translation>
+    </message>
+    <message>
+        <source>Выключить компьютер</source>
+        <translation>Shut down the computer</translation>
     </message>
 </context>
 <context>
@@ -3762,12 +3870,56 @@ Install the packages now?</translation>
         <source>Управление политиками входа</source>
         <translation>Manage logon policies</translation>
     </message>
+    <message>
+        <source>Выбор способа входа по электронному ключу Orvane, профилей или сертификатов пользователей и их политик входа</source>
+        <translation>Choose how users log on with the Orvane smart card, their profiles or certificates and their logon policies</translation>
+    </message>
+    <message>
+        <source>Возврат к входу в систему по паролю: настройки входа по электронному ключу будут удалены</source>
+        <translation>Return to logon with a password: the smart card logon settings will be removed</translation>
+    </message>
+    <message>
+        <source>Изменение политик входа пользователей: PIN-код и пароль, только PIN-код или только пароль</source>
+        <translation>Change the users&apos; logon policies: PIN and password, PIN only or password only</translation>
+    </message>
 </context>
 <context>
     <name>UpdateSettingsWindow</name>
     <message>
         <source>Настройка обновления ПО</source>
         <translation>Software update configuration</translation>
+    </message>
+    <message>
+        <source>Не задан адрес</source>
+        <translation>The address is not set</translation>
+    </message>
+    <message>
+        <source>Не задан порт</source>
+        <translation>The port is not set</translation>
+    </message>
+    <message>
+        <source>Ошибка в адресе</source>
+        <translation>Address error</translation>
+    </message>
+    <message>
+        <source>Адрес сервера</source>
+        <translation>Server address</translation>
+    </message>
+    <message>
+        <source>Порт сервера</source>
+        <translation>Server port</translation>
+    </message>
+    <message>
+        <source>Проверять наличие обновления при запуске ПО</source>
+        <translation>Check for updates on startup</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

@@ -16,6 +16,37 @@
     </message>
 </context>
 <context>
+    <name>BoundCertWriter</name>
+    <message>
+        <source>Пользователь не существует: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Нет доступа к ресурсу: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ChooseCertTableController: Привязка сертификата </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> для пользователя </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось создать временный файл для сертификата</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Превышено время выполнения команды %1 %2 [Ошибка]</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CertInfoWindow</name>
     <message>
         <source>Информация о сертификате</source>
@@ -755,6 +786,54 @@
         <source>Диагностика</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Расширенные логи служб SSSD успешно включены.                    Перед сбором логов повторите вход в систему с использованием электронного ключа Orvane                    для более глубокой диагностики.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Расширенные логи служб SSSD отключены</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Произошла ошибка в процессе %1 расширенных логов служб SSSD</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>включения</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>отключения</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Произошла ошибка в процессе получения логов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Логи успешно собраны и находятся в архиве: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Укажите директорию сбора логов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Открыть</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Включить расширенные логи службы SSSD</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Собрать</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DomainAdminAuthWindow</name>
@@ -1142,6 +1221,29 @@
     </message>
 </context>
 <context>
+    <name>EjectActionWindow</name>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройки успешно сохранены.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Непредвиденная ошибка в процессе сохранения конфигурации</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выполнить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Executor</name>
     <message>
         <source>Ошибка сессии удаленного доступа(%1).
@@ -1166,6 +1268,42 @@
     </message>
     <message>
         <source>Настройка завершена. Перезагрузите компьютер, чтобы изменения вступили в силу.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось изменить тему входа Drovak</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Бездействие</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Блокировать сессию пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выключить компьютер</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Закрывать удаленное подключение</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Перезагрузить компьютер</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Использовать тему входа Drovak (требуется перезагрузка)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Использовать тему входа Drovak (необходимо установить окно входа Drovak)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1733,17 +1871,6 @@
     </message>
     <message>
         <source>Удаленная установка сетевой аутентификации без PKI [Успех]</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NetworkOtpExecutor</name>
-    <message>
-        <source>Удаленная установка OTP аутентификации [Начало]</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Удаленная установка OTP аутентификации [Успех]</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3185,14 +3312,26 @@
 <context>
     <name>TokenEjectActionRemoteWindow</name>
     <message>
-        <source>Действия при извлечении электронного ключа Orvane</source>
+        <source>Бездействие</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Закрывать удаленное подключение</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>TokenEjectActionWindow</name>
     <message>
-        <source>Действия при извлечении электронного ключа Orvane</source>
+        <source>Бездействие</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Блокировать сессию пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выключить компьютер</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3274,11 +3413,55 @@
         <source>Управление политиками входа</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Выбор способа входа по электронному ключу Orvane, профилей или сертификатов пользователей и их политик входа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Возврат к входу в систему по паролю: настройки входа по электронному ключу будут удалены</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Изменение политик входа пользователей: PIN-код и пароль, только PIN-код или только пароль</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>UpdateSettingsWindow</name>
     <message>
         <source>Настройка обновления ПО</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не задан адрес</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не задан порт</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в адресе</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Адрес сервера</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Порт сервера</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Проверять наличие обновления при запуске ПО</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отмена</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -16,6 +16,12 @@ Item {
     signal nextClicked()
     signal backClicked()
 
+    // The language button of every screen reports through the translator.
+    ControllerErrors {
+        target: Translator
+        view: frame
+    }
+
     Text {
         id: titleText
         objectName: "screenTitle"

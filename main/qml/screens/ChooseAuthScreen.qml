@@ -65,14 +65,18 @@ ScreenFrame {
         choose(choices.selected === localChoice, choices.selected === networkChoice, false)
     }
 
-    CustomButton {
+    CustomButtonIcon {
         objectName: "updateSettingsButton"
         anchors.right: parent.right
         anchors.top: parent.top
-        color: "white"
-        textColor: "#2a72c7"
-        text: qsTr("Настройка обновления ПО") + Translator.emptyString
-        onClick: W.showModal(updateSettingsWindow, rightArea)
+        wayIcon: "qrc:/qml/images/update.svg"
+        toolTipIcon: qsTr("Настройка обновления ПО") + Translator.emptyString
+        actionIcon: function() { W.showModal(updateSettingsWindow, rightArea) }
+    }
+
+    ControllerErrors {
+        target: ConfigurationController
+        view: screen
     }
 
     QtObject {

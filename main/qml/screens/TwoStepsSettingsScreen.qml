@@ -93,6 +93,11 @@ ScreenFrame {
     }
     onVisibleChanged: if (visible) updateChoices()
 
+    ControllerErrors {
+        target: ConfigurationController
+        view: screen
+    }
+
     QtObject {
         id: choices
         property var selected: null
@@ -111,6 +116,7 @@ ScreenFrame {
             width: parent.width
             radioGroup: choices
             title: qsTr("Настроить двухфакторную аутентификацию при входе в систему") + Translator.emptyString
+            description: qsTr("Выбор способа входа по электронному ключу Orvane, профилей или сертификатов пользователей и их политик входа") + Translator.emptyString
         }
         CustomRadioButtonWithText {
             id: disableChoice
@@ -122,6 +128,7 @@ ScreenFrame {
             // switching off is not offered while no-PKI logon is in force.
             enabled: screen.canManage && !ConfigurationController.isSet2FAnopki()
             title: qsTr("Отключить вход в систему по электронному ключу") + Translator.emptyString
+            description: qsTr("Возврат к входу в систему по паролю: настройки входа по электронному ключу будут удалены") + Translator.emptyString
         }
         CustomRadioButtonWithText {
             id: policiesChoice
@@ -130,6 +137,7 @@ ScreenFrame {
             radioGroup: choices
             enabled: screen.canManage && screen.mode !== ConfigurationController.networkPki()
             title: qsTr("Управление политиками входа") + Translator.emptyString
+            description: qsTr("Изменение политик входа пользователей: PIN-код и пароль, только PIN-код или только пароль") + Translator.emptyString
         }
     }
 }
