@@ -61,12 +61,13 @@ collect() {
     done
 }
 
-# A command's output into a text file of the target; at most a minute each.
+# A command's output into a text file of the target: at most a minute each,
+# and, like the copied files, only the last bytes of a long output.
 record() {
     local file=$1
     shift
     command -v "$1" >/dev/null 2>&1 || { echo "$1: not installed" > "$target/$file"; return; }
-    timeout 60 "$@" > "$target/$file" 2>&1 < /dev/null
+    timeout 60 "$@" 2>&1 < /dev/null | tail -c "$max_bytes" > "$target/$file"
 }
 
 collect /var/log/sssd /etc/pam.d /usr/local/etc/qzdrovak /usr/share/p11-kit/modules/qzPKCS11.module \

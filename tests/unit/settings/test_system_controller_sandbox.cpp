@@ -124,6 +124,15 @@ TEST_F(SystemControllerTest, TheDiagnosticArchiveIsPrivateAndHoldsTheSystemsFile
         EXPECT_TRUE(entries.contains(top + expected)) << expected.toStdString();
     EXPECT_TRUE(std::any_of(entries.cbegin(), entries.cend(),
                             [&](const QString& e) { return e.startsWith(top + QStringLiteral("etc/pam.d/")); }));
+
+    // The copies and the command outputs hold what the system holds.
+    QProcess tar;
+    tar.start(QStringLiteral("tar"), {QStringLiteral("xzOf"), archive, top + QStringLiteral("uname.txt"),
+                                      top + QStringLiteral("usr/local/etc/qzdrovak/otp-auth.conf")});
+    ASSERT_TRUE(tar.waitForFinished(60000));
+    const QByteArray contents = tar.readAllStandardOutput();
+    EXPECT_TRUE(contents.startsWith("Linux ")) << contents.toStdString();
+    EXPECT_TRUE(contents.endsWith("host=otp.example.com\n")) << contents.toStdString();
 }
 
 TEST_F(SystemControllerTest, TheArchiveGoesToTheAdministratorWhoAsked)
