@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         runShell(QStringLiteral("rm -rf /etc/sssd /tmp/diag-gui ") + kBin + QStringLiteral("/dpkg ") + kBin
-                 + QStringLiteral("/qz-greeter.py /tmp/theme-calls"));
+                 + QStringLiteral("/qz-greeter.py ") + kBin + QStringLiteral("/systemctl /tmp/theme-calls"));
         SettingsScreensTest::SetUp();
     }
 
@@ -142,6 +142,22 @@ TEST_F(SettingsWindows, TokenRemovalWindowsStoreTheChoiceAndRestartTheDaemon)
     ASSERT_TRUE(m_driver->click(QStringLiteral("ejectApply")));
     EXPECT_EQ(takeNotification(), shown("EjectActionWindow", "Настройки успешно сохранены."));
     EXPECT_EQ(controllerInt(QStringLiteral("getTokenEjectActionRemote()")), stored == 0 ? 1 : 0);
+
+    // A daemon that does not restart: the controller's reason is on screen
+    // (not the general message), the window stays, the choice is kept.
+    writeTool(QStringLiteral("systemctl"), "echo 'Unit qzdrovakd.service not found.' >&2\nexit 5\n");
+    openWindow(QStringLiteral("tokenEjectActionWindow"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("ejectDoNothing")));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("ejectApply")));
+    bool failed = true;
+    const QString message = takeNotification(&failed);
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(message.startsWith(shown("ConfigurationController", "Ошибка при перезапуске демона: "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("not found"))) << message.toStdString();
+    EXPECT_EQ(m_driver->find(QStringLiteral("notificationWindow")), nullptr) << "one message only";
+    EXPECT_NE(m_driver->find(QStringLiteral("tokenEjectActionWindow")), nullptr);
+    EXPECT_EQ(controllerInt(QStringLiteral("getTokenEjectAction()")), 0);
+    QFile::remove(kBin + QStringLiteral("/systemctl"));
 }
 
 TEST_F(SettingsWindows, SideBarNamesTheSystemAndItsDiagnosticWindowSwitchesSssdLogsAndCollects)
