@@ -40,7 +40,12 @@ logon() { printf '%s\n' "$2" | pamtester dv-console "$1" authenticate >/dev/null
 slot=$("$ctl" add-reader) || fail "add-reader"
 "$ctl" add-token --slot-id "$slot" --model "Orvane Lumen" --serial 0A1B2C3D --label CONSOLE --user-pin "$pin" \
     || fail "add-token"
-"$identity_tool" "$slot" "$pin" "Orvane Lumen" bob-cert bob > /dev/null || fail "identity for bob"
+"$identity_tool" "$slot" "$pin" "Orvane Lumen" bob-cert bob > /tmp/first-token.pem || fail "identity for bob"
+# A second token holding the same CKA_ID: the first token of the list wins.
+slot2=$("$ctl" add-reader) || fail "add-reader 2"
+"$ctl" add-token --slot-id "$slot2" --model "Orvane Lumen" --serial 0A1B2C3E --label SECOND --user-pin "$pin" \
+    || fail "add-token 2"
+"$identity_tool" "$slot2" "$pin" "Orvane Lumen" bob-cert bob > /tmp/second-token.pem || fail "second identity"
 cert_id=$(pkcs11-tool --module "$token_library" -O 2>/dev/null | awk '/ID:/ { print $2; exit }')
 [[ -n $cert_id ]] || fail "pkcs11-tool lists no certificate id"
 pam_before=$(cat /etc/pam.d/common-auth)
@@ -62,6 +67,10 @@ logon bob "$pin" && fail "certificate logon before the console set it up"
 run --local-pki-install --local-user-name bob --local-cert-id "$cert_id" --qz-greeter-eject-action 0
 expect "local PKI set-up" 0 "Удаленная установка локальной аутентификации с PKI [Успех]" \
     "Действия при извлечении электронного ключа Orvane - Бездействие"
+check "the certificate of the first token was bound" \
+    'openssl x509 -in /tmp/first-token.pem -noout -fingerprint -sha1 | grep -qF "$(openssl x509 -in /home/bob/.eid/authorized_certificates -noout -fingerprint -sha1)"'
+check "the first token's certificate is not the second's" \
+    '! cmp -s /tmp/first-token.pem /tmp/second-token.pem'
 check "bound file belongs to bob, mode 644" \
     '[[ $(stat -c "%U %a" /home/bob/.eid/authorized_certificates) == "bob 644" ]]'
 fingerprint=$(openssl x509 -in /home/bob/.eid/authorized_certificates -noout -fingerprint -sha1 | cut -d= -f2 | tr -d :)
