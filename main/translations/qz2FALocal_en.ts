@@ -106,11 +106,11 @@
     </message>
     <message>
         <source>Сертификат не выбран</source>
-        <translation>Certificate hasn't been chosen</translation>
+        <translation>Certificate hasn&apos;t been chosen</translation>
     </message>
     <message>
         <source>Сертификат не привязан</source>
-        <translation>The certificate hasn't been bound</translation>
+        <translation>The certificate hasn&apos;t been bound</translation>
     </message>
     <message>
         <source>Управление сертификатами пользователя</source>
@@ -212,7 +212,7 @@
     </message>
     <message>
         <source>Сертификат не выбран</source>
-        <translation>Certificate hasn't been chosen</translation>
+        <translation>Certificate hasn&apos;t been chosen</translation>
     </message>
 </context>
 <context>
@@ -407,7 +407,7 @@ Install the packages now?</translation>
     </message>
     <message>
         <source>Сертификат не выбран</source>
-        <translation>Certificate hasn't been chosen</translation>
+        <translation>Certificate hasn&apos;t been chosen</translation>
     </message>
     <message>
         <source>Обнаружены следующие сертификаты:</source>
@@ -448,7 +448,7 @@ Create a new certificate</translation>
     </message>
     <message>
         <source>Сертификат не выбран</source>
-        <translation>Certificate hasn't been chosen</translation>
+        <translation>Certificate hasn&apos;t been chosen</translation>
     </message>
 </context>
 <context>
@@ -2293,6 +2293,17 @@ Connect the key to the USB connector or smart card reader</translation>
     <message>
         <source>Удаленная установка сетевой аутентификации без PKI [Успех]</source>
         <translation>Remote setup of network authentication without PKI [Success]</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkOtpExecutor</name>
+    <message>
+        <source>Удаленная установка OTP аутентификации [Начало]</source>
+        <translation>Remote setup of OTP authentication [Start]</translation>
+    </message>
+    <message>
+        <source>Удаленная установка OTP аутентификации [Успех]</source>
+        <translation>Remote setup of OTP authentication [Success]</translation>
     </message>
 </context>
 <context>
