@@ -175,7 +175,7 @@ private:
 // naming one and its rename left behind: they are whole copies of a
 // password file. Only safe under the password-file lock, when no other
 // rewrite of ours can be under way.
-void removeStaleTemporaries(const std::string& target)
+void removeStaleTemporaries(const pam_handle_t* pamh, const std::string& target)
 {
     const std::string directory = directoryOf(target);
     const std::string prefix = temporaryPrefix(target);
@@ -189,9 +189,9 @@ void removeStaleTemporaries(const std::string& target)
             continue;
         }
         if (unlinkat(dirfd(dir), name.c_str(), 0) == 0) {
-            moduleLog(LOG_WARNING, "Удален оставшийся временный файл %s/%s", directory.c_str(), name.c_str());
+            moduleLog(pamh, LOG_WARNING, "Удален оставшийся временный файл %s/%s", directory.c_str(), name.c_str());
         } else {
-            moduleLog(LOG_ERR, "Не удалось удалить оставшийся временный файл %s/%s: %s", directory.c_str(),
+            moduleLog(pamh, LOG_ERR, "Не удалось удалить оставшийся временный файл %s/%s: %s", directory.c_str(),
                       name.c_str(), std::strerror(errno));
         }
     }
@@ -228,19 +228,20 @@ bool applyIdentity(int fd, const FileIdentity& identity)
 }
 
 // The rename is on disk only once the directory is.
-void syncDirectory(const std::string& path)
+void syncDirectory(const pam_handle_t* pamh, const std::string& path)
 {
     const std::string directory = directoryOf(path);
     const FileDescriptor fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0 || fsync(fd.get()) != 0) {
-        moduleLog(LOG_WARNING, "Не удалось сбросить на диск каталог %s: %s", directory.c_str(), std::strerror(errno));
+        moduleLog(pamh, LOG_WARNING, "Не удалось сбросить на диск каталог %s: %s", directory.c_str(), std::strerror(errno));
     }
 }
 
 } // namespace
 
-AtomicSystemFile::AtomicSystemFile(std::string path)
-    : m_path(std::move(path))
+AtomicSystemFile::AtomicSystemFile(const pam_handle_t* pamh, std::string path)
+    : m_pamh(pamh)
+    , m_path(std::move(path))
 {
 }
 
@@ -281,10 +282,10 @@ bool AtomicSystemFile::read(std::string& content, std::string& error) const
 
 namespace {
 
-bool install(const std::string& target, const std::string& content, const FileIdentity& identity,
+bool install(const pam_handle_t* pamh, const std::string& target, const std::string& content, const FileIdentity& identity,
              const std::function<bool(const std::string&)>& beforeRename, std::string& error)
 {
-    removeStaleTemporaries(target);
+    removeStaleTemporaries(pamh, target);
     TemporaryFile temp(target);
     if (!temp.opened()) {
         error = reason("cannot create a temporary file for", target);
@@ -319,7 +320,7 @@ bool install(const std::string& target, const std::string& content, const FileId
         return false;
     }
     temp.markRenamed();
-    syncDirectory(target);
+    syncDirectory(pamh, target);
     return true;
 }
 
@@ -338,6 +339,6 @@ bool AtomicSystemFile::replace(const std::string& previous, const std::string& c
     if (!readIdentity(target, identity, error)) {
         return false;
     }
-    return install(target + "-", previous, identity, m_beforeRename, error)
-        && install(target, content, identity, m_beforeRename, error);
+    return install(m_pamh, target + "-", previous, identity, m_beforeRename, error)
+        && install(m_pamh, target, content, identity, m_beforeRename, error);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <security/pam_modules.h>
+
 #include <functional>
 #include <string>
 
@@ -15,7 +17,8 @@
 class AtomicSystemFile
 {
 public:
-    explicit AtomicSystemFile(std::string path);
+    // Logs through pamh.
+    AtomicSystemFile(const pam_handle_t* pamh, std::string path);
 
     const std::string& path() const { return m_path; }
 
@@ -31,6 +34,7 @@ public:
     void setBeforeRename(std::function<bool(const std::string& target)> hook) { m_beforeRename = std::move(hook); }
 
 private:
+    const pam_handle_t* m_pamh;
     std::string m_path;
     std::function<bool(const std::string&)> m_beforeRename;
 };

@@ -7,11 +7,7 @@
 #include <map>
 #include <stdexcept>
 
-pam_handle_t* BaseQZWorker::s_pamh = nullptr;
-
 namespace {
-
-const CK_RV kAlreadyInitialized = CKR_CRYPTOKI_ALREADY_INITIALIZED;
 
 TokenSlotType slotTypeOf(const std::string& model)
 {
@@ -33,14 +29,9 @@ bool matchesOrEmpty(const std::string& wanted, const std::string& actual)
 
 } // namespace
 
-BaseQZWorker::BaseQZWorker()
+BaseQZWorker::BaseQZWorker(const pam_handle_t* pamh)
+    : m_pamh(pamh)
 {
-    const CK_RV rv = C_Initialize(nullptr);
-    if (rv != CKR_OK && rv != kAlreadyInitialized) {
-        QZ_THROW_TOKEN("C_Initialize()", rv);
-    }
-    // A library that the host process initialised stays initialised for it.
-    m_ownsInitialization = (rv == CKR_OK);
 }
 
 BaseQZWorker::~BaseQZWorker()
@@ -48,26 +39,13 @@ BaseQZWorker::~BaseQZWorker()
     if (m_session != 0) {
         closeSession();
     }
-    if (m_ownsInitialization) {
-        C_Finalize(nullptr);
-    }
-}
-
-void BaseQZWorker::setPamh(pam_handle_t* pamh)
-{
-    s_pamh = pamh;
-}
-
-pam_handle_t* BaseQZWorker::pamh()
-{
-    return s_pamh;
 }
 
 bool BaseQZWorker::findApplet(const std::string& serial, const std::string& model)
 {
     m_slotId = 0;
     if (serial.empty() && model.empty()) {
-        moduleLog(LOG_WARNING, "Вызван поиск апплета, но не указан ни серийный номер, ни модель");
+        moduleLog(m_pamh, LOG_WARNING, "Вызван поиск апплета, но не указан ни серийный номер, ни модель");
     }
     const std::vector<CK_SLOT_ID> slots = getSlotIds();
     if (slots.size() == 1) {
@@ -77,7 +55,7 @@ bool BaseQZWorker::findApplet(const std::string& serial, const std::string& mode
         const CK_TOKEN_INFO info = getTokenInfo(slot);
         const std::string tokenSerial = rtrim(info.serialNumber, sizeof(info.serialNumber));
         const std::string tokenModel = rtrim(info.model, sizeof(info.model));
-        moduleLog(LOG_DEBUG, "В %lx %lu слоте обнаружен электронный ключ '%s', серийный номер '%s'", slot, slot,
+        moduleLog(m_pamh, LOG_DEBUG, "В %lx %lu слоте обнаружен электронный ключ '%s', серийный номер '%s'", slot, slot,
                   tokenModel.c_str(), tokenSerial.c_str());
         if (matchesOrEmpty(serial, tokenSerial) && matchesOrEmpty(model, tokenModel)) {
             m_slotId = slot;
@@ -92,7 +70,7 @@ void BaseQZWorker::setSlotTypeFromModel(const std::string& model)
 {
     m_slotType = slotTypeOf(model);
     if (m_slotType == SlotTypeUnsupported) {
-        moduleLog(LOG_ERR, "Ошибка определение типа электронного ключа по модели '%s'", model.c_str());
+        moduleLog(m_pamh, LOG_ERR, "Ошибка определение типа электронного ключа по модели '%s'", model.c_str());
         throw UnimplementedTokenException();
     }
 }

@@ -3,6 +3,7 @@
 #include <qz_pkcs11_ext.h>
 
 #include "secret_string.h"
+#include "token_library.h"
 
 #include <security/pam_modules.h>
 
@@ -19,21 +20,20 @@ enum TokenSlotType {
     SlotTypeUnsupported = 5,
 };
 
-// The token work of one PAM entry-point call: initialises the PKCS#11
-// library, chooses a slot, opens a session and logs in. Lives on the stack of
-// the entry point; its destruction closes the session and finalises the
-// library when it was the one that initialised it.
+// The token work of one PAM entry-point call: uses the PKCS#11 library,
+// chooses a slot, opens a session and logs in, logging through the call's
+// PAM handle. Lives on the stack of the entry point; its destruction closes
+// the session and ends its use of the library.
 class BaseQZWorker
 {
 public:
-    BaseQZWorker();
+    explicit BaseQZWorker(const pam_handle_t* pamh);
     ~BaseQZWorker();
     BaseQZWorker(const BaseQZWorker&) = delete;
     BaseQZWorker& operator=(const BaseQZWorker&) = delete;
 
-    // The handle the modules log through; each entry point sets it first.
-    static void setPamh(pam_handle_t* pamh);
-    static pam_handle_t* pamh();
+    // The handle of the transaction this work belongs to.
+    const pam_handle_t* pamh() const { return m_pamh; }
 
     CK_SLOT_ID slotId() const { return m_slotId; }
     TokenSlotType slotType() const { return m_slotType; }
@@ -60,10 +60,9 @@ protected:
     void setSlotId(CK_SLOT_ID slot) { m_slotId = slot; }
 
 private:
-    static pam_handle_t* s_pamh;
-
+    const pam_handle_t* m_pamh;
+    TokenLibraryUse m_library;
     CK_SLOT_ID m_slotId = 0;
     TokenSlotType m_slotType = SlotTypeUnsupported;
     CK_SESSION_HANDLE m_session = 0;
-    bool m_ownsInitialization = false;
 };

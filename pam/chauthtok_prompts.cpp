@@ -44,15 +44,15 @@ int passwordTypeOf(const std::string& answer)
 
 } // namespace
 
-int getPasswordType(pam_handle_t* pamh, int tries)
+int getPasswordType(const ModuleContext& context, int tries)
 {
     for (int attempt = 0; attempt < tries; ++attempt) {
         std::string answer;
-        const int type = askEchoed(pamh, "Тип пароля (manual | auto): ", answer) ? passwordTypeOf(answer) : 0;
+        const int type = askEchoed(context.pamh, "Тип пароля (manual | auto): ", answer) ? passwordTypeOf(answer) : 0;
         if (type != 0) {
             return type;
         }
-        pam_error(pamh, "%s", "Некорректный тип пароля");
+        userError(context, "%s", "Некорректный тип пароля");
     }
     return 0;
 }
@@ -67,30 +67,17 @@ bool parseDaysAnswer(const std::string& answer, std::string& days)
     return true;
 }
 
-std::string getDaysToChangePassword(pam_handle_t* pamh, int tries)
+std::string getDaysToChangePassword(const ModuleContext& context, int tries)
 {
     for (int attempt = 0; attempt < tries; ++attempt) {
         std::string answer;
         std::string days;
-        if (askEchoed(pamh, "Дней до смены пароля (-1 - бессрочно): ", answer) && parseDaysAnswer(answer, days)) {
+        if (askEchoed(context.pamh, "Дней до смены пароля (-1 - бессрочно): ", answer) && parseDaysAnswer(answer, days)) {
             return days;
         }
-        pam_error(pamh, "%s", "Некорректный период смены пароля");
+        userError(context, "%s", "Некорректный период смены пароля");
     }
     return std::string();
-}
-
-bool askHidden(pam_handle_t* pamh, const std::string& question, SecretString& answer)
-{
-    char* reply = nullptr;
-    const int rc = pam_prompt(pamh, PAM_PROMPT_ECHO_OFF, &reply, "%s", question.c_str());
-    if (rc != PAM_SUCCESS || reply == nullptr) {
-        wipeAndFree(reply);
-        return false;
-    }
-    answer = SecretString(reply);
-    wipeAndFree(reply);
-    return true;
 }
 
 bool askNewPassword(pam_handle_t* pamh, SecretString& password)

@@ -10,14 +10,14 @@
 // Runs the body of an entry point. Whatever escapes it, standard or not, is
 // logged and becomes failureCode: no C++ exception may unwind into libpam.
 template <typename Body>
-int runGuarded(int failureCode, Body&& body) noexcept
+int runGuarded(const pam_handle_t* pamh, int failureCode, Body&& body) noexcept
 {
     try {
         return body();
     } catch (const std::exception& e) {
-        moduleLog(LOG_ERR, "[Error] %s", orNull(e.what()));
+        moduleLog(pamh, LOG_ERR, "[Error] %s", orNull(e.what()));
     } catch (...) {
-        moduleLog(LOG_ERR, "[Error] %s", "Неизвестная ошибка");
+        moduleLog(pamh, LOG_ERR, "[Error] %s", "Неизвестная ошибка");
     }
     return failureCode;
 }

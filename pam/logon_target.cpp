@@ -13,10 +13,10 @@ namespace {
 // Room for the longest host name the kernel allows and its terminating NUL.
 const std::size_t kHostNameBufferSize = HOST_NAME_MAX + 1;
 
-void debugMessage(const params_st& params, const char* text)
+void debugMessage(const ModuleContext& context, const char* text)
 {
-    if (params.debug) {
-        pam_error(BaseQZWorker::pamh(), "%s", text);
+    if (context.params.debug) {
+        userError(context, "%s", text);
     }
 }
 
@@ -42,25 +42,25 @@ std::string searchUserName(const std::string& user)
     return user.substr(0, user.find('@'));
 }
 
-int readLogonTarget(pam_handle_t* pamh, const params_st& params, std::string& user, std::string& host)
+int readLogonTarget(const ModuleContext& context, std::string& user, std::string& host)
 {
     const char* pamUser = nullptr;
-    if (pam_get_user(pamh, &pamUser, nullptr) != PAM_SUCCESS || pamUser == nullptr || *pamUser == '\0') {
+    if (pam_get_user(context.pamh, &pamUser, nullptr) != PAM_SUCCESS || pamUser == nullptr || *pamUser == '\0') {
         const char* text = "[Error] Не удалось получить имя пользователя!";
-        debugMessage(params, text);
-        moduleLog(LOG_ERR, "%s", text);
+        debugMessage(context, text);
+        moduleLog(context.pamh, LOG_ERR, "%s", text);
         return PAM_USER_UNKNOWN;
     }
-    if (params.debug) {
-        pam_error(pamh, "Пользователь %s получен!", pamUser);
+    if (context.params.debug) {
+        userError(context, "Пользователь %s получен!", pamUser);
     }
     user = searchUserName(pamUser);
 
     host = upperHostName();
     if (host.empty()) {
         const char* text = "[Error] Не удалось получить имя машины!";
-        debugMessage(params, text);
-        moduleLog(LOG_ERR, "%s", text);
+        debugMessage(context, text);
+        moduleLog(context.pamh, LOG_ERR, "%s", text);
         return PAM_AUTHINFO_UNAVAIL;
     }
     return PAM_SUCCESS;
@@ -70,29 +70,23 @@ ProfileSearch selectProfile(QZAuthNoPKI& auth, const params_st& params, const st
                             const std::string& host, NamedToken rule)
 {
     const QZAuthNoPKI::AuthType type = params.net_auth ? QZAuthNoPKI::Network : QZAuthNoPKI::Local;
-    const bool named = rule == NamedToken::BothParts ? !params.serial.empty() && !params.model.empty()
-                                                     : !params.serial.empty() || !params.model.empty();
-    if (named) {
-        moduleLog(LOG_INFO, "Выполняется поиск электронного ключа '%s:%s'", params.serial.c_str(), params.model.c_str());
-        if (!auth.findApplet(params.serial, params.model)) {
-            moduleLog(LOG_WARNING, "Электронный ключ с серийным номером '%s' и апплетом '%s' не найден!",
-                      params.serial.c_str(), params.model.c_str());
+    if (namesToken(params, rule)) {
+        if (!findNamedToken(auth, params)) {
             return ProfileSearch::NoToken;
         }
-        moduleLog(LOG_INFO, "Найден электронный ключ с серийным номером '%s' и апплетом '%s'", params.serial.c_str(),
-                  params.model.c_str());
         if (!auth.findProfile(user, host, type)) {
-            moduleLog(LOG_ERR, "[Warning] Не удалось найти профиль %s@%s", user.c_str(), host.c_str());
+            moduleLog(auth.pamh(), LOG_ERR, "[Warning] Не удалось найти профиль %s@%s", user.c_str(), host.c_str());
             return ProfileSearch::NoProfile;
         }
-        moduleLog(LOG_INFO, "Профиль найден на электронном ключе");
+        moduleLog(auth.pamh(), LOG_INFO, "Профиль найден на электронном ключе");
         return ProfileSearch::Found;
     }
-    moduleLog(LOG_INFO, "Выполняется поиск профиля на всех апплетах");
+    moduleLog(auth.pamh(), LOG_INFO, "Выполняется поиск профиля на всех апплетах");
     if (!auth.findTokenWithProfile(user, host, type)) {
-        moduleLog(LOG_WARNING, "Профиль %s@%s не был найден ни на одном электронном ключе", user.c_str(), host.c_str());
+        moduleLog(auth.pamh(), LOG_WARNING, "Профиль %s@%s не был найден ни на одном электронном ключе", user.c_str(),
+                  host.c_str());
         return ProfileSearch::NoProfile;
     }
-    moduleLog(LOG_INFO, "Профиль найден на электронном ключе с id %lx", auth.slotId());
+    moduleLog(auth.pamh(), LOG_INFO, "Профиль найден на электронном ключе с id %lx", auth.slotId());
     return ProfileSearch::Found;
 }

@@ -5,8 +5,6 @@
 
 namespace {
 
-params_st g_params;
-
 const char kAppletPrefix[] = "applet=";
 const std::size_t kAppletPrefixLength = sizeof(kAppletPrefix) - 1;
 
@@ -53,23 +51,23 @@ void apply_applet_argument(params_st& params, const std::string& argument)
     }
 }
 
-params_st* parse_args(int argc, const char** argv)
+params_st parse_args(int argc, const char** argv)
 {
-    g_params = params_st();
+    params_st params;
     for (int i = 0; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg == nullptr) {
             continue;
         }
         if (std::strcmp(arg, "debug") == 0) {
-            g_params.debug = true;
+            params.debug = true;
         } else if (std::strncmp(arg, kAppletPrefix, kAppletPrefixLength) == 0) {
-            applyAppletValue(g_params, arg + kAppletPrefixLength);
+            applyAppletValue(params, arg + kAppletPrefixLength);
         } else if (std::strcmp(arg, "net_auth") == 0) {
-            g_params.net_auth = true;
+            params.net_auth = true;
         } else if (std::strcmp(arg, "has_cert") == 0) {
-            g_params.has_cert = true;
+            params.has_cert = true;
         }
     }
-    return &g_params;
+    return params;
 }

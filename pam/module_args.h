@@ -12,9 +12,8 @@ struct params_st
     bool has_cert = false;
 };
 
-// Rewrites the module's one argument record from its reset state and returns
-// its address; nothing of an earlier call in the process survives.
-params_st* parse_args(int argc, const char** argv);
+// The record of one call's arguments, parsed afresh from them.
+params_st parse_args(int argc, const char** argv);
 
 // Applies one module argument to a record of its own when it is an
 // "applet=" argument, by the rules of parse_args; others are ignored.

@@ -1,7 +1,5 @@
 #include "module_log.h"
 
-#include "base_qz_worker.h"
-
 #include <security/pam_ext.h>
 
 #include <cstdarg>
@@ -9,11 +7,11 @@
 #include <cstdlib>
 #include <string_view>
 
-void moduleLog(int priority, const char* format, ...)
+void moduleLog(const pam_handle_t* pamh, int priority, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    pam_vsyslog(BaseQZWorker::pamh(), priority, format, args);
+    pam_vsyslog(pamh, priority, format, args);
     va_end(args);
 }
 
@@ -40,7 +38,7 @@ std::string escapedForLog(const char* text, std::size_t maxBytes)
     return escaped;
 }
 
-void logLibraryLogVariable(const char* prefix)
+void logLibraryLogVariable(const pam_handle_t* pamh, const char* prefix)
 {
-    moduleLog(LOG_DEBUG, "%sQZPKCS11_LOG = %s", prefix, escapedForLog(std::getenv("QZPKCS11_LOG")).c_str());
+    moduleLog(pamh, LOG_DEBUG, "%sQZPKCS11_LOG = %s", prefix, escapedForLog(std::getenv("QZPKCS11_LOG")).c_str());
 }

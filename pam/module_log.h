@@ -1,10 +1,13 @@
 #pragma once
 
+#include <security/pam_modules.h>
+
 #include <cstddef>
 #include <syslog.h>
 
-// Logs through pam_syslog on the PAM handle of the running entry point.
-void moduleLog(int priority, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Logs through pam_syslog on the PAM handle of the transaction the line
+// belongs to (null only outside any transaction, in tests).
+void moduleLog(const pam_handle_t* pamh, int priority, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 #include <string>
 
@@ -15,7 +18,7 @@ void moduleLog(int priority, const char* format, ...) __attribute__((format(prin
 std::string escapedForLog(const char* text, std::size_t maxBytes = 256);
 
 // Logs the caller's QZPKCS11_LOG variable, escaped, after prefix.
-void logLibraryLogVariable(const char* prefix);
+void logLibraryLogVariable(const pam_handle_t* pamh, const char* prefix);
 
 // A C string for a log line, "(null)" when it is missing.
 inline const char* orNull(const char* text)

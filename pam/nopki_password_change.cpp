@@ -47,21 +47,21 @@ bool contains(const std::vector<std::string>& list, const char* name)
 
 } // namespace
 
-NoPkiPasswordChange::NoPkiPasswordChange(pam_handle_t* pamh, int flags, const params_st& params,
-                                         const PasswordFileEditor& files)
-    : m_pamh(pamh)
-    , m_params(params)
+NoPkiPasswordChange::NoPkiPasswordChange(const ModuleContext& context, const PasswordFileEditor& files)
+    : m_context(context)
+    , m_pamh(context.pamh)
+    , m_params(context.params)
     , m_files(files)
-    , m_preliminary((flags & PAM_PRELIM_CHECK) != 0)
-    , m_update((flags & PAM_UPDATE_AUTHTOK) != 0)
-    , m_expired((flags & PAM_CHANGE_EXPIRED_AUTHTOK) != 0)
+    , m_preliminary((context.flags & PAM_PRELIM_CHECK) != 0)
+    , m_update((context.flags & PAM_UPDATE_AUTHTOK) != 0)
+    , m_expired((context.flags & PAM_CHANGE_EXPIRED_AUTHTOK) != 0)
     , m_root(getuid() == 0)
 {
 }
 
 int NoPkiPasswordChange::run()
 {
-    const int rc = runGuarded(PAM_SERVICE_ERR, [this] { return change(); });
+    const int rc = runGuarded(m_pamh, PAM_SERVICE_ERR, [this] { return change(); });
     // The modules after this one take PAM_AUTHTOK as the new account
     // password: after a failure it must hold neither the PIN nor a password
     // the token did not take.
@@ -74,31 +74,31 @@ int NoPkiPasswordChange::run()
 int NoPkiPasswordChange::change()
 {
     if (m_params.debug) {
-        moduleLog(LOG_DEBUG, "Serial: %s, Applet: %s, Has cert: %i", m_params.serial.c_str(), m_params.model.c_str(),
+        moduleLog(m_pamh, LOG_DEBUG, "Serial: %s, Applet: %s, Has cert: %i", m_params.serial.c_str(), m_params.model.c_str(),
                   m_params.has_cert ? 1 : 0);
         const std::pair<bool, const char*> phases[] = { { m_preliminary, "PRELIM" },
                                                         { m_update, "UPDATE" },
                                                         { m_expired, "EXPIRED" } };
         for (const auto& phase : phases) {
             if (phase.first) {
-                moduleLog(LOG_DEBUG, "%s", phase.second);
+                moduleLog(m_pamh, LOG_DEBUG, "%s", phase.second);
             }
         }
     }
     std::string user;
     std::string host;
-    const int targetRc = readLogonTarget(m_pamh, m_params, user, host);
+    const int targetRc = readLogonTarget(m_context, user, host);
     if (targetRc != PAM_SUCCESS) {
         return targetRc;
     }
 
-    QZAuthNoPKI auth;
+    QZAuthNoPKI auth(m_pamh);
     switch (selectProfile(auth, m_params, user, host, NamedToken::BothParts)) {
     case ProfileSearch::NoToken:
-        pam_error(m_pamh, "%s", kNoTokenMessage);
+        userError(m_context, "%s", kNoTokenMessage);
         return PAM_TRY_AGAIN;
     case ProfileSearch::NoProfile:
-        pam_error(m_pamh, "%s", kNoProfileMessage);
+        userError(m_context, "%s", kNoProfileMessage);
         return PAM_TRY_AGAIN;
     case ProfileSearch::Found:
         break;
@@ -107,19 +107,19 @@ int NoPkiPasswordChange::change()
         // Nobody can answer a PIN question here: the tool would give the new
         // password as the PIN and cost a PIN attempt per run. The account is
         // refused rather than changed without its token.
-        pam_error(m_pamh,
+        userError(m_context,
                   "Пароль пользователя %s хранится в профиле на электронном ключе. "
                   "Смените его там, где можно ввести PIN-код.",
                   user.c_str());
-        moduleLog(LOG_ERR, "Пароль пользователя %s хранится на электронном ключе: смена без PIN-кода отклонена",
+        moduleLog(m_pamh, LOG_ERR, "Пароль пользователя %s хранится на электронном ключе: смена без PIN-кода отклонена",
                   user.c_str());
         return PAM_PERM_DENIED;
     }
     try {
         return changeOnToken(auth, user, host);
     } catch (const WrongPassword& e) {
-        moduleLog(LOG_ERR, "[Error] %s", e.what());
-        pam_error(m_pamh, "%s", "Complexity of the password is not enough!");
+        moduleLog(m_pamh, LOG_ERR, "[Error] %s", e.what());
+        userError(m_context, "%s", "Complexity of the password is not enough!");
         return PAM_SERVICE_ERR;
     }
 }
@@ -127,7 +127,7 @@ int NoPkiPasswordChange::change()
 int NoPkiPasswordChange::changeOnToken(QZAuthNoPKI& auth, const std::string& user, const std::string& host)
 {
     const CK_ULONG type = auth.getPasswordType();
-    moduleLog(LOG_DEBUG, "Найден профиль %s@%s автоматическая генерация пароля %s", user.c_str(), host.c_str(),
+    moduleLog(m_pamh, LOG_DEBUG, "Найден профиль %s@%s автоматическая генерация пароля %s", user.c_str(), host.c_str(),
               generationText(type));
     const SecretString pin = get_pin(auth.getTokenLabel());
     auth.login(pin);
@@ -158,7 +158,7 @@ int NoPkiPasswordChange::changeOnToken(QZAuthNoPKI& auth, const std::string& use
         throw std::runtime_error("Не удалось передать новый пароль следующему модулю");
     }
     if (m_params.debug) {
-        moduleLog(LOG_ERR, "PAM_SUCCESS");
+        moduleLog(m_pamh, LOG_ERR, "PAM_SUCCESS");
     }
     return PAM_SUCCESS;
 }
@@ -171,8 +171,8 @@ SecretString NoPkiPasswordChange::get_pin(const std::string& label)
     }
     if (m_preliminary) {
         SecretString pin;
-        if (!askHidden(m_pamh, "Укажите PIN для " + label + ": ", pin)) {
-            moduleLog(LOG_ERR, "[Error] Can't find PIN");
+        if (!askPin(m_pamh, label, pin)) {
+            moduleLog(m_pamh, LOG_ERR, "[Error] Can't find PIN");
             throw std::invalid_argument("Can't find PIN !");
         }
         // Kept for the update phase, which runs in a later call.
@@ -185,7 +185,7 @@ SecretString NoPkiPasswordChange::get_pin(const std::string& label)
     const char* token = nullptr;
     m_pinInAuthtok = true;
     if (pam_get_authtok(m_pamh, PAM_AUTHTOK, &token, nullptr) != PAM_SUCCESS || token == nullptr) {
-        moduleLog(LOG_ERR, "[Error] Can't find PIN");
+        moduleLog(m_pamh, LOG_ERR, "[Error] Can't find PIN");
         throw std::invalid_argument("Can't find PIN !");
     }
     return SecretString(token);
@@ -201,7 +201,7 @@ int NoPkiPasswordChange::changeExpired(const QZAuthNoPKI& auth, CK_ULONG type, c
                 continue;
             }
             auth.setPassword(candidate);
-            pam_info(m_pamh, "%s", "Пароль был автоматически изменен");
+            userInfo(m_context, "%s", "Пароль был автоматически изменен");
             newPassword = std::move(candidate);
         }
     } else if (type == QZ_PASSWORD_TYPE_MANUAL) {
@@ -211,14 +211,14 @@ int NoPkiPasswordChange::changeExpired(const QZAuthNoPKI& auth, CK_ULONG type, c
                 throw std::runtime_error("Не получен ответ на запрос нового пароля");
             }
             if (viewOf(candidate) == viewOf(oldPassword)) {
-                pam_error(m_pamh, "%s", "Новый пароль не должен совпадать с предыдущим");
-                moduleLog(LOG_WARNING, "Новый пароль совпадает с предыдущим");
+                userError(m_context, "%s", "Новый пароль не должен совпадать с предыдущим");
+                moduleLog(m_pamh, LOG_WARNING, "Новый пароль совпадает с предыдущим");
             } else if (candidate.empty()) {
-                pam_error(m_pamh, "%s", "Пароль не должен быть пустым");
-                moduleLog(LOG_WARNING, "Новый пароль пуст");
+                userError(m_context, "%s", "Пароль не должен быть пустым");
+                moduleLog(m_pamh, LOG_WARNING, "Новый пароль пуст");
             } else if (viewOf(oldPassword).find(viewOf(candidate)) != std::string_view::npos) {
-                pam_error(m_pamh, "%s", "Новый пароль не должен быть частью предыдущего");
-                moduleLog(LOG_WARNING, "Новый пароль является частью предыдущего");
+                userError(m_context, "%s", "Новый пароль не должен быть частью предыдущего");
+                moduleLog(m_pamh, LOG_WARNING, "Новый пароль является частью предыдущего");
             } else {
                 auth.setPassword(candidate);
                 newPassword = std::move(candidate);
@@ -228,7 +228,7 @@ int NoPkiPasswordChange::changeExpired(const QZAuthNoPKI& auth, CK_ULONG type, c
         return PAM_SUCCESS;
     }
     if (newPassword.empty()) {
-        moduleLog(LOG_ERR, "Ошибка ввода пароля");
+        moduleLog(m_pamh, LOG_ERR, "Ошибка ввода пароля");
         return PAM_SERVICE_ERR;
     }
     return PAM_SUCCESS;
@@ -237,9 +237,9 @@ int NoPkiPasswordChange::changeExpired(const QZAuthNoPKI& auth, CK_ULONG type, c
 int NoPkiPasswordChange::reconfigureAsRoot(const QZAuthNoPKI& auth, const std::string& user,
                                            SecretString& newPassword)
 {
-    const int type = getPasswordType(m_pamh, kQuestionTries);
+    const int type = getPasswordType(m_context, kQuestionTries);
     if (type == 0) {
-        moduleLog(LOG_ERR, "Ошибка определения типа пароля");
+        moduleLog(m_pamh, LOG_ERR, "Ошибка определения типа пароля");
         return PAM_SERVICE_ERR;
     }
     const bool generated = type == static_cast<int>(QZ_PASSWORD_TYPE_AUTO);
@@ -256,9 +256,9 @@ int NoPkiPasswordChange::reconfigureAsRoot(const QZAuthNoPKI& auth, const std::s
     if (!QZAuthNoPKI::checkComplexity(newPassword)) {
         throw WrongPassword();
     }
-    const std::string days = getDaysToChangePassword(m_pamh, kQuestionTries);
+    const std::string days = getDaysToChangePassword(m_context, kQuestionTries);
     if (days.empty()) {
-        moduleLog(LOG_ERR, "Ошибка определения количества дней до смены пароля");
+        moduleLog(m_pamh, LOG_ERR, "Ошибка определения количества дней до смены пароля");
         return PAM_SERVICE_ERR;
     }
     if (!m_files.hasShadowEntry(user)) {
@@ -274,7 +274,7 @@ int NoPkiPasswordChange::reconfigureAsRoot(const QZAuthNoPKI& auth, const std::s
     }
     auth.setPassword(newPassword);
     auth.setPasswordType(generated ? QZ_PASSWORD_TYPE_AUTO : QZ_PASSWORD_TYPE_MANUAL);
-    moduleLog(LOG_INFO, "Изменен пароль у пользователя %s. Автоматическая генерация пароля %s, дней до смены %s",
+    moduleLog(m_pamh, LOG_INFO, "Изменен пароль у пользователя %s. Автоматическая генерация пароля %s, дней до смены %s",
               user.c_str(), generationText(static_cast<CK_ULONG>(type)), days.c_str());
     return PAM_SUCCESS;
 }
@@ -301,8 +301,8 @@ bool NoPkiPasswordChange::isBatchService() const
 
 int NoPkiPasswordChange::refuse(const char* userMessage, const char* logLine) const
 {
-    pam_error(m_pamh, "%s", userMessage);
-    moduleLog(LOG_ERR, "%s", logLine);
+    userError(m_context, "%s", userMessage);
+    moduleLog(m_pamh, LOG_ERR, "%s", logLine);
     return PAM_SERVICE_ERR;
 }
 

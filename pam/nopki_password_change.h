@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module_args.h"
+#include "module_context.h"
 #include "password_file_editor.h"
 #include "qz_auth_nopki.h"
 #include "secret_string.h"
@@ -17,7 +17,7 @@
 class NoPkiPasswordChange
 {
 public:
-    NoPkiPasswordChange(pam_handle_t* pamh, int flags, const params_st& params, const PasswordFileEditor& files);
+    NoPkiPasswordChange(const ModuleContext& context, const PasswordFileEditor& files);
 
     // The PAM result of the call. A failed call never leaves the PIN, or a
     // password the token did not take, in PAM_AUTHTOK for the next module.
@@ -37,6 +37,7 @@ private:
     int refuse(const char* userMessage, const char* logLine) const;
     bool setItem(int type, const SecretString& value) const;
 
+    const ModuleContext& m_context;
     pam_handle_t* m_pamh;
     const params_st& m_params;
     const PasswordFileEditor& m_files;

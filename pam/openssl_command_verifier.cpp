@@ -31,7 +31,7 @@ std::string withStatus(const char* text, int status)
 
 } // namespace
 
-bool OpenSslCommandVerifier::verify(const std::string& certificatePem, const std::string& data,
+bool OpenSslCommandVerifier::verify(const pam_handle_t* pamh, const std::string& certificatePem, const std::string& data,
                                     const std::string& signature)
 {
     const PrivateTempDir dir(kDirPrefix);
@@ -59,7 +59,7 @@ bool OpenSslCommandVerifier::verify(const std::string& certificatePem, const std
         return true;
     }
     if (!writeNewFile(kFailureFile, result.output)) {
-        moduleLog(LOG_WARNING, "Не удалось сохранить результат проверки подписи в %s", kFailureFile);
+        moduleLog(pamh, LOG_WARNING, "Не удалось сохранить результат проверки подписи в %s", kFailureFile);
     }
     throw TokenException(withStatus("Failed to verify certificate, rv: ", result.waitStatus).c_str(),
                          static_cast<CK_RV>(errno), __LINE__);

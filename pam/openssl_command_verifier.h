@@ -1,5 +1,7 @@
 #pragma once
 
+#include <security/pam_modules.h>
+
 #include <string>
 
 // Checks a GOST R 34.10-2012 (256-bit) signature with the openssl command,
@@ -17,5 +19,7 @@ public:
 
     // True for a valid signature. Throws TokenException when the command
     // fails or rejects the signature (leaving the failure file behind).
-    static bool verify(const std::string& certificatePem, const std::string& data, const std::string& signature);
+    // Logs through pamh.
+    static bool verify(const pam_handle_t* pamh, const std::string& certificatePem, const std::string& data,
+                       const std::string& signature);
 };

@@ -91,13 +91,13 @@ bool configure(CURL* curl, const std::string& url, const std::string& payload, c
         && curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
 }
 
-bool parseReply(const std::string& text, Json::Value& reply)
+bool parseReply(const pam_handle_t* pamh, const std::string& text, Json::Value& reply)
 {
     Json::CharReaderBuilder builder;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     if (!reader->parse(text.data(), text.data() + text.size(), &reply, &errors)) {
-        moduleLog(LOG_ERR, "[Error] Не удалось обработать тело запрос, текст ошибки %s", errors.c_str());
+        moduleLog(pamh, LOG_ERR, "[Error] Не удалось обработать тело запрос, текст ошибки %s", errors.c_str());
         return false;
     }
     return true;
@@ -143,8 +143,10 @@ OtpReply OtpReply::fromJson(const Json::Value& reply)
     return parsed;
 }
 
-OtpClient::OtpClient(const OtpSettings& settings, OtpTimeouts timeouts, OtpTimeouts pushTimeouts)
-    : m_settings(settings)
+OtpClient::OtpClient(const pam_handle_t* pamh, const OtpSettings& settings, OtpTimeouts timeouts,
+                     OtpTimeouts pushTimeouts)
+    : m_pamh(pamh)
+    , m_settings(settings)
     , m_timeouts(timeouts)
     , m_pushTimeouts(pushTimeouts)
 {
@@ -173,30 +175,30 @@ OtpPostOutcome OtpClient::postWithin(const std::string& endpoint, const Json::Va
     const WipedText payload(serialize(body));
     CurlHandle curl(ensureCurlInitialized() ? curl_easy_init() : nullptr);
     if (!curl) {
-        moduleLog(LOG_ERR, "[Error] Не удалось инициализировать curl");
+        moduleLog(m_pamh, LOG_ERR, "[Error] Не удалось инициализировать curl");
         return OtpPostOutcome::Failed;
     }
     HeaderList headers(curl_slist_append(nullptr, "Content-type: application/json"));
     ReplyBuffer received;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     if (!headers || !configure(curl.get(), target, payload.text(), headers.get(), received, timeouts, errorBuffer)) {
-        moduleLog(LOG_ERR, "[Error] Не удалось инициализировать curl");
+        moduleLog(m_pamh, LOG_ERR, "[Error] Не удалось инициализировать curl");
         return OtpPostOutcome::Failed;
     }
 
     const CURLcode rc = curl_easy_perform(curl.get());
     if (rc != CURLE_OK) {
         const char* text = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(rc);
-        moduleLog(LOG_ERR, "[Error] Не удалось выполнить запрос к %s, текст ошибки %s", target.c_str(), text);
+        moduleLog(m_pamh, LOG_ERR, "[Error] Не удалось выполнить запрос к %s, текст ошибки %s", target.c_str(), text);
         return isUnreachable(rc) ? OtpPostOutcome::Unreachable : OtpPostOutcome::Failed;
     }
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
     curl.reset();
-    moduleLog(LOG_INFO, "[Info] otp requset endpoint: %s", target.c_str());
+    moduleLog(m_pamh, LOG_INFO, "[Info] otp requset endpoint: %s", target.c_str());
     if (status != 200) {
-        moduleLog(LOG_ERR, "[Error] Получен ответ с кодом ошибки %ld", status);
+        moduleLog(m_pamh, LOG_ERR, "[Error] Получен ответ с кодом ошибки %ld", status);
         return OtpPostOutcome::Failed;
     }
-    return parseReply(received.text, reply) ? OtpPostOutcome::Answered : OtpPostOutcome::Failed;
+    return parseReply(m_pamh, received.text, reply) ? OtpPostOutcome::Answered : OtpPostOutcome::Failed;
 }

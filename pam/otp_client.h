@@ -3,6 +3,7 @@
 #include "otp_settings.h"
 
 #include <json/value.h>
+#include <security/pam_modules.h>
 
 #include <string>
 
@@ -43,8 +44,9 @@ struct OtpReply
 class OtpClient
 {
 public:
-    explicit OtpClient(const OtpSettings& settings, OtpTimeouts timeouts = kOtpRequestTimeouts,
-                       OtpTimeouts pushTimeouts = kOtpPushTimeouts);
+    // Logs through the handle of the transaction it serves.
+    OtpClient(const pam_handle_t* pamh, const OtpSettings& settings, OtpTimeouts timeouts = kOtpRequestTimeouts,
+              OtpTimeouts pushTimeouts = kOtpPushTimeouts);
 
     // protocol "://" host ":" port, the API path and the endpoint, as set.
     std::string url(const std::string& endpoint) const;
@@ -60,11 +62,13 @@ public:
 
     // The limits of an ordinary request.
     const OtpTimeouts& requestTimeouts() const { return m_timeouts; }
+    const pam_handle_t* pamh() const { return m_pamh; }
 
     // The most reply bytes taken; a longer reply fails the request.
     static const std::size_t kMaxReplySize = 1024 * 1024;
 
 private:
+    const pam_handle_t* m_pamh;
     const OtpSettings& m_settings;
     OtpTimeouts m_timeouts;
     OtpTimeouts m_pushTimeouts;

@@ -2,9 +2,9 @@
 
 #include <security/pam_ext.h>
 
-void tellUser(pam_handle_t* pamh, const std::string& text)
+void tellUser(const ModuleContext& context, const std::string& text)
 {
-    pam_prompt(pamh, PAM_ERROR_MSG, nullptr, "%s", text.c_str());
+    userError(context, "%s", text.c_str());
 }
 
 SecretString askUser(pam_handle_t* pamh, int style, const std::string& prompt)

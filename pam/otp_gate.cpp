@@ -57,9 +57,9 @@ bool isDebianFamily()
     return false;
 }
 
-bool tokenHoldsUserObject(const std::string& user)
+bool tokenHoldsUserObject(const pam_handle_t* pamh, const std::string& user)
 {
-    TokenObjectFinder finder;
+    TokenObjectFinder finder(pamh);
     const TokenObjectFinder::Object object(user, otpHostDomain());
     return finder.findCert(object) || finder.findProfile(object);
 }
@@ -71,7 +71,7 @@ std::string tokenLogonAuthFile()
     return isDebianFamily() ? kCommonAuth : kSystemAuth;
 }
 
-int checkTokenLogonGate(const OtpSettings& settings, const std::string& user)
+int checkTokenLogonGate(const pam_handle_t* pamh, const OtpSettings& settings, const std::string& user)
 {
     if (settings.value("isActive") == "false") {
         return 0;
@@ -87,7 +87,7 @@ int checkTokenLogonGate(const OtpSettings& settings, const std::string& user)
             return 1;
         }
         // The network certificate and network no-PKI includes alike.
-        if (containsText(line, "qz-tf-net-auth") && tokenHoldsUserObject(user)) {
+        if (containsText(line, "qz-tf-net-auth") && tokenHoldsUserObject(pamh, user)) {
             return 0;
         }
     }

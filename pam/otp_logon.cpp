@@ -47,10 +47,10 @@ MethodSteps stepsOf(OtpMethod method)
 
 // The verdict of a final request: true for success, else the user is told
 // why. zeroResultText is the text for a reply without a result.
-bool judgeVerdict(pam_handle_t* pamh, bool answered, const Json::Value& reply, const char* zeroResultText)
+bool judgeVerdict(const ModuleContext& context, bool answered, const Json::Value& reply, const char* zeroResultText)
 {
     if (!answered) {
-        tellUser(pamh, kRequestFailed);
+        tellUser(context, kRequestFailed);
         return false;
     }
     const OtpReply verdict = OtpReply::fromJson(reply);
@@ -58,18 +58,20 @@ bool judgeVerdict(pam_handle_t* pamh, bool answered, const Json::Value& reply, c
         return true;
     }
     if (verdict.result == -1) {
-        tellUser(pamh, verdict.errorId.empty() ? std::string(kUnknownError)
+        tellUser(context, verdict.errorId.empty() ? std::string(kUnknownError)
                                                : "Получена ошибка аутентификации: " + verdict.error);
     } else {
-        tellUser(pamh, verdict.result == 0 ? zeroResultText : kInvalidReply);
+        tellUser(context, verdict.result == 0 ? zeroResultText : kInvalidReply);
     }
     return false;
 }
 
 } // namespace
 
-OtpLogon::OtpLogon(pam_handle_t* pamh, OtpSettings& settings, const OtpClient& client, std::string pamUser)
-    : m_pamh(pamh)
+OtpLogon::OtpLogon(const ModuleContext& context, OtpSettings& settings, const OtpClient& client,
+                   std::string pamUser)
+    : m_context(context)
+    , m_pamh(context.pamh)
     , m_settings(settings)
     , m_client(client)
     , m_pamUser(std::move(pamUser))
@@ -80,7 +82,7 @@ OtpLogon::OtpLogon(pam_handle_t* pamh, OtpSettings& settings, const OtpClient& c
 int OtpLogon::run()
 {
     if (m_settings.value("host").empty() || m_settings.value("port").empty()) {
-        moduleLog(LOG_ERR, "[Error] Не указан host и port OTP сервера!");
+        moduleLog(m_pamh, LOG_ERR, "[Error] Не указан host и port OTP сервера!");
         return PAM_AUTHINFO_UNAVAIL;
     }
     const std::vector<int> probed = probeOtpMethods(m_client, m_serverUser, m_settings.value("systemId"), m_pamUser);
@@ -89,7 +91,7 @@ int OtpLogon::run()
     }
     OtpMethod method = static_cast<OtpMethod>(probed.front());
     if (probed.size() > 1 && !chooseMethod(probed, method)) {
-        moduleLog(LOG_ERR, "[Error] Получен неправильный тип OTP аутентификации!");
+        moduleLog(m_pamh, LOG_ERR, "[Error] Получен неправильный тип OTP аутентификации!");
         return PAM_AUTHINFO_UNAVAIL;
     }
     return authenticateWith(method);
@@ -102,19 +104,19 @@ int OtpLogon::refuseByStatus(int status) const
         if (m_settings.isTrue("passIfUserNotFound")) {
             return PAM_SUCCESS;
         }
-        tellUser(m_pamh, "Для пользователя не настроена OTP аутентификация на сервере");
+        tellUser(m_context, "Для пользователя не настроена OTP аутентификация на сервере");
         break;
     case OtpTokensBlocked:
         if (m_settings.isTrue("passIfTokensNotFound")) {
             return PAM_SUCCESS;
         }
-        tellUser(m_pamh, "Для пользователя заблокированы все токены");
+        tellUser(m_context, "Для пользователя заблокированы все токены");
         break;
     case OtpServerNotAvailable:
-        tellUser(m_pamh, "OTP сервер не доступен");
+        tellUser(m_context, "OTP сервер не доступен");
         break;
     default:
-        tellUser(m_pamh, "Ошибка при запросе наличия у пользователя токенов");
+        tellUser(m_context, "Ошибка при запросе наличия у пользователя токенов");
         break;
     }
     return PAM_AUTHINFO_UNAVAIL;
@@ -183,7 +185,7 @@ SecretString OtpLogon::promptOtpPassword(const std::string& prompt)
     for (;;) {
         SecretString answer = askUser(m_pamh, PAM_PROMPT_ECHO_OFF, prompt);
         if (answer.empty()) {
-            tellUser(m_pamh, "Пароль не задан");
+            tellUser(m_context, "Пароль не задан");
             return answer;
         }
         if (!(answer == "1")) {
@@ -202,7 +204,7 @@ bool OtpLogon::beginSmsMessaging()
     body["Username"] = m_serverUser;
     Json::Value reply;
     if (!m_client.post("/BeginAuthenticateMessagingBySystemUser", body, reply)) {
-        tellUser(m_pamh, kRequestFailed);
+        tellUser(m_context, kRequestFailed);
         return false;
     }
     const OtpReply answer = OtpReply::fromJson(reply);
@@ -211,9 +213,9 @@ bool OtpLogon::beginSmsMessaging()
         return true;
     }
     if (answer.result == -1 && !answer.errorId.empty()) {
-        tellUser(m_pamh, "Получена ошибка запроса SMS пароля: " + answer.error);
+        tellUser(m_context, "Получена ошибка запроса SMS пароля: " + answer.error);
     } else {
-        moduleLog(LOG_ERR, "%s", kUnknownError);
+        moduleLog(m_pamh, LOG_ERR, "%s", kUnknownError);
     }
     return false;
 }
@@ -223,12 +225,12 @@ bool OtpLogon::sendOtpAuthenticate(const Json::Value& body, const std::string& e
     Json::Value reply;
     const bool answered = waitForUser ? m_client.postWaitingForUser(endpoint, body, reply)
                                       : m_client.post(endpoint, body, reply);
-    return judgeVerdict(m_pamh, answered, reply, "Ошибка аутентификации");
+    return judgeVerdict(m_context, answered, reply, "Ошибка аутентификации");
 }
 
 bool OtpLogon::notifyPushSuccess(const Json::Value& body) const
 {
     Json::Value reply;
     const bool answered = m_client.post("/NotifyPushSuccess", body, reply);
-    return judgeVerdict(m_pamh, answered, reply, kInvalidReply);
+    return judgeVerdict(m_context, answered, reply, kInvalidReply);
 }

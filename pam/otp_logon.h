@@ -1,5 +1,6 @@
 #pragma once
 
+#include "module_context.h"
 #include "otp_client.h"
 #include "otp_probe.h"
 #include "otp_settings.h"
@@ -17,7 +18,7 @@
 class OtpLogon
 {
 public:
-    OtpLogon(pam_handle_t* pamh, OtpSettings& settings, const OtpClient& client, std::string pamUser);
+    OtpLogon(const ModuleContext& context, OtpSettings& settings, const OtpClient& client, std::string pamUser);
 
     // The PAM result of the whole logon.
     int run();
@@ -40,6 +41,7 @@ private:
     Json::Value authenticateBody(OtpMethod method, const SecretString& code) const;
     int authenticateWith(OtpMethod method);
 
+    const ModuleContext& m_context;
     pam_handle_t* m_pamh;
     OtpSettings& m_settings;
     const OtpClient& m_client;

@@ -77,21 +77,21 @@ private:
     std::chrono::steady_clock::time_point m_end;
 };
 
-int statusOf(const ProbeCounts& counts, const std::string& pamUser)
+int statusOf(const pam_handle_t* pamh, const ProbeCounts& counts, const std::string& pamUser)
 {
     if (counts.user == 3) {
-        moduleLog(LOG_INFO, "Для пользователя %s не настроена OTP аутентификация на сервере", pamUser.c_str());
+        moduleLog(pamh, LOG_INFO, "Для пользователя %s не настроена OTP аутентификация на сервере", pamUser.c_str());
         return OtpUserNotConfigured;
     }
     if (counts.allTokensBlocked()) {
-        moduleLog(LOG_INFO, "Для пользователя %s заблокированы все токены", pamUser.c_str());
+        moduleLog(pamh, LOG_INFO, "Для пользователя %s заблокированы все токены", pamUser.c_str());
         return OtpTokensBlocked;
     }
     if (counts.server == 3) {
-        moduleLog(LOG_INFO, "OTP сервер не доступен");
+        moduleLog(pamh, LOG_INFO, "OTP сервер не доступен");
         return OtpServerNotAvailable;
     }
-    moduleLog(LOG_ERR, "Ошибка при запросе наличия у пользователя токенов");
+    moduleLog(pamh, LOG_ERR, "Ошибка при запросе наличия у пользователя токенов");
     return OtpRequestError;
 }
 
@@ -106,15 +106,15 @@ std::string checkOtpMethodAvailability(const OtpClient& client, const Json::Valu
     if (outcome == OtpPostOutcome::Answered) {
         const OtpReply answer = OtpReply::fromJson(reply);
         if (answer.result == 1) {
-            moduleLog(LOG_INFO, "Ответ сервера на запрос доступности токена: токен доступен");
+            moduleLog(client.pamh(), LOG_INFO, "Ответ сервера на запрос доступности токена: токен доступен");
             return std::string();
         }
         if (answer.result == -1 && !answer.errorId.empty()) {
-            moduleLog(LOG_INFO, "Ответ сервера на запрос доступности токена: %s", answer.error.c_str());
+            moduleLog(client.pamh(), LOG_INFO, "Ответ сервера на запрос доступности токена: %s", answer.error.c_str());
             return answer.errorId;
         }
     }
-    moduleLog(LOG_ERR, "Не удалось выполнить запрос на сервер OTP аутентификации");
+    moduleLog(client.pamh(), LOG_ERR, "Не удалось выполнить запрос на сервер OTP аутентификации");
     return kOtpServerNotAvailable;
 }
 
@@ -135,7 +135,7 @@ std::vector<int> probeOtpMethods(const OtpClient& client, const std::string& ser
         const std::string errorId =
             unreachable ? kOtpServerNotAvailable : checkOtpMethodAvailability(client, body, method, limits, unreachable);
         if (unreachable) {
-            moduleLog(LOG_INFO, "OTP сервер не доступен");
+            moduleLog(client.pamh(), LOG_INFO, "OTP сервер не доступен");
             return { OtpServerNotAvailable };
         }
         if (errorId.empty()) {
@@ -147,5 +147,5 @@ std::vector<int> probeOtpMethods(const OtpClient& client, const std::string& ser
     if (!available.empty()) {
         return available;
     }
-    return { statusOf(counts, pamUser) };
+    return { statusOf(client.pamh(), counts, pamUser) };
 }

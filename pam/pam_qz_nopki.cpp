@@ -3,14 +3,14 @@
 // a password change writes the new password into that profile.
 
 #include "base_qz_worker.h"
-#include "chauthtok_prompts.h"
 #include "entry_point.h"
 #include "logon_target.h"
-#include "module_args.h"
+#include "module_context.h"
 #include "module_exceptions.h"
 #include "module_log.h"
 #include "nopki_password_change.h"
 #include "password_file_editor.h"
+#include "pin_question.h"
 #include "pin_store.h"
 #include "qz_auth_nopki.h"
 #include "secret_string.h"
@@ -18,117 +18,94 @@
 #include <security/pam_ext.h>
 #include <security/pam_modules.h>
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
-SecretString get_pin(pam_handle_t* pamh, const std::string& label, const params_st& params)
+int logonWithToken(const ModuleContext& context, const std::string& user, const std::string& host)
 {
-    const void* item = nullptr;
-    const int rc = pam_get_item(pamh, PAM_AUTHTOK, &item);
-    if (rc == PAM_SUCCESS && item != nullptr) {
-        if (params.debug) {
-            moduleLog(LOG_ERR, "Из хранилища!");
-        }
-        return SecretString(static_cast<const char*>(item));
-    }
-    if (params.debug) {
-        // Only reached without a usable item, so no PIN can show here.
-        moduleLog(LOG_ERR, "Запрашиваем PIN-код! Ошибка при получении: %d. PIN: %s", rc, orNull(nullptr));
-    }
-    SecretString pin;
-    if (!askHidden(pamh, "Укажите PIN для " + label + ": ", pin)) {
-        throw std::runtime_error("Не получен ответ на запрос PIN-кода");
-    }
-    return pin;
-}
-
-int logonWithToken(pam_handle_t* pamh, const params_st& params, const std::string& user, const std::string& host)
-{
-    QZAuthNoPKI auth;
+    const params_st& params = context.params;
+    QZAuthNoPKI auth(context.pamh);
     if (selectProfile(auth, params, user, host, NamedToken::EitherPart) != ProfileSearch::Found) {
         return PAM_IGNORE;
     }
-    const SecretString pin = get_pin(pamh, auth.getTokenLabel(), params);
+    SecretString pin;
+    if (!logonPin(context, auth.getTokenLabel(), pin)) {
+        throw std::runtime_error("Не получен ответ на запрос PIN-кода");
+    }
     if (pin.empty()) {
-        moduleLog(LOG_ERR, "[Error] PIN-код не задан!");
+        moduleLog(context.pamh, LOG_ERR, "[Error] PIN-код не задан!");
         return PAM_AUTHINFO_UNAVAIL;
     }
     auth.login(pin);
     const SecretString password = auth.getPassword();
-    if (pam_set_item(pamh, PAM_AUTHTOK, password.c_str()) != PAM_SUCCESS) {
+    if (pam_set_item(context.pamh, PAM_AUTHTOK, password.c_str()) != PAM_SUCCESS) {
         // The next module would check whatever the item held before.
-        moduleLog(LOG_ERR, "[Error] Не удалось передать пароль следующему модулю");
+        moduleLog(context.pamh, LOG_ERR, "[Error] Не удалось передать пароль следующему модулю");
         return PAM_AUTHINFO_UNAVAIL;
     }
-    if (!store_pin_to_pam(pamh, pin.data(), pin.size())) {
-        moduleLog(LOG_ERR, "[Error] Can't store pin");
+    if (!store_pin_to_pam(context.pamh, pin.data(), pin.size())) {
+        moduleLog(context.pamh, LOG_ERR, "[Error] Can't store pin");
     }
     if (params.debug) {
-        moduleLog(LOG_ERR, "PAM_SUCCESS");
+        moduleLog(context.pamh, LOG_ERR, "PAM_SUCCESS");
     }
     return PAM_SUCCESS;
 }
 
 // The failures the user is told about, besides the log.
-int refuseWithMessage(const std::exception& e)
+int refuseWithMessage(const ModuleContext& context, const std::exception& e)
 {
-    moduleLog(LOG_ERR, "[Error] %s", e.what());
-    pam_error(BaseQZWorker::pamh(), "%s", e.what());
+    moduleLog(context.pamh, LOG_ERR, "[Error] %s", e.what());
+    userError(context, "%s", e.what());
     return PAM_AUTHINFO_UNAVAIL;
 }
 
-int authenticate(pam_handle_t* pamh, int argc, const char** argv)
+int authenticate(const ModuleContext& context)
 {
-    logLibraryLogVariable("[DEBUG] ");
-    const params_st& params = *parse_args(argc, argv);
+    logLibraryLogVariable(context.pamh, "[DEBUG] ");
+    const params_st& params = context.params;
     if (params.debug) {
-        moduleLog(LOG_DEBUG, "Serial: %s, Applet: %s", params.serial.c_str(), params.model.c_str());
+        moduleLog(context.pamh, LOG_DEBUG, "Serial: %s, Applet: %s", params.serial.c_str(), params.model.c_str());
     }
 
     std::string user;
     std::string host;
-    const int targetRc = readLogonTarget(pamh, params, user, host);
+    const int targetRc = readLogonTarget(context, user, host);
     if (targetRc != PAM_SUCCESS) {
         return targetRc;
     }
 
     try {
-        return logonWithToken(pamh, params, user, host);
+        return logonWithToken(context, user, host);
     } catch (const IncorrectPINException& e) {
-        return refuseWithMessage(e);
+        return refuseWithMessage(context, e);
     } catch (const UnimplementedTokenException& e) {
-        return refuseWithMessage(e);
+        return refuseWithMessage(context, e);
     }
 }
 
 } // namespace
 
-QZ_PAM_ENTRY int pam_sm_authenticate(pam_handle_t* pamh, int /*flags*/, int argc, const char** argv)
+QZ_PAM_ENTRY int pam_sm_authenticate(pam_handle_t* pamh, int flags, int argc, const char** argv)
 {
-    BaseQZWorker::setPamh(pamh);
-    return runGuarded(PAM_AUTHINFO_UNAVAIL, [&] { return authenticate(pamh, argc, argv); });
+    return runGuarded(pamh, PAM_AUTHINFO_UNAVAIL, [&] {
+        const ModuleContext context(pamh, flags, argc, argv);
+        return authenticate(context);
+    });
 }
 
-QZ_PAM_ENTRY int pam_sm_setcred(pam_handle_t* pamh, int /*flags*/, int /*argc*/, const char** /*argv*/)
+QZ_PAM_ENTRY int pam_sm_setcred(pam_handle_t* /*pamh*/, int /*flags*/, int /*argc*/, const char** /*argv*/)
 {
-    BaseQZWorker::setPamh(pamh);
     return PAM_SUCCESS;
 }
 
 QZ_PAM_ENTRY int pam_sm_chauthtok(pam_handle_t* pamh, int flags, int argc, const char** argv)
 {
-    BaseQZWorker::setPamh(pamh);
-    const params_st* params = nullptr;
-    const int rc = runGuarded(PAM_SERVICE_ERR, [&] {
-        params = parse_args(argc, argv);
-        return PAM_SUCCESS;
+    return runGuarded(pamh, PAM_SERVICE_ERR, [&] {
+        const ModuleContext context(pamh, flags, argc, argv);
+        const PasswordFileEditor files(pamh);
+        return NoPkiPasswordChange(context, files).run();
     });
-    if (rc != PAM_SUCCESS) {
-        return rc;
-    }
-    const PasswordFileEditor files;
-    return NoPkiPasswordChange(pamh, flags, *params, files).run();
 }

@@ -2,8 +2,8 @@
 // OTP, SMS or PUSH confirmation for users who do not already log on with a
 // token.
 
-#include "base_qz_worker.h"
 #include "entry_point.h"
+#include "module_context.h"
 #include "module_log.h"
 #include "otp_client.h"
 #include "otp_conversation.h"
@@ -19,49 +19,50 @@
 
 namespace {
 
-int authenticate(pam_handle_t* pamh)
+int authenticate(const ModuleContext& context)
 {
     OtpSettings settings;
     if (!readOtpConfig(settings)) {
-        moduleLog(LOG_INFO, "[INFO] Не удалось открыть файл с OTP конфигом!");
+        moduleLog(context.pamh, LOG_INFO, "[INFO] Не удалось открыть файл с OTP конфигом!");
         return PAM_SUCCESS;
     }
     const char* user = nullptr;
-    if (pam_get_user(pamh, &user, nullptr) != PAM_SUCCESS || user == nullptr || *user == '\0') {
-        moduleLog(LOG_ERR, "[Error] Не удалось получить имя пользователя!");
+    if (pam_get_user(context.pamh, &user, nullptr) != PAM_SUCCESS || user == nullptr || *user == '\0') {
+        moduleLog(context.pamh, LOG_ERR, "[Error] Не удалось получить имя пользователя!");
         return PAM_USER_UNKNOWN;
     }
-    if (checkTokenLogonGate(settings, user) == 0) {
+    if (checkTokenLogonGate(context.pamh, settings, user) == 0) {
         return PAM_SUCCESS;
     }
-    const OtpClient client(settings);
-    OtpLogon logon(pamh, settings, client, user);
+    const OtpClient client(context.pamh, settings);
+    OtpLogon logon(context, settings, client, user);
     return logon.run();
 }
 
 // An unexpected failure (a reply of the wrong shape, a system call) is an
 // internal error the user is told about.
-int authenticateOrServiceError(pam_handle_t* pamh)
+int authenticateOrServiceError(const ModuleContext& context)
 {
     try {
-        return authenticate(pamh);
+        return authenticate(context);
     } catch (const std::exception& e) {
-        moduleLog(LOG_ERR, "[Error] %s", e.what());
+        moduleLog(context.pamh, LOG_ERR, "[Error] %s", e.what());
     }
-    tellUser(pamh, "Произошла внутренняя ошибка");
+    tellUser(context, "Произошла внутренняя ошибка");
     return PAM_SERVICE_ERR;
 }
 
 } // namespace
 
-QZ_PAM_ENTRY int pam_sm_authenticate(pam_handle_t* pamh, int /*flags*/, int /*argc*/, const char** /*argv*/)
+QZ_PAM_ENTRY int pam_sm_authenticate(pam_handle_t* pamh, int flags, int argc, const char** argv)
 {
-    BaseQZWorker::setPamh(pamh);
-    return runGuarded(PAM_SERVICE_ERR, [&] { return authenticateOrServiceError(pamh); });
+    return runGuarded(pamh, PAM_SERVICE_ERR, [&] {
+        const ModuleContext context(pamh, flags, argc, argv);
+        return authenticateOrServiceError(context);
+    });
 }
 
-QZ_PAM_ENTRY int pam_sm_setcred(pam_handle_t* pamh, int /*flags*/, int /*argc*/, const char** /*argv*/)
+QZ_PAM_ENTRY int pam_sm_setcred(pam_handle_t* /*pamh*/, int /*flags*/, int /*argc*/, const char** /*argv*/)
 {
-    BaseQZWorker::setPamh(pamh);
     return PAM_SUCCESS;
 }

@@ -121,11 +121,11 @@ void appendMember(std::string& line, const std::string& member)
 }
 
 // The shadow edit that must find the user; false, logged, when it does not.
-bool setMaxDaysOfUser(std::vector<std::string>& lines, const std::string& user, const std::string& days,
+bool setMaxDaysOfUser(const pam_handle_t* pamh, std::vector<std::string>& lines, const std::string& user, const std::string& days,
                       const std::string& file)
 {
-    if (PasswordFileEditor::setMaxDaysInLines(lines, user, days, file) == 0) {
-        moduleLog(LOG_ERR, "Не удалось найти пользователя %s в файле %s", user.c_str(), file.c_str());
+    if (PasswordFileEditor::setMaxDaysInLines(pamh, lines, user, days, file) == 0) {
+        moduleLog(pamh, LOG_ERR, "Не удалось найти пользователя %s в файле %s", user.c_str(), file.c_str());
         return false;
     }
     return true;
@@ -133,15 +133,16 @@ bool setMaxDaysOfUser(std::vector<std::string>& lines, const std::string& user, 
 
 } // namespace
 
-PasswordFileEditor::PasswordFileEditor()
-    : PasswordFileEditor(Paths())
+PasswordFileEditor::PasswordFileEditor(const pam_handle_t* pamh)
+    : PasswordFileEditor(pamh, Paths())
 {
 }
 
-PasswordFileEditor::PasswordFileEditor(Paths paths)
-    : m_shadow(std::move(paths.shadow))
-    , m_group(std::move(paths.group))
-    , m_groupShadow(std::move(paths.groupShadow))
+PasswordFileEditor::PasswordFileEditor(const pam_handle_t* pamh, Paths paths)
+    : m_pamh(pamh)
+    , m_shadow(pamh, std::move(paths.shadow))
+    , m_group(pamh, std::move(paths.group))
+    , m_groupShadow(pamh, std::move(paths.groupShadow))
 {
 }
 
@@ -175,7 +176,7 @@ bool PasswordFileEditor::isDaysText(const std::string& days)
     return parseDays(days, value);
 }
 
-int PasswordFileEditor::setMaxDaysInLines(std::vector<std::string>& lines, const std::string& user,
+int PasswordFileEditor::setMaxDaysInLines(const pam_handle_t* pamh, std::vector<std::string>& lines, const std::string& user,
                                           const std::string& days, const std::string& file)
 {
     // "Never" is an empty field: the C library and pwck take a literal -1
@@ -190,7 +191,7 @@ int PasswordFileEditor::setMaxDaysInLines(std::vector<std::string>& lines, const
         const std::size_t fourth = nthColon(line, 4);
         const std::size_t fifth = fourth == std::string::npos ? std::string::npos : line.find(':', fourth + 1);
         if (fifth == std::string::npos) {
-            moduleLog(LOG_WARNING, "Формат файла %s у пользователя не соответствует ожидаемому %s", file.c_str(),
+            moduleLog(pamh, LOG_WARNING, "Формат файла %s у пользователя не соответствует ожидаемому %s", file.c_str(),
                       user.c_str());
             continue;
         }
@@ -215,8 +216,9 @@ void PasswordFileEditor::moveInGroupLines(std::vector<std::string>& lines, const
     }
 }
 
-PasswordFileEditor::LoadedFile::LoadedFile(const AtomicSystemFile& file)
-    : m_file(file)
+PasswordFileEditor::LoadedFile::LoadedFile(const pam_handle_t* pamh, const AtomicSystemFile& file)
+    : m_pamh(pamh)
+    , m_file(file)
 {
 }
 
@@ -233,8 +235,8 @@ bool PasswordFileEditor::LoadedFile::load()
 {
     std::string error;
     if (!m_file.read(m_content, error)) {
-        moduleLog(LOG_ERR, "Не удалось открыть файл %s для чтения", m_file.path().c_str());
-        moduleLog(LOG_ERR, "%s", error.c_str());
+        moduleLog(m_pamh, LOG_ERR, "Не удалось открыть файл %s для чтения", m_file.path().c_str());
+        moduleLog(m_pamh, LOG_ERR, "%s", error.c_str());
         return false;
     }
     m_lines = splitLines(m_content);
@@ -256,8 +258,8 @@ bool PasswordFileEditor::LoadedFile::install(const std::string& previous, const 
 {
     std::string error;
     if (!m_file.replace(previous, content, error)) {
-        moduleLog(LOG_ERR, "Не удалось открыть файл %s для записи", m_file.path().c_str());
-        moduleLog(LOG_ERR, "%s", error.c_str());
+        moduleLog(m_pamh, LOG_ERR, "Не удалось открыть файл %s для записи", m_file.path().c_str());
+        moduleLog(m_pamh, LOG_ERR, "%s", error.c_str());
         return false;
     }
     return true;
@@ -265,23 +267,23 @@ bool PasswordFileEditor::LoadedFile::install(const std::string& previous, const 
 
 bool PasswordFileEditor::hasShadowEntry(const std::string& user) const
 {
-    LoadedFile shadow(m_shadow);
+    LoadedFile shadow(m_pamh, m_shadow);
     // The edit itself on a scratch copy: it must change a line.
-    return shadow.load() && setMaxDaysOfUser(shadow.lines(), user, "0", m_shadow.path());
+    return shadow.load() && setMaxDaysOfUser(m_pamh, shadow.lines(), user, "0", m_shadow.path());
 }
 
 bool PasswordFileEditor::setDaysToChangePassword(const std::string& user, const std::string& days) const
 {
     if (!isDaysText(days)) {
-        moduleLog(LOG_ERR, "Некорректное число дней до смены пароля");
+        moduleLog(m_pamh, LOG_ERR, "Некорректное число дней до смены пароля");
         return false;
     }
-    const PasswordFileLock lock(m_shadow.path());
+    const PasswordFileLock lock(m_pamh, m_shadow.path());
     if (!lock.locked()) {
         return false;
     }
-    LoadedFile shadow(m_shadow);
-    return shadow.load() && setMaxDaysOfUser(shadow.lines(), user, days, m_shadow.path()) && shadow.save();
+    LoadedFile shadow(m_pamh, m_shadow);
+    return shadow.load() && setMaxDaysOfUser(m_pamh, shadow.lines(), user, days, m_shadow.path()) && shadow.save();
 }
 
 bool PasswordFileEditor::moveToPinGroup(const std::string& user, bool removeFromPass, bool addToPin) const
@@ -289,7 +291,7 @@ bool PasswordFileEditor::moveToPinGroup(const std::string& user, bool removeFrom
     if (!removeFromPass && !addToPin) {
         return true;
     }
-    const PasswordFileLock lock(m_group.path());
+    const PasswordFileLock lock(m_pamh, m_group.path());
     if (!lock.locked()) {
         return false;
     }
@@ -297,8 +299,8 @@ bool PasswordFileEditor::moveToPinGroup(const std::string& user, bool removeFrom
     // the third ':' as in the group file); they change together, as the
     // system's account tools change them, where the system has that file.
     const bool withGroupShadow = access(m_groupShadow.path().c_str(), F_OK) == 0;
-    LoadedFile group(m_group);
-    LoadedFile groupShadow(m_groupShadow);
+    LoadedFile group(m_pamh, m_group);
+    LoadedFile groupShadow(m_pamh, m_groupShadow);
     if (!group.load() || (withGroupShadow && !groupShadow.load())) {
         return false;
     }
@@ -310,7 +312,7 @@ bool PasswordFileEditor::moveToPinGroup(const std::string& user, bool removeFrom
     if (withGroupShadow && !groupShadow.save()) {
         // The two files must not disagree: the group file goes back.
         if (!group.restore()) {
-            moduleLog(LOG_ERR, "Файлы %s и %s расходятся в составе групп", m_group.path().c_str(),
+            moduleLog(m_pamh, LOG_ERR, "Файлы %s и %s расходятся в составе групп", m_group.path().c_str(),
                       m_groupShadow.path().c_str());
         }
         return false;

@@ -27,8 +27,9 @@ public:
         std::string groupShadow = "/etc/gshadow";
     };
 
-    PasswordFileEditor();
-    explicit PasswordFileEditor(Paths paths);
+    // The system's files, or the given ones; logs through pamh.
+    explicit PasswordFileEditor(const pam_handle_t* pamh);
+    PasswordFileEditor(const pam_handle_t* pamh, Paths paths);
 
     // Forwarded to every file (see AtomicSystemFile::setBeforeRename).
     void setBeforeRename(const std::function<bool(const std::string&)>& hook);
@@ -45,8 +46,8 @@ public:
 
     // The edits on the lines themselves. The shadow edit returns the number
     // of lines changed; file only names the file in warnings.
-    static int setMaxDaysInLines(std::vector<std::string>& lines, const std::string& user, const std::string& days,
-                                 const std::string& file);
+    static int setMaxDaysInLines(const pam_handle_t* pamh, std::vector<std::string>& lines, const std::string& user,
+                                 const std::string& days, const std::string& file);
     static void moveInGroupLines(std::vector<std::string>& lines, const std::string& user, bool removeFromPass,
                                  bool addToPin);
     // Whether days is an optional sign and decimal digits within the range
@@ -61,7 +62,7 @@ private:
     class LoadedFile
     {
     public:
-        explicit LoadedFile(const AtomicSystemFile& file);
+        LoadedFile(const pam_handle_t* pamh, const AtomicSystemFile& file);
         ~LoadedFile();
         LoadedFile(const LoadedFile&) = delete;
         LoadedFile& operator=(const LoadedFile&) = delete;
@@ -74,12 +75,14 @@ private:
     private:
         bool install(const std::string& previous, const std::string& content) const;
 
+        const pam_handle_t* m_pamh;
         const AtomicSystemFile& m_file;
         std::string m_content;
         std::string m_edited;
         std::vector<std::string> m_lines;
     };
 
+    const pam_handle_t* m_pamh;
     AtomicSystemFile m_shadow;
     AtomicSystemFile m_group;
     AtomicSystemFile m_groupShadow;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <security/pam_modules.h>
+
 #include <string>
 
 // The system's password-file lock (lckpwdf), which the account tools also
@@ -7,8 +9,8 @@
 class PasswordFileLock
 {
 public:
-    // fileName only names the file in the log lines.
-    explicit PasswordFileLock(std::string fileName);
+    // fileName only names the file in the log lines, logged through pamh.
+    PasswordFileLock(const pam_handle_t* pamh, std::string fileName);
     ~PasswordFileLock();
     PasswordFileLock(const PasswordFileLock&) = delete;
     PasswordFileLock& operator=(const PasswordFileLock&) = delete;
@@ -16,6 +18,7 @@ public:
     bool locked() const { return m_locked; }
 
 private:
+    const pam_handle_t* m_pamh;
     std::string m_fileName;
     bool m_locked = false;
 };

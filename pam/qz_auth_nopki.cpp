@@ -59,7 +59,7 @@ bool QZAuthNoPKI::readProfile(CK_OBJECT_HANDLE handle, Profile& profile) const
     }
     if (attributes[0].ulValueLen == 0 || attributes[1].ulValueLen == 0) {
         // One broken profile must not hide the good ones on the same token.
-        moduleLog(LOG_WARNING, "В %lx слоте пропущен профиль без имени пользователя или домена", slotId());
+        moduleLog(pamh(), LOG_WARNING, "В %lx слоте пропущен профиль без имени пользователя или домена", slotId());
         return false;
     }
     std::string user(attributes[0].ulValueLen, '\0');
@@ -92,7 +92,7 @@ std::vector<QZAuthNoPKI::Profile> QZAuthNoPKI::getProfiles() const
         if (!readProfile(handle, profile)) {
             continue;
         }
-        moduleLog(LOG_DEBUG, "В %lx слоте найден профиль %s@%s", slotId(), profile.user.c_str(),
+        moduleLog(pamh(), LOG_DEBUG, "В %lx слоте найден профиль %s@%s", slotId(), profile.user.c_str(),
                   profile.domain.c_str());
         profiles.push_back(std::move(profile));
     }
@@ -111,14 +111,14 @@ bool QZAuthNoPKI::findProfile(const std::string& user, const std::string& host, 
         }
         const HostMatch match = matchHost(candidate.domain, host, type);
         if (match == HostMatch::Partial) {
-            moduleLog(LOG_WARNING, "Обнаружено частичное совпадение профиля %s@%s c пользователем %s@%s на токене в слоте %lx",
+            moduleLog(pamh(), LOG_WARNING, "Обнаружено частичное совпадение профиля %s@%s c пользователем %s@%s на токене в слоте %lx",
                       candidate.user.c_str(), candidate.domain.c_str(), user.c_str(), host.c_str(), slotId());
         }
         if (match != HostMatch::Match) {
             continue;
         }
         m_profile = candidate;
-        moduleLog(LOG_INFO, "Профиль %s@%s пользователя %s@%s был найден на токене в слоте %lx", candidate.user.c_str(),
+        moduleLog(pamh(), LOG_INFO, "Профиль %s@%s пользователя %s@%s был найден на токене в слоте %lx", candidate.user.c_str(),
                   candidate.domain.c_str(), user.c_str(), host.c_str(), slotId());
         return true;
     }
@@ -135,9 +135,9 @@ bool QZAuthNoPKI::findTokenWithProfile(const std::string& user, const std::strin
                 return true;
             }
         } catch (const std::exception& e) {
-            moduleLog(LOG_ERR, "Ошибка поиска профиля на токене в слоте %lx. %s", slot, e.what());
+            moduleLog(pamh(), LOG_ERR, "Ошибка поиска профиля на токене в слоте %lx. %s", slot, e.what());
         } catch (...) {
-            moduleLog(LOG_ERR, "Ошибка поиска профиля на токене в слоте %lx", slot);
+            moduleLog(pamh(), LOG_ERR, "Ошибка поиска профиля на токене в слоте %lx", slot);
         }
         if (session() != 0) {
             closeSession();

@@ -21,6 +21,8 @@ public:
 
     enum AuthType { Local = 0, Network = 1 };
 
+    using BaseQZWorker::BaseQZWorker;
+
     // How a profile's domain relates to the host for a logon of that type.
     enum class HostMatch { None, Match, Partial };
     static HostMatch matchHost(const std::string& domain, const std::string& host, AuthType type);

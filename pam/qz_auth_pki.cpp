@@ -61,7 +61,8 @@ CK_OBJECT_HANDLE findOne(CK_SESSION_HANDLE session, CK_ATTRIBUTE* attributes, CK
 
 } // namespace
 
-QZAuthPKI::QZAuthPKI()
+QZAuthPKI::QZAuthPKI(const pam_handle_t* pamh)
+    : BaseQZWorker(pamh)
 {
     OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS
                             | OPENSSL_INIT_LOAD_CONFIG | OPENSSL_INIT_ENGINE_DYNAMIC,
@@ -81,7 +82,7 @@ bool QZAuthPKI::readCertificateObject(CK_OBJECT_HANDLE handle, std::string& id, 
     if (attributes[0].ulValueLen == 0 || attributes[1].ulValueLen == 0) {
         // A certificate without an id (a CA certificate put there by other
         // software) has no key pair; it must not hide the user's one.
-        moduleLog(LOG_WARNING, "В %lx слоте пропущен сертификат без идентификатора или значения", slotId());
+        moduleLog(pamh(), LOG_WARNING, "В %lx слоте пропущен сертификат без идентификатора или значения", slotId());
         return false;
     }
     id.assign(attributes[0].ulValueLen, '\0');
@@ -124,7 +125,7 @@ bool QZAuthPKI::findCertificate(const std::string& fingerprint)
         // on the token only to hash its encoding again costs more than the
         // rest of the search.
         const std::string candidate = derFingerprint(value);
-        moduleLog(LOG_DEBUG, "В %lx слоте найден сертификат с fingerprint %s", slotId(), candidate.c_str());
+        moduleLog(pamh(), LOG_DEBUG, "В %lx слоте найден сертификат с fingerprint %s", slotId(), candidate.c_str());
         if (candidate == fingerprint) {
             m_certificateId = id;
             m_certificate = value;
@@ -147,9 +148,9 @@ bool QZAuthPKI::findTokenWithCertificate(const std::string& fingerprint)
                 return true;
             }
         } catch (const std::exception& e) {
-            moduleLog(LOG_ERR, "Ошибка поиска сертификата на токене в слоте %lx. %s", slot, e.what());
+            moduleLog(pamh(), LOG_ERR, "Ошибка поиска сертификата на токене в слоте %lx. %s", slot, e.what());
         } catch (...) {
-            moduleLog(LOG_ERR, "Ошибка поиска сертификата на токене в слоте %lx", slot);
+            moduleLog(pamh(), LOG_ERR, "Ошибка поиска сертификата на токене в слоте %lx", slot);
         }
         if (session() != 0) {
             closeSession();
@@ -237,7 +238,7 @@ bool QZAuthPKI::verifySignature(const std::string& data, const std::string& sign
 {
     const EVP_MD* digest = digestForSlotType();
     if (digest == nullptr && slotType() == SlotTypeGost2012 && isAstra16()) {
-        return OpenSslCommandVerifier::verify(certificatePem(), data, signature);
+        return OpenSslCommandVerifier::verify(pamh(), certificatePem(), data, signature);
     }
     if (digest == nullptr) {
         QZ_THROW_TOKEN("mdtype empty", static_cast<CK_RV>(-1));

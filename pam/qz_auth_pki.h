@@ -21,7 +21,7 @@ public:
     // larger is not one.
     static const long kMaxBoundFileSize = 256 * 1024;
 
-    QZAuthPKI();
+    explicit QZAuthPKI(const pam_handle_t* pamh);
 
     bool findCertificate(const std::string& fingerprint);
     bool findTokenWithCertificate(const std::string& fingerprint);
@@ -44,8 +44,8 @@ public:
     // else, and no larger than kMaxBoundFileSize; anything else is no
     // bound certificate, logged without reading it.
     static std::string pathToCertificate(const std::string& user);
-    static bool isUserHasCertInHome(const std::string& user);
-    static std::vector<char> readCert(const std::string& user);
+    static bool isUserHasCertInHome(const pam_handle_t* pamh, const std::string& user);
+    static std::vector<char> readCert(const pam_handle_t* pamh, const std::string& user);
     static std::string certFingerprint(const std::vector<char>& bytes, CertFormat format);
     // The SHA-1 fingerprint of a DER certificate taken over its bytes as
     // they are, without parsing them; equal to certFingerprint for DER.

@@ -66,28 +66,28 @@ const char* untrustedReason(const struct stat& info, uid_t owner)
     return nullptr;
 }
 
-void logRefusedBoundFile(const std::string& path, const char* reason)
+void logRefusedBoundFile(const pam_handle_t* pamh, const std::string& path, const char* reason)
 {
-    moduleLog(LOG_WARNING, "Файл привязанного сертификата %s не принят: %s", path.c_str(), reason);
+    moduleLog(pamh, LOG_WARNING, "Файл привязанного сертификата %s не принят: %s", path.c_str(), reason);
 }
 
 // The .eid directory of the home, opened without following a link planted
 // at its name and only when it is trusted; -1 otherwise (logged unless it
 // is simply missing).
-int openEidDirectory(const BoundFileHome& place)
+int openEidDirectory(const pam_handle_t* pamh, const BoundFileHome& place)
 {
     const std::string path = place.home + kEidDirectory;
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT) {
-            logRefusedBoundFile(path, errno == ELOOP || errno == ENOTDIR ? "не каталог" : std::strerror(errno));
+            logRefusedBoundFile(pamh, path, errno == ELOOP || errno == ENOTDIR ? "не каталог" : std::strerror(errno));
         }
         return -1;
     }
     struct stat info {};
     const char* reason = ::fstat(fd, &info) != 0 ? "нет сведений о каталоге" : untrustedReason(info, place.owner);
     if (reason != nullptr) {
-        logRefusedBoundFile(path, reason);
+        logRefusedBoundFile(pamh, path, reason);
         ::close(fd);
         return -1;
     }
@@ -98,13 +98,13 @@ int openEidDirectory(const BoundFileHome& place)
 // no larger than the bound: a link, FIFO or device planted at the name is
 // never opened through, and nothing is read before the checks pass. -1
 // otherwise (logged unless the file is simply missing).
-int openBoundFile(const std::string& user, struct stat& info)
+int openBoundFile(const pam_handle_t* pamh, const std::string& user, struct stat& info)
 {
     BoundFileHome place;
     if (!boundFileHome(user, place)) {
         return -1;
     }
-    const FileDescriptor directory(openEidDirectory(place));
+    const FileDescriptor directory(openEidDirectory(pamh, place));
     if (directory.get() < 0) {
         return -1;
     }
@@ -112,7 +112,7 @@ int openBoundFile(const std::string& user, struct stat& info)
     const int fd = ::openat(directory.get(), kBoundFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT) {
-            logRefusedBoundFile(path, errno == ELOOP ? "символическая ссылка" : std::strerror(errno));
+            logRefusedBoundFile(pamh, path, errno == ELOOP ? "символическая ссылка" : std::strerror(errno));
         }
         return -1;
     }
@@ -125,7 +125,7 @@ int openBoundFile(const std::string& user, struct stat& info)
         reason = untrustedReason(info, place.owner);
     }
     if (reason != nullptr) {
-        logRefusedBoundFile(path, reason);
+        logRefusedBoundFile(pamh, path, reason);
         ::close(fd);
         return -1;
     }
@@ -161,17 +161,17 @@ std::string QZAuthPKI::pathToCertificate(const std::string& user)
     return place.home + kEidDirectory + "/" + kBoundFileName;
 }
 
-bool QZAuthPKI::isUserHasCertInHome(const std::string& user)
+bool QZAuthPKI::isUserHasCertInHome(const pam_handle_t* pamh, const std::string& user)
 {
     struct stat info {};
-    const FileDescriptor fd(openBoundFile(user, info));
+    const FileDescriptor fd(openBoundFile(pamh, user, info));
     return fd.get() >= 0;
 }
 
-std::vector<char> QZAuthPKI::readCert(const std::string& user)
+std::vector<char> QZAuthPKI::readCert(const pam_handle_t* pamh, const std::string& user)
 {
     struct stat info {};
-    const FileDescriptor fd(openBoundFile(user, info));
+    const FileDescriptor fd(openBoundFile(pamh, user, info));
     if (fd.get() < 0) {
         return std::vector<char>();
     }

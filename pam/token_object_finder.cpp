@@ -58,16 +58,16 @@ std::string firstGroup(const std::string& line, const std::regex& pattern)
 // Every failure of a search is an answer of "no": the user is then asked
 // for the OTP.
 template <typename Search>
-bool answerOrNo(Search&& search)
+bool answerOrNo(const pam_handle_t* pamh, Search&& search)
 {
     try {
         return search();
     } catch (const TokenException& e) {
-        moduleLog(LOG_INFO, "%s", e.what());
+        moduleLog(pamh, LOG_INFO, "%s", e.what());
     } catch (const std::exception& e) {
-        moduleLog(LOG_INFO, "Системное исключение! %s", e.what());
+        moduleLog(pamh, LOG_INFO, "Системное исключение! %s", e.what());
     } catch (...) {
-        moduleLog(LOG_INFO, "Что-то пошло не так!");
+        moduleLog(pamh, LOG_INFO, "Что-то пошло не так!");
     }
     return false;
 }
@@ -82,7 +82,7 @@ TokenObjectFinder::Object::Object(std::string user, const std::string& domain)
 
 bool TokenObjectFinder::findProfile(const Object& object)
 {
-    return answerOrNo([&] {
+    return answerOrNo(pamh(), [&] {
         const std::vector<Object> profiles = getProfiles();
         return std::any_of(profiles.begin(), profiles.end(), [&](const Object& p) { return object == p; });
     });
@@ -90,7 +90,7 @@ bool TokenObjectFinder::findProfile(const Object& object)
 
 bool TokenObjectFinder::findCert(const Object& object)
 {
-    return answerOrNo([&] {
+    return answerOrNo(pamh(), [&] {
         const std::vector<Certificate> certificates = getCertificates();
         return std::any_of(certificates.begin(), certificates.end(),
                            [&](const Certificate& c) { return object == c; });
@@ -110,10 +110,10 @@ bool TokenObjectFinder::readProfile(CK_OBJECT_HANDLE handle, Object& profile) co
         getTokenObjectAttributes(session(), handle, { CKA_DV_USER_NAME, CKA_DV_DOMAIN });
     if (values[0].empty() || values[1].empty()) {
         // One broken profile must not hide the good ones on the same token.
-        moduleLog(LOG_WARNING, "В %lx слоте пропущен профиль без имени пользователя или домена", slotId());
+        moduleLog(pamh(), LOG_WARNING, "В %lx слоте пропущен профиль без имени пользователя или домена", slotId());
         return false;
     }
-    moduleLog(LOG_INFO, "В %lx слоте найден профиль %s@%s", slotId(), values[0].c_str(), values[1].c_str());
+    moduleLog(pamh(), LOG_INFO, "В %lx слоте найден профиль %s@%s", slotId(), values[0].c_str(), values[1].c_str());
     profile = Object(values[0], values[1]);
     return true;
 }
@@ -157,7 +157,7 @@ std::vector<Certificate> TokenObjectFinder::getCertificates()
         if (certificate.isCaCert()) {
             continue;
         }
-        moduleLog(LOG_INFO, "В %lx слоте найден сертификат %s %s", slotId(), certificate.subject().c_str(),
+        moduleLog(pamh(), LOG_INFO, "В %lx слоте найден сертификат %s %s", slotId(), certificate.subject().c_str(),
                   certificate.altName().c_str());
         certificates.push_back(std::move(certificate));
     }

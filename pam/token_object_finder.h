@@ -26,6 +26,8 @@ public:
         std::string domain;
     };
 
+    using BaseQZWorker::BaseQZWorker;
+
     // A token by serial and model; an empty member means any.
     using TokenChoice = std::pair<std::string, std::string>;
 

@@ -5,17 +5,17 @@
 #include <grp.h>
 #include <pwd.h>
 
-bool userGroups(pam_handle_t* /*pamh*/, const std::string& user, std::vector<std::string>& groups)
+bool userGroups(pam_handle_t* pamh, const std::string& user, std::vector<std::string>& groups)
 {
     groups.clear();
     const passwd* entry = getpwnam(user.c_str());
     if (entry == nullptr) {
-        moduleLog(LOG_ERR, "Ошибка получения списка групп пользователя %s. Не удалось получить информацию о пользователе.",
+        moduleLog(pamh, LOG_ERR, "Ошибка получения списка групп пользователя %s. Не удалось получить информацию о пользователе.",
                   user.c_str());
         return false;
     }
     if (entry->pw_name == nullptr) {
-        moduleLog(LOG_ERR, "Ошибка получения списка групп пользователя %s. У пользователя отсутствует имя.",
+        moduleLog(pamh, LOG_ERR, "Ошибка получения списка групп пользователя %s. У пользователя отсутствует имя.",
                   user.c_str());
         return false;
     }
@@ -25,12 +25,12 @@ bool userGroups(pam_handle_t* /*pamh*/, const std::string& user, std::vector<std
     int count = 0;
     getgrouplist(name.c_str(), primary, nullptr, &count);
     if (count <= 0) {
-        moduleLog(LOG_WARNING, "У пользователя %s нет групп", user.c_str());
+        moduleLog(pamh, LOG_WARNING, "У пользователя %s нет групп", user.c_str());
         return true;
     }
     std::vector<gid_t> gids(static_cast<std::size_t>(count));
     if (getgrouplist(name.c_str(), primary, gids.data(), &count) < 0) {
-        moduleLog(LOG_ERR, "Ошибка получения списка групп пользователя %s. Не удалось получить список групп.",
+        moduleLog(pamh, LOG_ERR, "Ошибка получения списка групп пользователя %s. Не удалось получить список групп.",
                   user.c_str());
         return false;
     }
@@ -38,7 +38,7 @@ bool userGroups(pam_handle_t* /*pamh*/, const std::string& user, std::vector<std
     for (const gid_t gid : gids) {
         const group* g = getgrgid(gid);
         if (g == nullptr || g->gr_name == nullptr || *g->gr_name == '\0') {
-            moduleLog(LOG_ERR, "Не удалось получить название группы с gid %d у пользователя %s, uid %d",
+            moduleLog(pamh, LOG_ERR, "Не удалось получить название группы с gid %d у пользователя %s, uid %d",
                       static_cast<int>(gid), user.c_str(), static_cast<int>(uid));
             continue;
         }

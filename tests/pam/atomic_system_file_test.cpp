@@ -82,7 +82,7 @@ TEST_F(AtomicSystemFileTest, ReplacesKeepingOwnerModeAndABackup)
     ASSERT_EQ(symlink("shadow", (dir.path() + "/linked").c_str()), 0);
     std::string error;
 
-    ASSERT_TRUE(AtomicSystemFile(dir.path() + "/linked").replace(original, replaced, error)) << error;
+    ASSERT_TRUE(AtomicSystemFile(nullptr, dir.path() + "/linked").replace(original, replaced, error)) << error;
 
     EXPECT_EQ(readAll(path), replaced);
     EXPECT_EQ(readAll(path + "-"), original);
@@ -101,7 +101,7 @@ TEST_F(AtomicSystemFileTest, ReplacesKeepingOwnerModeAndABackup)
 
 TEST_F(AtomicSystemFileTest, FailureBeforeTheRenameLeavesTheOriginal)
 {
-    AtomicSystemFile file(path);
+    AtomicSystemFile file(nullptr, path);
     std::vector<std::string> seen;
     file.setBeforeRename([&](const std::string& target) {
         seen.push_back(target);
@@ -128,7 +128,7 @@ TEST_F(AtomicSystemFileTest, FullFileSystemLeavesTheOriginal)
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     std::string error;
 
-    EXPECT_FALSE(AtomicSystemFile(path).replace(original, std::string(48 * 1024, 'b') + "\n", error));
+    EXPECT_FALSE(AtomicSystemFile(nullptr, path).replace(original, std::string(48 * 1024, 'b') + "\n", error));
 
     EXPECT_NE(error.find("No space left"), std::string::npos) << error;
     EXPECT_EQ(readAll(path), original);
@@ -143,7 +143,7 @@ TEST_F(AtomicSystemFileTest, EditorReportsAnAbandonedRewrite)
     const std::string groupShadow = dir.path() + "/gshadow";
     writeAll(group, "qz_local_pin:x:1001:\nqz_local_pass:x:1002:ann\n");
     writeAll(groupShadow, "qz_local_pin:!::\nqz_local_pass:!::ann\n");
-    PasswordFileEditor editor(PasswordFileEditor::Paths { path, group, groupShadow });
+    PasswordFileEditor editor(nullptr, PasswordFileEditor::Paths { path, group, groupShadow });
     editor.setBeforeRename([](const std::string&) { return false; });
 
     EXPECT_FALSE(editor.setDaysToChangePassword("ann", "30"));
@@ -171,7 +171,7 @@ TEST_F(AtomicSystemFileTest, GroupShadowFailurePutsTheGroupFileBack)
     const std::string groupShadows = "qz_local_pin:!::\nqz_local_pass:!::ann\n";
     writeAll(group, groups);
     writeAll(groupShadow, groupShadows);
-    PasswordFileEditor editor(PasswordFileEditor::Paths { path, group, groupShadow });
+    PasswordFileEditor editor(nullptr, PasswordFileEditor::Paths { path, group, groupShadow });
     editor.setBeforeRename([&](const std::string& target) { return target != groupShadow; });
 
     EXPECT_FALSE(editor.moveToPinGroup("ann", true, true));
@@ -186,7 +186,7 @@ TEST_F(AtomicSystemFileTest, CrashBeforeTheRenameLeavesNothingAfterTheNextChange
 {
     const std::string group = dir.path() + "/group";
     writeAll(group, "qz_local_pin:x:1001:\n");
-    PasswordFileEditor editor(PasswordFileEditor::Paths { path, group, dir.path() + "/gshadow" });
+    PasswordFileEditor editor(nullptr, PasswordFileEditor::Paths { path, group, dir.path() + "/gshadow" });
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -39,7 +39,7 @@ TEST_P(ShadowEditTest, SetsTheFifthFieldOfTheUsersLinesOnly)
 {
     const ShadowCase& c = GetParam();
     std::vector<std::string> lines = c.before;
-    EXPECT_EQ(PasswordFileEditor::setMaxDaysInLines(lines, c.user, c.days, "/etc/shadow"), c.changed);
+    EXPECT_EQ(PasswordFileEditor::setMaxDaysInLines(nullptr, lines, c.user, c.days, "/etc/shadow"), c.changed);
     EXPECT_EQ(lines, c.after);
 }
 

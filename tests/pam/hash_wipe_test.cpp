@@ -87,7 +87,7 @@ TEST(HashWipeTest, GrowingLinesLeaveNoHashBehind)
     std::vector<std::string> groupShadow = { tightLine(std::string("qz_local_pin:") + kHash + "::bob") };
     {
         const FreedBlockWatch watch;
-        ASSERT_EQ(PasswordFileEditor::setMaxDaysInLines(shadow, "ann", "9999", "/etc/shadow"), 1);
+        ASSERT_EQ(PasswordFileEditor::setMaxDaysInLines(nullptr, shadow, "ann", "9999", "/etc/shadow"), 1);
         PasswordFileEditor::moveInGroupLines(groupShadow, "ann", false, true);
         EXPECT_EQ(watch.unwiped(), 0);
     }
@@ -106,7 +106,7 @@ TEST(HashWipeTest, FileEditsLeaveNoHashBehind)
     std::ofstream(paths.shadow) << shadow << "ann:" << kHash << ":19000:0::7:::\n";
     std::ofstream(paths.group) << "qz_local_pin:x:1001:bob\nqz_local_pass:x:1002:ann\n";
     std::ofstream(paths.groupShadow) << "qz_local_pin:" << kHash << "::bob\nqz_local_pass:!::ann\n";
-    const PasswordFileEditor editor(paths);
+    const PasswordFileEditor editor(nullptr, paths);
 
     const FreedBlockWatch watch;
     EXPECT_TRUE(editor.hasShadowEntry("ann"));

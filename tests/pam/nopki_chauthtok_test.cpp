@@ -173,8 +173,7 @@ protected:
 
     StoredProfile stored() const
     {
-        BaseQZWorker::setPamh(nullptr);
-        QZAuthNoPKI auth;
+        QZAuthNoPKI auth(nullptr);
         StoredProfile profile;
         if (!auth.findTokenWithProfile(user, upperHost(), QZAuthNoPKI::Local)) {
             ADD_FAILURE() << "no profile of " << user;

@@ -36,7 +36,8 @@ TEST_P(ParseArgsTest, FillsTheRecord)
     parse_args(4, dirty);
 
     std::vector<const char*> argv = c.argv;
-    const params_st* params = parse_args(static_cast<int>(argv.size()), argv.data());
+    const params_st parsed = parse_args(static_cast<int>(argv.size()), argv.data());
+    const params_st* params = &parsed;
     EXPECT_EQ(params->serial, c.serial);
     EXPECT_EQ(params->model, c.model);
     EXPECT_EQ(params->debug, c.debug);

@@ -18,8 +18,6 @@ namespace {
 class WorkerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { BaseQZWorker::setPamh(nullptr); }
-
     CK_SLOT_ID insert(const std::string& serial, const std::string& model)
     {
         return tokens.insert({ serial, model, "Label", "12345678" });
@@ -41,7 +39,7 @@ class SlotTypeTest : public WorkerTest, public ::testing::WithParamInterface<Slo
 
 TEST_P(SlotTypeTest, ModelLabelGivesTheKind)
 {
-    BaseQZWorker worker;
+    BaseQZWorker worker(nullptr);
     worker.setSlotTypeFromModel(GetParam().model);
     EXPECT_EQ(worker.slotType(), GetParam().type);
 }
@@ -55,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Labels, SlotTypeTest,
 
 TEST_F(WorkerTest, UnknownLabelIsUnsupported)
 {
-    BaseQZWorker worker;
+    BaseQZWorker worker(nullptr);
     for (const char* label : { "Orvane WebKey", "orvane lumen", "Orvane Lumen ", "" }) {
         log.clear();
         EXPECT_THROW(worker.setSlotTypeFromModel(label), UnimplementedTokenException) << label;
@@ -86,7 +84,7 @@ TEST_P(FindAppletTest, ChoosesTheSlot)
     for (const auto& token : c.tokens) {
         slots.push_back(insert(token.first, token.second));
     }
-    BaseQZWorker worker;
+    BaseQZWorker worker(nullptr);
     EXPECT_EQ(worker.findApplet(c.serial, c.model), c.found);
     EXPECT_EQ(worker.slotId(), c.slotIndex < 0 ? 0 : slots[static_cast<std::size_t>(c.slotIndex)]);
 }
@@ -110,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WorkerTest, EmptyAppletIsWarned)
 {
     insert("11", "PRO");
-    BaseQZWorker worker;
+    BaseQZWorker worker(nullptr);
     EXPECT_TRUE(worker.findApplet("", ""));
     EXPECT_TRUE(log.contains(LOG_WARNING, "Вызван поиск апплета, но не указан ни серийный номер, ни модель"));
     EXPECT_TRUE(log.contains(LOG_DEBUG, "В 11 17 слоте обнаружен электронный ключ 'PRO', серийный номер '11'"));
@@ -119,14 +117,14 @@ TEST_F(WorkerTest, EmptyAppletIsWarned)
 TEST_F(WorkerTest, MatchingTokenOfUnknownModelRaises)
 {
     insert("11", "Orvane WebKey");
-    BaseQZWorker worker;
+    BaseQZWorker worker(nullptr);
     EXPECT_THROW(worker.findApplet("11", ""), UnimplementedTokenException);
 }
 
 TEST_F(WorkerTest, LoginOutcomes)
 {
     insert("11", "PRO");
-    BaseQZWorker worker;
+    BaseQZWorker worker(nullptr);
     ASSERT_TRUE(worker.findApplet("11", ""));
     worker.openSession();
     EXPECT_THROW(worker.login(SecretString("")), std::invalid_argument);
@@ -140,13 +138,13 @@ TEST_F(WorkerTest, FinalisesOnlyWhatItInitialised)
     insert("11", "PRO");
     CK_ULONG count = 0;
     {
-        BaseQZWorker worker;
+        BaseQZWorker worker(nullptr);
     }
     EXPECT_EQ(C_GetSlotList(CK_TRUE, nullptr, &count), static_cast<CK_RV>(CKR_CRYPTOKI_NOT_INITIALIZED));
 
     ASSERT_EQ(C_Initialize(nullptr), static_cast<CK_RV>(CKR_OK));
     const bool opened = [] {
-        BaseQZWorker worker;
+        BaseQZWorker worker(nullptr);
         if (!worker.findApplet("11", "")) {
             return false;
         }
@@ -163,7 +161,7 @@ TEST_F(WorkerTest, LibraryFailureIsATokenException)
 {
     tokens.fault("C_Initialize", CKR_HOST_MEMORY);
     try {
-        BaseQZWorker worker;
+        BaseQZWorker worker(nullptr);
         FAIL() << "no exception";
     } catch (const TokenException& e) {
         EXPECT_EQ(e.function(), "C_Initialize()");

@@ -132,12 +132,12 @@ class TokenObjectFinderTest : public OtpGateTest
 protected:
     bool findProfile(const std::string& user = "ivanov")
     {
-        TokenObjectFinder finder;
+        TokenObjectFinder finder(nullptr);
         return finder.findProfile(TokenObjectFinder::Object(user, domain));
     }
     bool findCert(const std::string& user = "ivanov")
     {
-        TokenObjectFinder finder;
+        TokenObjectFinder finder(nullptr);
         return finder.findCert(TokenObjectFinder::Object(user, domain));
     }
     void writeUserCertificate(CK_SLOT_ID slot, const std::string& altName, const std::string& id, bool ca = false)

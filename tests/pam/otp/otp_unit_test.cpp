@@ -109,7 +109,7 @@ protected:
 
     bool post(Json::Value& reply, bool waitForUser = false)
     {
-        const OtpClient client(settings, kTestTimeouts, kTestPushTimeouts);
+        const OtpClient client(nullptr, settings, kTestTimeouts, kTestPushTimeouts);
         Json::Value body;
         body["Username"] = "example.com\\ivanov";
         return waitForUser ? client.postWaitingForUser("/Check", body, reply) : client.post("/Check", body, reply);
@@ -239,7 +239,7 @@ TEST_P(OtpProbeDeadlineTest, UnreachableServerEndsTheProbing)
         script[endpoint] = parseJson(c.probeReply);
     }
     server.script(script);
-    const OtpClient client(settings, kTestTimeouts, kTestPushTimeouts);
+    const OtpClient client(nullptr, settings, kTestTimeouts, kTestPushTimeouts);
 
     EXPECT_EQ(probeOtpMethods(client, "example.com\\ivanov", "Drovak", "ivanov"),
               std::vector<int> { OtpServerNotAvailable });
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OtpClientTest, RefusedConnectionEndsTheProbingAtOnce)
 {
     settings.set("port", std::to_string(FakeOtpServer::unusedPort()));
-    const OtpClient client(settings, kTestTimeouts, kTestPushTimeouts);
+    const OtpClient client(nullptr, settings, kTestTimeouts, kTestPushTimeouts);
 
     EXPECT_EQ(probeOtpMethods(client, "example.com\\ivanov", "Drovak", "ivanov"),
               std::vector<int> { OtpServerNotAvailable });
@@ -376,7 +376,7 @@ protected:
         settings.set("host", "127.0.0.1");
         settings.set("port", std::to_string(target.port()));
         target.script(parseJson(R"({"/Check": {"json": {"Result": 1}}})"));
-        const OtpClient client(settings, kTestTimeouts, kTestPushTimeouts);
+        const OtpClient client(nullptr, settings, kTestTimeouts, kTestPushTimeouts);
         Json::Value reply;
         return client.post("/Check", Json::Value(Json::objectValue), reply);
     }

@@ -102,7 +102,6 @@ class CommandVerifierTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        BaseQZWorker::setPamh(nullptr);
         unlink(OpenSslCommandVerifier::kFailureFile);
     }
     void TearDown() override { unsetenv("OPENSSL_CONF"); }
@@ -111,7 +110,7 @@ protected:
     static std::string verdict(const std::string& pem, const std::string& data, const std::string& signature)
     {
         try {
-            return OpenSslCommandVerifier::verify(pem, data, signature) ? "valid" : "invalid";
+            return OpenSslCommandVerifier::verify(nullptr, pem, data, signature) ? "valid" : "invalid";
         } catch (const TokenException& e) {
             return std::string("throws: ") + e.what();
         }
