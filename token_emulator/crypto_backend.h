@@ -41,6 +41,10 @@ public:
                                   CK_ULONG days, Bytes& der) = 0;
 
     virtual CK_RV random(unsigned char* out, size_t length) = 0;
+
+    // Drops what the backend keeps of keys it used (a forked child starts
+    // without the parent's).
+    virtual void forgetKeys() = 0;
 };
 
 } // namespace qzemu

@@ -103,6 +103,7 @@ void Emulator::resetState()
     logins_.clear();
     seenGenerations_.clear();
     sessionObjects_.clear();
+    crypto_->forgetKeys();
     ++epoch_;
 }
 
@@ -125,13 +126,13 @@ CK_RV Emulator::beginSlot(const char* function, CK_SLOT_ID slot, SlotContext& ct
     CK_RV rv = begin(nullptr);
     if (rv != CKR_OK)
         return rv;
-    ctx.reader = store_->current().reader(slot);
+    ctx.reader = store_->cached().reader(slot);
     if (!ctx.reader)
         return CKR_SLOT_ID_INVALID;
     rv = injectedFault(function, slot);
     if (rv != CKR_OK)
         return rv;
-    ctx.reader = store_->current().reader(slot); // a fault counter write reloads the store
+    ctx.reader = store_->cached().reader(slot); // a fault counter write may have changed the store
     if (!ctx.reader)
         return CKR_SLOT_ID_INVALID;
     if (ctx.reader->tokenPresent && ctx.reader->token) {
@@ -155,7 +156,7 @@ CK_RV Emulator::beginSession(const char* function, CK_SESSION_HANDLE handle, Con
     rv = injectedFault(function, ctx.session->slot);
     if (rv != CKR_OK)
         return rv;
-    const StoredReader* reader = store_->current().reader(ctx.session->slot);
+    const StoredReader* reader = store_->cached().reader(ctx.session->slot);
     if (!reader || !reader->tokenPresent || !reader->token || reader->generation != ctx.session->generation)
         return CKR_DEVICE_REMOVED;
     ctx.token = &*reader->token;
@@ -165,7 +166,8 @@ CK_RV Emulator::beginSession(const char* function, CK_SESSION_HANDLE handle, Con
 
 CK_RV Emulator::injectedFault(const char* function, std::optional<CK_SLOT_ID> slot)
 {
-    if (store_->current().faults.empty())
+    // The prologue has just looked at the file: no faults, nothing to do.
+    if (store_->cached().faults.empty())
         return CKR_OK;
     CK_RV rv = CKR_OK;
     try {
@@ -175,17 +177,15 @@ CK_RV Emulator::injectedFault(const char* function, std::optional<CK_SLOT_ID> sl
                     continue;
                 if (it->skip > 0) {
                     --it->skip;
-                    return;
+                    return true;
                 }
                 rv = it->rv;
                 if (it->times > 0 && --it->times == 0)
                     data.faults.erase(it);
-                return;
+                return true;
             }
-            throw Abort{CKR_OK}; // nothing matched: leave the store alone
+            return false; // nothing matched: leave the store alone
         });
-    } catch (const Abort&) {
-        return CKR_OK;
     } catch (const std::exception&) {
         return CKR_GENERAL_ERROR;
     }
@@ -198,15 +198,14 @@ CK_RV Emulator::changeToken(CK_SLOT_ID slot, unsigned long long generation, cons
     try {
         store_->update([&](StoreData& data) {
             StoredReader* reader = data.reader(slot);
-            if (!reader || !reader->tokenPresent || !reader->token || reader->generation != generation)
-                throw Abort{CKR_DEVICE_REMOVED};
+            if (!reader || !reader->tokenPresent || !reader->token || reader->generation != generation) {
+                result = CKR_DEVICE_REMOVED;
+                return false;
+            }
             bool write = false;
             result = change(*reader->token, write);
-            if (!write)
-                throw Abort{result};
+            return write;
         });
-    } catch (const Abort& abort) {
-        return abort.rv;
     } catch (const StoreCorrupt&) {
         return CKR_GENERAL_ERROR;
     } catch (const std::system_error&) {
@@ -244,7 +243,7 @@ CK_RV Emulator::initialize(CK_VOID_PTR args)
         initialized_ = false;
         return rv;
     }
-    for (const StoredReader& r : store_->current().readers)
+    for (const StoredReader& r : store_->cached().readers)
         seenGenerations_[r.slotId] = r.generation;
     return CKR_OK;
 }
@@ -285,7 +284,7 @@ CK_RV Emulator::getSlotList(CK_BBOOL tokenPresent, CK_SLOT_ID_PTR list, CK_ULONG
     if (!count)
         return CKR_ARGUMENTS_BAD;
     std::vector<CK_SLOT_ID> slots;
-    for (const StoredReader& r : store_->current().readers) {
+    for (const StoredReader& r : store_->cached().readers) {
         if (!tokenPresent || (r.tokenPresent && r.token))
             slots.push_back(r.slotId);
     }
@@ -401,7 +400,7 @@ CK_RV Emulator::waitForSlotEvent(CK_FLAGS flags, CK_SLOT_ID_PTR slot, CK_VOID_PT
         CK_RV rv = begin("C_WaitForSlotEvent");
         if (rv != CKR_OK)
             return rv;
-        for (const StoredReader& r : store_->current().readers) {
+        for (const StoredReader& r : store_->cached().readers) {
             auto seen = seenGenerations_.find(r.slotId);
             if (seen == seenGenerations_.end() || seen->second != r.generation) {
                 seenGenerations_[r.slotId] = r.generation;

@@ -137,9 +137,6 @@ private:
         const StoredToken* token = nullptr;
         const TokenModel* model = nullptr;
     };
-    struct Abort {
-        CK_RV rv;
-    };
     using TokenChange = std::function<CK_RV(StoredToken&, bool& write)>;
 
     Emulator();

@@ -202,8 +202,8 @@ CK_RV Emulator::generateKeyPair(CK_SESSION_HANDLE session, CK_MECHANISM_PTR mech
                 return CKR_DEVICE_MEMORY;
             publicObject.handle = pubHandle = t.nextHandle++;
             privateObject.handle = privHandle = t.nextHandle++;
-            t.objects.push_back(publicObject);
-            t.objects.push_back(privateObject);
+            t.objects.put(publicObject);
+            t.objects.put(privateObject);
             write = true;
             return CKR_OK;
         });
@@ -234,6 +234,7 @@ CK_RV Emulator::signatureKey(const Context& ctx, CK_MECHANISM_PTR mechanism, CK_
     if (!object->flag(CKA_SIGN, false))
         return CKR_KEY_FUNCTION_NOT_PERMITTED;
     const CK_KEY_TYPE expected = mechanism->mechanism == CKM_SHA1_RSA_PKCS || mechanism->mechanism == CKM_SHA256_RSA_PKCS
+                                         || mechanism->mechanism == CKM_RSA_PKCS
                                      ? CKK_RSA
                                      : CKK_GOSTR3410;
     return object->ulong(CKA_KEY_TYPE, CKK_VENDOR_DEFINED) == expected ? CKR_OK : CKR_KEY_TYPE_INCONSISTENT;
@@ -353,6 +354,9 @@ CK_RV Emulator::seedRandom(CK_SESSION_HANDLE session, CK_BYTE_PTR seed, CK_ULONG
 CK_RV Emulator::signingPair(const Context& ctx, CK_MECHANISM_PTR mechanism, CK_OBJECT_HANDLE privateKey,
                             CK_OBJECT_HANDLE publicKey, const StoredObject*& priv, const StoredObject*& pub) const
 {
+    // Requests and certificates are signed over their own digest.
+    if (mechanism && mechanism->mechanism == CKM_RSA_PKCS)
+        return CKR_MECHANISM_INVALID;
     const CK_RV rv = signatureKey(ctx, mechanism, privateKey, priv);
     if (rv != CKR_OK)
         return rv;
@@ -450,7 +454,7 @@ CK_RV Emulator::freeBuffer(CK_BYTE_PTR buffer)
     // it would after a failing release. Buffers outlive C_Finalize; without
     // a store there is nothing armed.
     if (initialized_ && ::getpid() == pid_) {
-        const CK_RV rv = injectedFault("freeBuffer", std::nullopt);
+        const CK_RV rv = begin("freeBuffer");
         if (rv != CKR_OK)
             return rv;
     }

@@ -40,12 +40,8 @@ bool matches(const StoredObject& object, const std::vector<StoredAttribute>& sea
 const StoredObject* Emulator::visibleObject(const Context& ctx, CK_OBJECT_HANDLE handle, bool* onToken) const
 {
     const bool user = loggedIn(ctx.session->slot, ctx.session->generation) == CKU_USER;
-    const StoredObject* found = nullptr;
+    const StoredObject* found = ctx.token->objects.find(handle);
     bool token = true;
-    for (const StoredObject& o : ctx.token->objects) {
-        if (o.handle == handle)
-            found = &o;
-    }
     if (!found) {
         auto it = sessionObjects_.find(handle);
         if (it != sessionObjects_.end() && it->second.slot == ctx.session->slot
@@ -63,13 +59,18 @@ const StoredObject* Emulator::visibleObject(const Context& ctx, CK_OBJECT_HANDLE
 
 std::vector<const StoredObject*> Emulator::visibleObjects(const Context& ctx) const
 {
+    const bool user = loggedIn(ctx.session->slot, ctx.session->generation) == CKU_USER;
+    auto visible = [user](const StoredObject& o) { return user || !o.flag(CKA_PRIVATE, true); };
     std::vector<const StoredObject*> out;
-    for (const StoredObject& o : ctx.token->objects) {
-        if (visibleObject(ctx, o.handle))
+    out.reserve(ctx.token->objects.size());
+    for (const auto& [handle, o] : ctx.token->objects.all()) {
+        (void)handle;
+        if (visible(o))
             out.push_back(&o);
     }
     for (const auto& [handle, so] : sessionObjects_) {
-        if (visibleObject(ctx, handle))
+        (void)handle;
+        if (so.slot == ctx.session->slot && so.generation == ctx.session->generation && visible(so.object))
             out.push_back(&so.object);
     }
     return out;
@@ -99,7 +100,7 @@ CK_RV Emulator::storeNewObject(const Context& ctx, StoredObject object, bool onT
             return CKR_DEVICE_MEMORY;
         object.handle = t.nextHandle++;
         handle = object.handle;
-        t.objects.push_back(std::move(object));
+        t.objects.put(std::move(object));
         write = true;
         return CKR_OK;
     });
@@ -148,11 +149,8 @@ CK_RV Emulator::destroyObject(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object
             return CKR_OK;
         }
         return changeToken(ctx.session->slot, ctx.session->generation, [&](StoredToken& t, bool& write) {
-            auto it = std::find_if(t.objects.begin(), t.objects.end(),
-                                   [&](const StoredObject& o) { return o.handle == object; });
-            if (it == t.objects.end())
+            if (!t.objects.erase(object))
                 return CKR_OBJECT_HANDLE_INVALID; // removed by another process meanwhile
-            t.objects.erase(it);
             write = true;
             return CKR_OK;
         });
@@ -237,7 +235,7 @@ CK_RV Emulator::setAttributeValue(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE ob
             return CKR_OK;
         }
         return changeToken(ctx.session->slot, ctx.session->generation, [&](StoredToken& t, bool& write) {
-            StoredObject* target = t.object(object);
+            const StoredObject* target = t.objects.find(object);
             if (!target)
                 return CKR_OBJECT_HANDLE_INVALID;
             StoredObject changed = *target;
@@ -247,7 +245,7 @@ CK_RV Emulator::setAttributeValue(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE ob
                                         : 0;
             if (growth > t.freeMemory())
                 return CKR_DEVICE_MEMORY;
-            *target = std::move(changed);
+            t.objects.put(std::move(changed));
             write = true;
             return CKR_OK;
         });

@@ -48,13 +48,15 @@ CK_RV Emulator::writePassword(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE profil
             return CKR_OBJECT_HANDLE_INVALID;
         const Bytes value(reinterpret_cast<const char*>(password), length);
         return changeToken(ctx.session->slot, ctx.session->generation, [&](StoredToken& t, bool& write) {
-            StoredObject* target = t.object(profile);
+            const StoredObject* target = t.objects.find(profile);
             if (!target)
                 return CKR_OBJECT_HANDLE_INVALID;
             const CK_ULONG old = target->password ? target->password->size() : 0;
             if (value.size() > old && value.size() - old > t.freeMemory())
                 return CKR_DEVICE_MEMORY;
-            target->password = value;
+            StoredObject changed = *target;
+            changed.password = value;
+            t.objects.put(std::move(changed));
             write = true;
             return CKR_OK;
         });
@@ -215,7 +217,7 @@ CK_RV Emulator::readerProperties(const char* readerName, CK_LONG index, QZ_READE
     if (!readerName || !properties || index != QZ_READER_BY_NAME)
         return CKR_ARGUMENTS_BAD;
     const StoredReader* reader = nullptr;
-    for (const StoredReader& r : store_->current().readers)
+    for (const StoredReader& r : store_->cached().readers)
         reader = r.name == readerName ? &r : reader;
     if (!reader)
         return CKR_SLOT_ID_INVALID;
@@ -223,7 +225,7 @@ CK_RV Emulator::readerProperties(const char* readerName, CK_LONG index, QZ_READE
     rv = injectedFault("QZ_GetReaderPropertiesEx", slot);
     if (rv != CKR_OK)
         return rv;
-    reader = store_->current().reader(slot);
+    reader = store_->cached().reader(slot);
     if (!reader || !reader->tokenPresent || !reader->token)
         return CKR_TOKEN_NOT_PRESENT;
     const StoredToken& t = *reader->token;

@@ -106,6 +106,27 @@ const EVP_MD* digestFor(CK_MECHANISM_TYPE mechanism, int keyType)
     }
 }
 
+// PKCS #1 v1.5 signature of data as given (a DigestInfo the caller made).
+CK_RV signRaw(EVP_PKEY* key, const Bytes& data, Bytes& signature)
+{
+    if (EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA)
+        return CKR_KEY_TYPE_INCONSISTENT;
+    // The padding takes at least 11 bytes of the modulus.
+    const int size = EVP_PKEY_get_size(key);
+    if (size < 11 || data.size() > static_cast<size_t>(size) - 11)
+        return CKR_DATA_LEN_RANGE;
+    PKeyCtx ctx(EVP_PKEY_CTX_new(key, nullptr));
+    size_t length = static_cast<size_t>(size);
+    signature.assign(length, '\0');
+    if (!ctx || EVP_PKEY_sign_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0
+        || EVP_PKEY_sign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &length, bytesOf(data),
+                         data.size())
+               <= 0)
+        return CKR_FUNCTION_FAILED;
+    signature.resize(length);
+    return CKR_OK;
+}
+
 CK_RV fillNames(X509_NAME* name, const NamePairs& pairs)
 {
     static const char* const allowed[] = {"CN", "C", "ST", "L", "O", "OU", "emailAddress"};
@@ -249,31 +270,54 @@ CK_RV OpenSslCrypto::generateGost(KeyKind kind, const Bytes& paramSet, KeyPairMa
     return CKR_OK;
 }
 
+EVP_PKEY* OpenSslCrypto::privateKey(const Bytes& der)
+{
+    constexpr size_t kMaxKept = 64;
+    const auto found = keys_.find(der);
+    if (found != keys_.end())
+        return found->second.get();
+    PKey key = decodePrivate(der);
+    if (!key)
+        return nullptr;
+    if (keys_.size() >= kMaxKept)
+        keys_.clear();
+    EVP_PKEY* raw = key.get();
+    keys_.emplace(der, std::unique_ptr<EVP_PKEY, KeyFree>(key.release()));
+    return raw;
+}
+
+void OpenSslCrypto::forgetKeys()
+{
+    keys_.clear();
+}
+
 CK_RV OpenSslCrypto::signatureLength(const Bytes& privateKey, CK_ULONG& length)
 {
-    PKey key = decodePrivate(privateKey);
+    EVP_PKEY* key = this->privateKey(privateKey);
     if (!key)
         return CKR_GENERAL_ERROR;
-    const int size = EVP_PKEY_get_size(key.get());
+    const int size = EVP_PKEY_get_size(key);
     if (size <= 0)
         return CKR_GENERAL_ERROR;
     // The GOST engine reports the DER-wrapped maximum; PKCS#11 signatures are r and s only.
-    const int base = EVP_PKEY_get_base_id(key.get());
+    const int base = EVP_PKEY_get_base_id(key);
     length = base == NID_id_GostR3410_2001 || base == NID_id_GostR3410_2012_256 ? 64 : static_cast<CK_ULONG>(size);
     return CKR_OK;
 }
 
 CK_RV OpenSslCrypto::sign(const Bytes& privateKey, CK_MECHANISM_TYPE mechanism, const Bytes& data, Bytes& signature)
 {
-    PKey key = decodePrivate(privateKey);
+    EVP_PKEY* key = this->privateKey(privateKey);
     if (!key)
         return CKR_GENERAL_ERROR;
-    const EVP_MD* md = digestFor(mechanism, EVP_PKEY_get_base_id(key.get()));
+    if (mechanism == CKM_RSA_PKCS)
+        return signRaw(key, data, signature);
+    const EVP_MD* md = digestFor(mechanism, EVP_PKEY_get_base_id(key));
     if (!md)
         return CKR_KEY_TYPE_INCONSISTENT;
     MdCtx ctx(EVP_MD_CTX_new());
     size_t length = 0;
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, md, nullptr, key.get()) <= 0
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, md, nullptr, key) <= 0
         || EVP_DigestSign(ctx.get(), nullptr, &length, bytesOf(data), data.size()) <= 0)
         return CKR_FUNCTION_FAILED;
     signature.assign(length, '\0');

@@ -3,6 +3,11 @@
 
 #include "crypto_backend.h"
 
+#include <openssl/evp.h>
+
+#include <memory>
+#include <unordered_map>
+
 namespace qzemu {
 
 class OpenSslCrypto : public CryptoBackend {
@@ -17,6 +22,17 @@ public:
                           const Bytes& request, const std::string& serial, const NamePairs& issuer, CK_ULONG days,
                           Bytes& der) override;
     CK_RV random(unsigned char* out, size_t length) override;
+    void forgetKeys() override;
+
+private:
+    struct KeyFree {
+        void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+    };
+    // The private key decoded from its PKCS#8 form, kept by that form: a
+    // signing key is decoded once, and an RSA key keeps its blinding.
+    EVP_PKEY* privateKey(const Bytes& der);
+
+    std::unordered_map<Bytes, std::unique_ptr<EVP_PKEY, KeyFree>> keys_;
 };
 
 } // namespace qzemu

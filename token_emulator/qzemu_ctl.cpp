@@ -228,7 +228,8 @@ void dumpToken(const StoredReader& r)
               << t.label << "\" initialized=" << t.initialized << " so-pin=\"" << t.so.pin << "\" so-counter="
               << t.so.remaining << '/' << t.so.limit << " user-pin=\"" << t.user.pin << "\" user-counter="
               << t.user.remaining << '/' << t.user.limit << " free-memory=" << t.freeMemory() << '\n';
-    for (const StoredObject& o : t.objects) {
+    for (const auto& [handle, o] : t.objects.all()) {
+        (void)handle;
         char cls[32];
         std::snprintf(cls, sizeof cls, "0x%lx", o.ulong(CKA_CLASS, 0));
         std::cout << "object handle=" << o.handle << " class=" << cls << '\n';
@@ -267,6 +268,7 @@ int commandAddReader(StoreFile& store, const Options& o)
         }
         added = r.slotId;
         d.readers.push_back(std::move(r));
+        return true;
     });
     std::cout << added << '\n';
     return 0;
@@ -287,6 +289,7 @@ int commandAddToken(StoreFile& store, const Options& o)
         r.tokenPresent = !option(o, "--absent");
         if (r.tokenPresent)
             ++r.generation;
+        return true;
     });
     return 0;
 }
@@ -302,6 +305,7 @@ int commandPlug(StoreFile& store, const Options& o, bool insert)
             throw std::runtime_error(insert ? "the token is already in" : "the token is already out");
         r.tokenPresent = insert;
         ++r.generation;
+        return true;
     });
     return 0;
 }
@@ -354,6 +358,7 @@ int commandSetCounters(StoreFile& store, const Options& o)
             setCounter(t.user, *user);
         if (const auto so = option(o, "--so"))
             setCounter(t.so, *so);
+        return true;
     });
     return 0;
 }
@@ -376,14 +381,21 @@ int commandAddFault(StoreFile& store, const Options& o)
     f.times = times == "-1" ? -1 : static_cast<long>(number(times));
     if (f.times == 0)
         throw UsageError("--times is positive or -1");
-    store.update([&](StoreData& d) { d.faults.push_back(f); });
+    store.update([&](StoreData& d) {
+        d.faults.push_back(f);
+        return true;
+        return true;
+    });
     return 0;
 }
 
 int commandClearFaults(StoreFile& store, const Options& o)
 {
     checkKnown(o, {});
-    store.update([](StoreData& d) { d.faults.clear(); });
+    store.update([](StoreData& d) {
+        d.faults.clear();
+        return true;
+    });
     return 0;
 }
 

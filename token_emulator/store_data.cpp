@@ -52,20 +52,51 @@ CK_ULONG StoredObject::memorySize() const
     return size;
 }
 
-StoredObject* StoredToken::object(CK_OBJECT_HANDLE handle)
+const StoredObject* ObjectTable::find(CK_OBJECT_HANDLE handle) const
 {
-    for (StoredObject& o : objects) {
-        if (o.handle == handle)
-            return &o;
-    }
-    return nullptr;
+    const auto it = objects_.find(handle);
+    return it == objects_.end() ? nullptr : &it->second;
+}
+
+void ObjectTable::put(StoredObject object)
+{
+    const CK_OBJECT_HANDLE handle = object.handle;
+    memory_ += object.memorySize();
+    auto [it, added] = objects_.try_emplace(handle);
+    if (!added)
+        memory_ -= it->second.memorySize();
+    it->second = std::move(object);
+    changes_.touched.push_back(handle);
+}
+
+bool ObjectTable::erase(CK_OBJECT_HANDLE handle)
+{
+    const auto it = objects_.find(handle);
+    if (it == objects_.end())
+        return false;
+    memory_ -= it->second.memorySize();
+    objects_.erase(it);
+    changes_.touched.push_back(handle);
+    return true;
+}
+
+void ObjectTable::clear()
+{
+    objects_.clear();
+    memory_ = 0;
+    changes_ = Changes{true, {}};
+}
+
+ObjectTable::Changes ObjectTable::takeChanges()
+{
+    Changes out = std::move(changes_);
+    changes_ = Changes();
+    return out;
 }
 
 CK_ULONG StoredToken::freeMemory() const
 {
-    CK_ULONG used = usedMemory;
-    for (const StoredObject& o : objects)
-        used += o.memorySize();
+    const CK_ULONG used = usedMemory + objects.memory();
     return used >= totalMemory ? 0 : totalMemory - used;
 }
 

@@ -5,6 +5,7 @@
 
 #include <p11-kit/pkcs11.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,6 +33,39 @@ struct StoredObject {
     CK_ULONG memorySize() const;
 };
 
+// A token's objects by handle. Handles only grow, so the handle order is the
+// order of creation. Objects are replaced whole, never changed in place, so
+// that the table keeps the memory they take and the handles a change touched
+// (what the store appends to its journal) without scanning.
+class ObjectTable {
+public:
+    using Map = std::map<CK_OBJECT_HANDLE, StoredObject>;
+
+    const StoredObject* find(CK_OBJECT_HANDLE handle) const;
+    // Adds the object or replaces the one with its handle.
+    void put(StoredObject object);
+    bool erase(CK_OBJECT_HANDLE handle);
+    void clear();
+
+    const Map& all() const { return objects_; }
+    size_t size() const { return objects_.size(); }
+    bool empty() const { return objects_.empty(); }
+    CK_ULONG memory() const { return memory_; }
+
+    // What changed since the last call: whether the table was emptied first,
+    // then the handles added, replaced or erased.
+    struct Changes {
+        bool cleared = false;
+        std::vector<CK_OBJECT_HANDLE> touched;
+    };
+    Changes takeChanges();
+
+private:
+    Map objects_;
+    CK_ULONG memory_ = 0;
+    Changes changes_;
+};
+
 struct PinState {
     Bytes pin;              // empty: not set
     CK_ULONG limit = 10;
@@ -50,9 +84,8 @@ struct StoredToken {
     CK_ULONG usedMemory = 0; // memory taken by what the emulator does not model
     Bytes personalisation;   // the 179-byte personalisation record
     CK_OBJECT_HANDLE nextHandle = 1;
-    std::vector<StoredObject> objects;
+    ObjectTable objects;
 
-    StoredObject* object(CK_OBJECT_HANDLE handle);
     CK_ULONG freeMemory() const;
 };
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
@@ -119,66 +120,149 @@ bool StoreFile::identity(Identity& out) const
     return true;
 }
 
-void StoreFile::load(const Identity& id)
+void StoreFile::forget()
 {
+    data_ = StoreData();
+    haveData_ = false;
+    snapshot_ = committed_ = 0;
+}
+
+void StoreFile::loadAll(const Identity& id)
+{
+    forget();
     UniqueFd fd(::open(statePath_.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         throwErrno("open store");
-    StoreData fresh = StoreCodec::decode(readAll(fd.get()));
-    data_ = std::move(fresh);
+    data_ = StoreCodec::decode(readAll(fd.get()), snapshot_, committed_);
     loaded_ = id;
     haveData_ = true;
+}
+
+bool StoreFile::loadAppended(const Identity& id)
+{
+    // Only a file that grew in place holds what we have and more after it.
+    if (!haveData_ || id.device != loaded_.device || id.inode != loaded_.inode || id.size <= loaded_.size)
+        return false;
+    UniqueFd fd(::open(statePath_.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        throwErrno("open store");
+    if (::lseek(fd.get(), static_cast<off_t>(committed_), SEEK_SET) < 0)
+        throwErrno("seek store");
+    const std::string added = readAll(fd.get());
+    committed_ += StoreCodec::applyJournal(added, data_);
+    loaded_ = id;
+    return true;
+}
+
+void StoreFile::refresh(const Identity& id)
+{
+    if (haveData_ && id == loaded_)
+        return;
+    try {
+        if (!loadAppended(id))
+            loadAll(id);
+    } catch (...) {
+        forget(); // half applied: read it all again next time
+        throw;
+    }
 }
 
 const StoreData& StoreFile::current()
 {
     Identity id;
     if (!identity(id)) {
-        data_ = StoreData();
-        haveData_ = false;
+        forget();
         return data_;
     }
-    if (!haveData_ || !(id == loaded_))
-        load(id);
+    refresh(id);
     return data_;
 }
 
-void StoreFile::write(const StoreData& data)
+void StoreFile::writeSnapshot(const StoreData& data)
 {
+    const std::string text = StoreCodec::encode(data);
     const std::string temp = statePath_ + ".tmp";
     UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (fd.get() < 0)
         throwErrno("create store file");
     ::fchmod(fd.get(), 0600);
-    writeAll(fd.get(), StoreCodec::encode(data));
+    writeAll(fd.get(), text);
     if (::fsync(fd.get()) != 0)
         throwErrno("sync store file");
     if (::close(fd.release()) != 0)
         throwErrno("close store file");
     if (::rename(temp.c_str(), statePath_.c_str()) != 0)
         throwErrno("replace store file");
+    // The rename itself must survive a crash too.
+    UniqueFd dir(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0 || ::fsync(dir.get()) != 0)
+        throwErrno("sync store directory");
+    snapshot_ = committed_ = text.size();
 }
 
-void StoreFile::update(const std::function<void(StoreData&)>& mutate)
+void StoreFile::append(const std::string& transaction, const Identity& id)
 {
-    if (!exists()) {
+    UniqueFd fd(::open(statePath_.c_str(), O_WRONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        throwErrno("open store");
+    // What lies past the last complete transaction is what a writer that
+    // crashed left unfinished; it never took effect.
+    if (static_cast<off_t>(committed_) < id.size && ::ftruncate(fd.get(), static_cast<off_t>(committed_)) != 0)
+        throwErrno("cut unfinished change");
+    if (::lseek(fd.get(), static_cast<off_t>(committed_), SEEK_SET) < 0)
+        throwErrno("seek store");
+    writeAll(fd.get(), transaction);
+    if (::fdatasync(fd.get()) != 0)
+        throwErrno("sync store file");
+    if (::close(fd.release()) != 0)
+        throwErrno("close store file");
+    committed_ += transaction.size();
+}
+
+void StoreFile::update(const std::function<bool(StoreData&)>& mutate)
+{
+    // The lock file exists with every store; opening it without creating it
+    // also tells that there is a store.
+    UniqueFd lock(::open(lockPath_.c_str(), O_RDWR | O_CLOEXEC));
+    if (lock.get() < 0) {
+        if (errno == ENOENT)
+            throwErrno("no store in " + directory_);
+        throwErrno("open store lock");
+    }
+    while (::flock(lock.get(), LOCK_EX) != 0) {
+        if (errno != EINTR)
+            throwErrno("lock store");
+    }
+    Identity id;
+    if (!identity(id)) {
+        forget();
         errno = ENOENT;
         throwErrno("no store in " + directory_);
     }
-    const UniqueFd lock = lockStore(lockPath_);
-    Identity id;
-    if (!identity(id))
-        throwErrno("store vanished");
-    load(id); // always the latest content under the lock
-    StoreData next = data_;
-    mutate(next);
-    ++next.sequence;
-    write(next);
-    Identity written;
-    if (!identity(written))
-        throwErrno("store vanished");
-    data_ = std::move(next);
-    loaded_ = written;
+    refresh(id); // always the latest content under the lock
+    try {
+        const StoreCodec::Outline before = StoreCodec::outline(data_);
+        if (!mutate(data_)) {
+            if (!StoreCodec::unchanged(data_, before))
+                forget(); // changed after all: the file keeps what holds
+            return;
+        }
+        ++data_.sequence;
+        const std::string transaction = StoreCodec::transaction(data_, before);
+        constexpr size_t kMinJournal = 256 * 1024;
+        const size_t journal = committed_ - snapshot_;
+        if (transaction.empty() || journal + transaction.size() > std::max(snapshot_, kMinJournal))
+            writeSnapshot(data_);
+        else
+            append(transaction, id);
+        Identity written;
+        if (!identity(written))
+            throwErrno("store vanished");
+        loaded_ = written;
+    } catch (...) {
+        forget();
+        throw;
+    }
     // The lock is released when its descriptor closes.
 }
 
@@ -190,7 +274,7 @@ void StoreFile::create()
         return;
     const UniqueFd lock = lockStore(lockPath_);
     if (!exists())
-        write(StoreData());
+        writeSnapshot(StoreData());
 }
 
 } // namespace qzemu

@@ -13,7 +13,7 @@ TokenModel rsaModel(const char* name, const char* number)
     m.defaultModelNumber = number;
     m.keys = KeyKind::Rsa;
     m.counters = CounterKind::Pki;
-    m.signMechanisms = {CKM_SHA256_RSA_PKCS, CKM_SHA1_RSA_PKCS};
+    m.signMechanisms = {CKM_SHA256_RSA_PKCS, CKM_SHA1_RSA_PKCS, CKM_RSA_PKCS};
     m.hasComplexity = true;
     m.hasUnlock = true;
     return m;

@@ -212,7 +212,7 @@ TEST_P(ModelTest, OffersTheMechanismsAndCallsOfItsKind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelTest,
-                         ::testing::Values(ModelCase{"Orvane Lumen", 3, true}, ModelCase{"PRO", 3, true},
+                         ::testing::Values(ModelCase{"Orvane Lumen", 4, true}, ModelCase{"PRO", 4, true},
                                            ModelCase{"Stellon GOST", 2, false},
                                            ModelCase{"Orvane GOST 2.0", 2, false}, ModelCase{"Orvane DS", 0, true},
                                            ModelCase{"Orvane Flash2", 0, true}, ModelCase{"Orvane WebKey", 0, false}));
