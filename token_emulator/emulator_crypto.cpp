@@ -315,6 +315,11 @@ CK_RV Emulator::signUpdate(CK_SESSION_HANDLE session, CK_BYTE_PTR part, CK_ULONG
             ctx.session->signActive = false;
             return CKR_ARGUMENTS_BAD;
         }
+        // Raw PKCS #1 v1.5 signs the one block it is given.
+        if (ctx.session->signMechanism == CKM_RSA_PKCS) {
+            ctx.session->signActive = false;
+            return CKR_FUNCTION_NOT_SUPPORTED;
+        }
         ctx.session->signData.append(reinterpret_cast<const char*>(part), partLength);
         return CKR_OK;
     });

@@ -75,6 +75,15 @@ struct ModuleCase {
     // CKR_OBJECT_HANDLE_INVALID; the standard lists CKR_KEY_HANDLE_INVALID
     // for C_SignInit, which the emulator gives.
     CK_RV hiddenSigningKey;
+    // C_SignUpdate under a one-part mechanism (CKM_RSA_PKCS) ends the
+    // operation in both. SoftHSM2 answers CKR_OPERATION_NOT_INITIALIZED as
+    // if none had begun; the emulator says what is wrong with the call that
+    // is made, CKR_FUNCTION_NOT_SUPPORTED, as a token does.
+    CK_RV rawSignUpdate;
+    // SoftHSM2 answers CKM_RSA_PKCS data longer than the modulus less 11
+    // bytes with CKR_GENERAL_ERROR; the standard's answer is
+    // CKR_DATA_LEN_RANGE, which the emulator gives.
+    CK_RV rawDataTooLong;
 };
 
 void PrintTo(const ModuleCase& c, std::ostream* os)
@@ -152,6 +161,38 @@ protected:
         a.pValue = v.data();
         EXPECT_EQ(p->C_GetAttributeValue(s, o, &a, 1), CKR_OK);
         return v;
+    }
+
+    // A token RSA-2048 key pair labelled and identified "k1".
+    void rsaPair(CK_SESSION_HANDLE s, CK_OBJECT_HANDLE& publicKey, CK_OBJECT_HANDLE& privateKey)
+    {
+        std::vector<Attr> priv = {Attr::ulong(CKA_CLASS, CKO_PRIVATE_KEY), Attr::flag(CKA_TOKEN, true),
+                                  Attr::text(CKA_ID, "k1"), Attr::text(CKA_LABEL, "k1"), Attr::flag(CKA_PRIVATE, true),
+                                  Attr::flag(CKA_SIGN, true), Attr::flag(CKA_SENSITIVE, true)};
+        std::vector<Attr> pub = {Attr::ulong(CKA_CLASS, CKO_PUBLIC_KEY), Attr::flag(CKA_TOKEN, true),
+                                 Attr::text(CKA_ID, "k1"), Attr::text(CKA_LABEL, "k1"), Attr::flag(CKA_PRIVATE, false),
+                                 Attr::flag(CKA_VERIFY, true), Attr::ulong(CKA_MODULUS_BITS, 2048),
+                                 Attr::text(CKA_PUBLIC_EXPONENT, std::string("\x01\x00\x01", 3))};
+        std::vector<CK_ATTRIBUTE> rawPub = rawTemplate(pub), rawPriv = rawTemplate(priv);
+        CK_MECHANISM keygen{CKM_RSA_PKCS_KEY_PAIR_GEN, nullptr, 0};
+        ASSERT_EQ(p->C_GenerateKeyPair(s, &keygen, rawPub.data(), rawPub.size(), rawPriv.data(), rawPriv.size(),
+                                       &publicKey, &privateKey),
+                  CKR_OK);
+    }
+    // One-part signature; the return value of C_Sign, the signature in out.
+    CK_RV signOnce(CK_SESSION_HANDLE s, CK_MECHANISM_TYPE type, CK_OBJECT_HANDLE key, std::string data,
+                   std::string& out)
+    {
+        CK_MECHANISM mechanism{type, nullptr, 0};
+        const CK_RV init = p->C_SignInit(s, &mechanism, key);
+        if (init != CKR_OK)
+            return init;
+        out.assign(512, '\0');
+        CK_ULONG length = out.size();
+        const CK_RV rv = p->C_Sign(s, reinterpret_cast<CK_BYTE_PTR>(data.data()), data.size(),
+                                   reinterpret_cast<CK_BYTE_PTR>(out.data()), &length);
+        out.resize(rv == CKR_OK ? length : 0);
+        return rv;
     }
 
     std::unique_ptr<Backend> backend;
@@ -332,19 +373,8 @@ TEST_P(Conformance, RsaKeyPairSignsAndHidesItsPrivateKey)
 {
     const CK_SESSION_HANDLE s = open(true);
     ASSERT_EQ(login(s, CKU_USER, kUserPin), CKR_OK);
-    std::vector<Attr> priv = {Attr::ulong(CKA_CLASS, CKO_PRIVATE_KEY), Attr::flag(CKA_TOKEN, true),
-                              Attr::text(CKA_ID, "k1"), Attr::text(CKA_LABEL, "k1"), Attr::flag(CKA_PRIVATE, true),
-                              Attr::flag(CKA_SIGN, true), Attr::flag(CKA_SENSITIVE, true)};
-    std::vector<Attr> pub = {Attr::ulong(CKA_CLASS, CKO_PUBLIC_KEY), Attr::flag(CKA_TOKEN, true),
-                             Attr::text(CKA_ID, "k1"), Attr::text(CKA_LABEL, "k1"), Attr::flag(CKA_PRIVATE, false),
-                             Attr::flag(CKA_VERIFY, true), Attr::ulong(CKA_MODULUS_BITS, 2048),
-                             Attr::text(CKA_PUBLIC_EXPONENT, std::string("\x01\x00\x01", 3))};
-    std::vector<CK_ATTRIBUTE> rawPub = rawTemplate(pub), rawPriv = rawTemplate(priv);
-    CK_MECHANISM keygen{CKM_RSA_PKCS_KEY_PAIR_GEN, nullptr, 0};
     CK_OBJECT_HANDLE publicKey = 0, privateKey = 0;
-    ASSERT_EQ(p->C_GenerateKeyPair(s, &keygen, rawPub.data(), rawPub.size(), rawPriv.data(), rawPriv.size(),
-                                   &publicKey, &privateKey),
-              CKR_OK);
+    ASSERT_NO_FATAL_FAILURE(rsaPair(s, publicKey, privateKey));
     CK_ATTRIBUTE secret{CKA_PRIVATE_EXPONENT, nullptr, 0};
     EXPECT_EQ(p->C_GetAttributeValue(s, privateKey, &secret, 1), CKR_ATTRIBUTE_SENSITIVE);
     EXPECT_EQ(secret.ulValueLen, CK_UNAVAILABLE_INFORMATION);
@@ -389,12 +419,64 @@ TEST_P(Conformance, RsaKeyPairSignsAndHidesItsPrivateKey)
     EXPECT_EQ(p->C_SignInit(s, &mechanism, privateKey), GetParam().hiddenSigningKey);
 }
 
+// The SHA-256 DigestInfo of data, as a caller that hashes by itself builds it.
+std::string sha256DigestInfo(const std::string& data)
+{
+    static const std::string prefix("\x30\x31\x30\x0d\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x01\x05\x00\x04\x20", 19);
+    unsigned char digest[32];
+    unsigned int length = 0;
+    EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr);
+    return prefix + std::string(reinterpret_cast<char*>(digest), length);
+}
+
+TEST_P(Conformance, RawRsaSignatureOfADigestInfoIsTheHashingMechanismsSignature)
+{
+    CK_MECHANISM_INFO info{};
+    ASSERT_EQ(p->C_GetMechanismInfo(slot, CKM_RSA_PKCS, &info), CKR_OK);
+    EXPECT_TRUE(info.flags & CKF_SIGN);
+    EXPECT_LE(info.ulMinKeySize, 1024u);
+    EXPECT_GE(info.ulMaxKeySize, 2048u);
+    const CK_SESSION_HANDLE s = open(true);
+    ASSERT_EQ(login(s, CKU_USER, kUserPin), CKR_OK);
+    CK_OBJECT_HANDLE publicKey = 0, privateKey = 0;
+    ASSERT_NO_FATAL_FAILURE(rsaPair(s, publicKey, privateKey));
+    (void)publicKey; // the other test checks the hashing mechanism's signature with it
+
+    // PKCS #1 v1.5 is deterministic: padding the DigestInfo by hand gives
+    // the signature the hashing mechanism makes of the data.
+    const std::string data = "logon challenge";
+    std::string raw, hashed;
+    ASSERT_EQ(signOnce(s, CKM_RSA_PKCS, privateKey, sha256DigestInfo(data), raw), CKR_OK);
+    ASSERT_EQ(signOnce(s, CKM_SHA256_RSA_PKCS, privateKey, data, hashed), CKR_OK);
+    EXPECT_EQ(raw.size(), 256u);
+    EXPECT_EQ(raw, hashed);
+
+    // Any data up to the modulus less the 11 bytes of padding is signed as given.
+    std::string longest;
+    EXPECT_EQ(signOnce(s, CKM_RSA_PKCS, privateKey, std::string(245, 'x'), longest), CKR_OK);
+    EXPECT_EQ(longest.size(), 256u);
+    std::string tooLong;
+    EXPECT_EQ(signOnce(s, CKM_RSA_PKCS, privateKey, std::string(246, 'x'), tooLong), GetParam().rawDataTooLong);
+    // That ended the operation.
+    CK_ULONG length = 0;
+    std::string d = "d";
+    EXPECT_EQ(p->C_Sign(s, reinterpret_cast<CK_BYTE_PTR>(d.data()), 1, nullptr, &length),
+              CKR_OPERATION_NOT_INITIALIZED);
+    // The mechanism signs in one part only.
+    CK_MECHANISM mechanism{CKM_RSA_PKCS, nullptr, 0};
+    ASSERT_EQ(p->C_SignInit(s, &mechanism, privateKey), CKR_OK);
+    EXPECT_EQ(p->C_SignUpdate(s, reinterpret_cast<CK_BYTE_PTR>(d.data()), 1), GetParam().rawSignUpdate);
+    EXPECT_EQ(p->C_Sign(s, reinterpret_cast<CK_BYTE_PTR>(d.data()), 1, nullptr, &length),
+              CKR_OPERATION_NOT_INITIALIZED);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Modules, Conformance,
     ::testing::Values(ModuleCase{"Emulator", [] { return std::unique_ptr<Backend>(new EmulatorBackend); },
-                                 CKR_USER_NOT_LOGGED_IN, CKR_KEY_HANDLE_INVALID},
+                                 CKR_USER_NOT_LOGGED_IN, CKR_KEY_HANDLE_INVALID, CKR_FUNCTION_NOT_SUPPORTED,
+                                 CKR_DATA_LEN_RANGE},
                       ModuleCase{"SoftHSM2", [] { return std::unique_ptr<Backend>(new SoftHsmBackend); }, CKR_OK,
-                                 CKR_OBJECT_HANDLE_INVALID}),
+                                 CKR_OBJECT_HANDLE_INVALID, CKR_OPERATION_NOT_INITIALIZED, CKR_GENERAL_ERROR}),
     [](const ::testing::TestParamInfo<ModuleCase>& info) { return std::string(info.param.name); });
 
 } // namespace
