@@ -42,6 +42,15 @@ private:
     int fd_;
 };
 
+// The magic and sequence lines that begin a snapshot: no two snapshots of a
+// store share them, since every write takes a new sequence number.
+std::string snapshotHead(const std::string& text)
+{
+    const size_t first = text.find('\n');
+    const size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+    return second == std::string::npos ? text : text.substr(0, second + 1);
+}
+
 [[noreturn]] void throwErrno(const std::string& what)
 {
     throw std::system_error(errno, std::generic_category(), what);
@@ -125,6 +134,7 @@ void StoreFile::forget()
     data_ = StoreData();
     haveData_ = false;
     snapshot_ = committed_ = 0;
+    head_.clear();
 }
 
 void StoreFile::loadAll(const Identity& id)
@@ -133,7 +143,9 @@ void StoreFile::loadAll(const Identity& id)
     UniqueFd fd(::open(statePath_.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         throwErrno("open store");
-    data_ = StoreCodec::decode(readAll(fd.get()), snapshot_, committed_);
+    const std::string text = readAll(fd.get());
+    data_ = StoreCodec::decode(text, snapshot_, committed_);
+    head_ = snapshotHead(text);
     loaded_ = id;
     haveData_ = true;
 }
@@ -146,6 +158,12 @@ bool StoreFile::loadAppended(const Identity& id)
     UniqueFd fd(::open(statePath_.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         throwErrno("open store");
+    // A file that took the place of ours may have its inode number: its
+    // snapshot starts with another sequence number.
+    std::string head(head_.size(), '\0');
+    const ssize_t n = ::pread(fd.get(), head.data(), head.size(), 0);
+    if (n != static_cast<ssize_t>(head.size()) || head != head_)
+        return false;
     if (::lseek(fd.get(), static_cast<off_t>(committed_), SEEK_SET) < 0)
         throwErrno("seek store");
     const std::string added = readAll(fd.get());
@@ -198,6 +216,7 @@ void StoreFile::writeSnapshot(const StoreData& data)
     if (dir.get() < 0 || ::fsync(dir.get()) != 0)
         throwErrno("sync store directory");
     snapshot_ = committed_ = text.size();
+    head_ = snapshotHead(text);
 }
 
 void StoreFile::append(const std::string& transaction, const Identity& id)

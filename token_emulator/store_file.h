@@ -74,6 +74,7 @@ private:
     bool haveData_ = false;
     size_t snapshot_ = 0;  // length of the snapshot at the start of the file
     size_t committed_ = 0; // length of the text data_ holds (the rest is unfinished)
+    std::string head_;     // the first lines of the snapshot, which tell it from any other
 };
 
 } // namespace qzemu

@@ -27,6 +27,17 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
     }
 
+    static std::string toHexText(const std::string& text)
+    {
+        static const char digits[] = "0123456789abcdef";
+        std::string out;
+        for (unsigned char c : text) {
+            out.push_back(digits[c >> 4]);
+            out.push_back(digits[c & 15]);
+        }
+        return out;
+    }
+
     static std::string fileText(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -187,6 +198,132 @@ TEST_F(ProcessTest, ADamagedStoreGivesGeneralErrorAndStaysUntouched)
     EXPECT_EQ(loginRv(s, CKU_USER, "00000000"), CKR_GENERAL_ERROR);
     EXPECT_EQ(fileText(path), text);
     EXPECT_NE(store->ctlStatus({"list"}), 0);
+}
+
+// What a crash or a hand can leave at the end of the store, and whether the
+// store still reads: an append that never finished took no effect and the
+// next writer cuts it off; anything else is damage.
+struct TailCase {
+    const char* name;
+    std::string tail;
+    bool readable;
+};
+
+void PrintTo(const TailCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StoreTailTest : public ProcessTest, public ::testing::WithParamInterface<TailCase> {};
+
+TEST_P(StoreTailTest, OnlyAnUnfinishedAppendIsLeftOut)
+{
+    const TailCase& c = GetParam();
+    const CK_SLOT_ID slot = store->addToken();
+    const CK_SESSION_HANDLE s = open(slot);
+    login(s, CKU_USER, kUserPin);
+    create(s, profileTemplate("ivan", "WS1"));
+    const std::string path = store->directory() + "/state";
+    const std::string before = fileText(path);
+    ASSERT_NE(before.find("\ntxn "), std::string::npos); // the create was appended
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out << c.tail;
+    }
+    CK_ULONG count = 0;
+    if (!c.readable) {
+        EXPECT_EQ(p11()->C_GetSlotList(CK_TRUE, nullptr, &count), CKR_GENERAL_ERROR);
+        EXPECT_NE(store->ctlStatus({"list"}), 0);
+        EXPECT_EQ(fileText(path), before + c.tail);
+        return;
+    }
+    EXPECT_EQ(p11()->C_GetSlotList(CK_TRUE, nullptr, &count), CKR_OK);
+    EXPECT_EQ(find(s, {Attr::ulong(CKA_CLASS, CKO_DV_PROFILE)}).size(), 1u);
+    create(s, profileTemplate("petr", "WS2"));
+    const std::string after = fileText(path);
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    EXPECT_EQ(after.compare(before.size(), 4, "txn "), 0) << "the unfinished append was not cut off";
+    EXPECT_NE(store->ctl({"list"}).find("objects=2"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, StoreTailTest,
+    ::testing::Values(TailCase{"HeaderCutShort", "txn 31", true},
+                      TailCase{"BodyCutShort", "txn 400 0123456789abcdef\nseq 9\nslot 17\n", true},
+                      TailCase{"ZeroFilled", std::string(64, '\0'), true},
+                      TailCase{"ForeignLine", "hello\n", false},
+                      TailCase{"WrongChecksum", "txn 6 0123456789abcdef\nseq 9\n", false},
+                      TailCase{"ForeignHeaderText", "tx!", false}),
+    [](const ::testing::TestParamInfo<TailCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ProcessTest, AChangedByteInAnAppendedChangeIsDamage)
+{
+    const CK_SLOT_ID slot = store->addToken();
+    const CK_SESSION_HANDLE s = open(slot);
+    login(s, CKU_USER, kUserPin);
+    create(s, profileTemplate("ivan", "WS1"));
+    const std::string path = store->directory() + "/state";
+    std::string text = fileText(path);
+    const size_t name = text.rfind(toHexText("ivan"));
+    ASSERT_NE(name, std::string::npos);
+    text[name] = text[name] == '6' ? '7' : '6'; // another user name, same length
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    // A library that starts now, and the control tool, refuse the store.
+    ASSERT_EQ(p11()->C_Finalize(nullptr), CKR_OK);
+    initialized = false;
+    EXPECT_EQ(p11()->C_Initialize(nullptr), CKR_GENERAL_ERROR);
+    EXPECT_NE(store->ctlStatus({"list"}), 0);
+}
+
+TEST_F(ProcessTest, ManyChangesFoldIntoANewSnapshotThatOtherProcessesRead)
+{
+    const CK_SLOT_ID slot = store->addToken({"--total-memory", "100000000"});
+    const CK_SESSION_HANDLE s = open(slot);
+    login(s, CKU_USER, kUserPin);
+    const std::string path = store->directory() + "/state";
+    // Each object takes some 8 KiB of the file: the journal soon outgrows its limit.
+    std::vector<CK_OBJECT_HANDLE> handles;
+    for (int i = 0; i < 80; ++i) {
+        handles.push_back(create(s, {Attr::ulong(CKA_CLASS, CKO_DATA), Attr::flag(CKA_TOKEN, true),
+                                     Attr::flag(CKA_PRIVATE, false), Attr::text(CKA_LABEL, std::to_string(i)),
+                                     Attr::text(CKA_VALUE, std::string(4000, static_cast<char>(i)))}));
+    }
+    ASSERT_EQ(p11()->C_DestroyObject(s, handles[3]), CKR_OK);
+    // The snapshot at the start of the file holds objects: it was written
+    // anew; changes were appended to it since.
+    const std::string text = fileText(path);
+    const size_t end = text.find("\nend\n");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LT(text.find("\nobject "), end);
+    EXPECT_EQ(text.compare(end + 5, 4, "txn "), 0);
+    // A process that reads it all anew sees the same objects.
+    EXPECT_EQ(inChild([&] {
+                  p11()->C_Initialize(nullptr);
+                  CK_SESSION_HANDLE cs = 0;
+                  if (p11()->C_OpenSession(slot, CKF_SERIAL_SESSION, nullptr, nullptr, &cs) != CKR_OK)
+                      return 1;
+                  if (p11()->C_FindObjectsInit(cs, nullptr, 0) != CKR_OK)
+                      return 2;
+                  std::vector<CK_OBJECT_HANDLE> found(200);
+                  CK_ULONG n = 0;
+                  p11()->C_FindObjects(cs, found.data(), found.size(), &n);
+                  found.resize(n);
+                  std::vector<CK_OBJECT_HANDLE> expected = handles;
+                  expected.erase(expected.begin() + 3);
+                  if (found != expected)
+                      return 3;
+                  std::string value(4000, '\0');
+                  CK_ATTRIBUTE a{CKA_VALUE, value.data(), value.size()};
+                  if (p11()->C_GetAttributeValue(cs, handles[79], &a, 1) != CKR_OK || value != std::string(4000, 79))
+                      return 4;
+                  return 0;
+              }),
+              0);
+    EXPECT_NE(store->ctl({"list"}).find("objects=79"), std::string::npos);
 }
 
 TEST_F(ProcessTest, ManyThreadsShareTheLibrary)
