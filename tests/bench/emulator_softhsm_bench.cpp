@@ -225,7 +225,7 @@ std::string micro(double seconds)
 std::string times(double ratio)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.2fx", ratio);
+    std::snprintf(text, sizeof text, ratio < 0.1 ? "%.4fx" : "%.2fx", ratio);
     return text;
 }
 

@@ -39,6 +39,7 @@ list)
     expect "RSA-PKCS-KEY-PAIR-GEN, keySize={1024,2048}" "$out"
     expect "SHA256-RSA-PKCS" "$out"
     expect "SHA1-RSA-PKCS" "$out"
+    expect "RSA-PKCS, keySize={1024,2048}, hw, sign" "$out"
     out=$(p11 --slot 0x40 --list-mechanisms)
     expect "GOSTR3410-KEY-PAIR-GEN" "$out"
     out=$(p11 --slot "$slot" --list-objects)
@@ -60,7 +61,25 @@ test)
     out=$(p11 --slot "$slot" --login --pin $user_pin --test)
     expect "SHA256-RSA-PKCS: OK" "$out"
     expect "SHA1-RSA-PKCS: OK" "$out"
+    expect "    RSA-PKCS: OK" "$out"
     expect "No errors" "$out"
+    ;;
+rawsign)
+    # A caller that hashes by itself has the token pad and sign its DigestInfo;
+    # openssl checks the result as a SHA-256 RSA signature of the data.
+    p11 --slot "$slot" --login --pin $user_pin --keypairgen --key-type rsa:2048 --id 03 --label k3 >/dev/null
+    work=$store_root/raw
+    mkdir "$work"
+    echo "logon challenge" >"$work/data"
+    { printf '\x30\x31\x30\x0d\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x01\x05\x00\x04\x20'
+      openssl dgst -sha256 -binary "$work/data"; } >"$work/digestinfo"
+    out=$(p11 --slot "$slot" --login --pin $user_pin --sign -m RSA-PKCS --id 03 -i "$work/digestinfo" \
+              -o "$work/signature")
+    expect "Using signature algorithm RSA-PKCS" "$out"
+    p11 --slot "$slot" --read-object --type pubkey --id 03 -o "$work/public.der" >/dev/null
+    openssl pkey -pubin -inform DER -in "$work/public.der" -out "$work/public.pem"
+    out=$(openssl dgst -sha256 -verify "$work/public.pem" -signature "$work/signature" "$work/data" 2>&1)
+    expect "Verified OK" "$out"
     ;;
 pins)
     out=$(p11 --slot "$slot" --init-token --so-pin $so_pin --label "Formatted")

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -114,12 +115,19 @@ void TokenStore::blankAttribute(CK_SLOT_ID slot, const std::string& user, CK_ATT
         if (reader == nullptr || !reader->token) {
             throw std::runtime_error("no token in the slot");
         }
-        for (qzemu::StoredObject& object : reader->token->objects) {
-            const qzemu::Bytes* name = object.find(CKA_DV_USER_NAME);
+        // Objects are replaced whole, so the store records the change.
+        std::vector<qzemu::StoredObject> blanked;
+        for (const auto& entry : reader->token->objects.all()) {
+            const qzemu::Bytes* name = entry.second.find(CKA_DV_USER_NAME);
             if (name != nullptr && *name == user) {
-                object.set(type, qzemu::Bytes());
+                blanked.push_back(entry.second);
+                blanked.back().set(type, qzemu::Bytes());
             }
         }
+        for (qzemu::StoredObject& object : blanked) {
+            reader->token->objects.put(std::move(object));
+        }
+        return true;
     });
 }
 
