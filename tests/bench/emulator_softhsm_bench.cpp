@@ -238,24 +238,33 @@ constexpr int kCreateMany = 10000;
 int main()
 {
     try {
+        // The emulator keeps all tokens in one store, so the 2-object token
+        // gets a store of its own, served by a second copy of the library
+        // (a copy at another path is a module of its own to dlopen).
+        EmulatorStore smallStore;
+        smallStore.addToken({"--label", "small"});
+        const std::string copy = smallStore.directory() + "/../libqzPKCS11-2-small.so";
+        std::filesystem::copy_file(EmulatorStore::libraryPath(), copy);
+        Module emulatorSmall(copy);
         EmulatorStore store;
-        for (const char* label : {"small", "find100", "large", "many"})
+        for (const char* label : {"find100", "large", "many"})
             store.addToken({"--label", label, "--total-memory", "100000000"});
-        SoftHsmTokens softhsmTokens({"small", "find100", "large"});
         Module emulator(EmulatorStore::libraryPath());
+        SoftHsmTokens softhsmTokens({"small", "find100", "large"});
         Module softhsm(kSoftHsm);
         std::vector<Row> rows;
 
         struct Side {
             const Module& m;
+            const Module& smallModule;
             CK_SESSION_HANDLE small, find100, large;
             CK_SLOT_ID largeSlot;
             CK_OBJECT_HANDLE key;
         };
-        auto prepare = [](const Module& m) {
-            Side side{m, m.open(m.slot("small")), m.open(m.slot("find100")), m.open(m.slot("large")),
-                      m.slot("large"), 0};
-            m.createData(side.small, 0, 2);
+        auto prepare = [](const Module& m, const Module& smallModule) {
+            Side side{m, smallModule, smallModule.open(smallModule.slot("small")), m.open(m.slot("find100")),
+                      m.open(m.slot("large")), m.slot("large"), 0};
+            smallModule.createData(side.small, 0, 2);
             m.createData(side.find100, 0, kFindSmall);
             m.createData(side.large, 0, kLargeStore - 2);
             check(m.login(side.large), "C_Login");
@@ -264,8 +273,8 @@ int main()
             return side;
         };
         std::fprintf(stderr, "preparing tokens...\n");
-        Side emu = prepare(emulator);
-        Side hsm = prepare(softhsm);
+        Side emu = prepare(emulator, emulatorSmall);
+        Side hsm = prepare(softhsm, softhsm);
 
         auto openClose = [](const Side& s) {
             return [&s] {
@@ -299,10 +308,10 @@ int main()
         }
         {
             const auto [large, small]
-                = interleaved(loginLogout(emulator, emu.large), loginLogout(emulator, emu.small), 50);
+                = interleaved(loginLogout(emulator, emu.large), loginLogout(emulatorSmall, emu.small), 50);
             const auto [hsmLarge, hsmSmall]
                 = interleaved(loginLogout(softhsm, hsm.large), loginLogout(softhsm, hsm.small), 50);
-            rows.push_back({"C_Login + C_Logout, 1000 vs 2 objects (growth)", micro(large) + " / " + micro(small),
+            rows.push_back({"C_Login + C_Logout, 1000- vs 2-object store (growth)", micro(large) + " / " + micro(small),
                             times(hsmLarge / hsmSmall), large / small, times(large / small), 2,
                             "emulator growth within 2x"});
         }
@@ -318,6 +327,11 @@ int main()
                                                                          "C_SignInit + C_Sign RSA-2048 SHA256_RSA_PKCS",
                                                                          data},
                   {CKM_RSA_PKCS, "C_SignInit + C_Sign RSA-2048 RSA_PKCS", std::string(51, 'i')}}) {
+                CK_MECHANISM_INFO info{};
+                if (emulator.p->C_GetMechanismInfo(emu.largeSlot, mechanism, &info) != CKR_OK) {
+                    rows.push_back({name, "not offered", "", 0, "", 0, ""});
+                    continue;
+                }
                 const auto [e, h] = interleaved(
                     [&, m = mechanism, msg = message] { emulator.sign(emu.large, emu.key, m, msg); },
                     [&, m = mechanism, msg = message] { softhsm.sign(hsm.large, hsm.key, m, msg); }, 40);
