@@ -161,8 +161,8 @@ int ConfigurationController::getTokenEjectActionRemote()
 
 bool ConfigurationController::updateConfig()
 {
-    return guardedCall(tr("Ошибка сохранения конфигурации в конфигурационный файл демона: %1").arg(QString()),
-                       [this](const QString& m) { emit error(m); }, false, [this] {
+    const QString failure = tr("Ошибка сохранения конфигурации в конфигурационный файл демона: %1");
+    return guardedCall(QString(), [this, &failure](const QString& m) { emit error(failure.arg(m)); }, false, [this] {
                            if (!required(m_daemonConfig).save())
                                throw DVException(tr("Ошибка в процессе записи данных в конфигурационный файл"));
                            return true;

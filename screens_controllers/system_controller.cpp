@@ -283,7 +283,7 @@ bool SystemController::enableExtendedSssdLogs(bool enable)
             }
         }
         for (const QString& name : kSssdSections)
-            setDebugLevel(config.hasSection(name) || !enable ? config.section(name) : config.addSection(name), enable);
+            setDebugLevel((config.hasSection(name) || !enable) ? config.section(name) : config.addSection(name), enable);
 
         if (config.backup(kSssdBackupsKept).isEmpty())
             log(LogWarning, tr("Не удалось сохранить резервную копию файла конфигурации sssd %1. %2")

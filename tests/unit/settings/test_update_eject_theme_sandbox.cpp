@@ -87,8 +87,8 @@ TEST_F(EjectActions, AFailedDaemonFileWriteIsReported)
     m_controller->setTokenEjectAction(0);
     EXPECT_FALSE(m_controller->updateConfig());
     ASSERT_EQ(m_errors.size(), 1);
-    EXPECT_TRUE(m_errors.first().startsWith(QStringLiteral("Ошибка сохранения конфигурации в конфигурационный файл демона: ")))
-        << m_errors.first().toStdString();
+    EXPECT_EQ(m_errors.first(), QStringLiteral("Ошибка сохранения конфигурации в конфигурационный файл демона: "
+                                               "Ошибка в процессе записи данных в конфигурационный файл"));
     GlobalVals::instance()->setDaemonRestartNeeded(false);
 }
 
