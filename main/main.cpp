@@ -89,10 +89,24 @@ int runConfigurator(QApplication& app, int argc, char** argv)
     return status;
 }
 
+// A console job runs without any display, also where DISPLAY names one that
+// cannot be reached (ssh, sudo, a provisioning script): Qt is kept from
+// connecting to it. The command line is only looked at here; it is parsed
+// for real once the translator is in place.
+void keepConsoleJobsOffDisplay(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !CommandLine(arguments).needsDisplay())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    keepConsoleJobsOffDisplay(argc, argv);
     chooseDisplayPlatform(argc, argv);
     auto app = std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qzdrovak"));

@@ -136,12 +136,12 @@ void CommandLine::parse(const QStringList& arguments)
         // The reason goes to standard error, as a shell user expects it.
         m_earlyStatus = 1;
         m_parseError = m_parser.errorText();
-        m_earlyText = m_parser.helpText();
+        m_printHelp = true;
         return;
     }
     if (m_parser.isSet(m_helpOption)) {
         m_earlyStatus = 0;
-        m_earlyText = m_parser.helpText();
+        m_printHelp = true;
         return;
     }
     m_parsed = true;
@@ -174,9 +174,8 @@ std::optional<int> CommandLine::runUnprivilegedModes()
             errors.setCodec("UTF-8");
             errors << m_parseError << "\n";
         }
-        m_stream << m_earlyText;
-        if (!m_earlyText.endsWith(QLatin1Char('\n')))
-            m_stream << "\n";
+        // The help's first line names the program as it was started.
+        m_stream << (m_printHelp ? m_parser.helpText() : m_earlyText);
         m_stream.flush();
         return m_earlyStatus;
     }
@@ -185,6 +184,13 @@ std::optional<int> CommandLine::runUnprivilegedModes()
     if (m_sessionHead && m_sessionHead->hasNext())
         return runChain(*m_sessionHead, false);
     return std::nullopt;
+}
+
+bool CommandLine::needsDisplay() const
+{
+    if (m_earlyStatus || isHelpExampleRequested())
+        return false;
+    return !(m_configurationHead && m_configurationHead->hasNext());
 }
 
 std::optional<int> CommandLine::runPrivilegedModes()

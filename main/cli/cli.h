@@ -37,6 +37,10 @@ public:
     std::optional<int> runUnprivilegedModes();
     // After the root check: the configuration chain.
     std::optional<int> runPrivilegedModes();
+    // False when the command line is served without any window: help,
+    // refusals, version, examples and configuration jobs. Those must work
+    // over ssh or from a script whatever DISPLAY says.
+    bool needsDisplay() const;
 
     // Writes the remote-access launcher for these session values (the slot
     // id in hexadecimal) at the target path; false after logging why.
@@ -126,4 +130,5 @@ private:
     std::optional<int> m_earlyStatus;
     QString m_earlyText;
     QString m_parseError;
+    bool m_printHelp = false;
 };

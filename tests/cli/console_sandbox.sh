@@ -166,6 +166,15 @@ expect "English version line" 0 "Current version: $ver"
 run --user --lang en_US.UTF-8 --local-no-pki-install --network-no-pki-install
 expect "English conflict message" 1 "Incorrect command: an attempt to configure several authentication types at once."
 
+# A display that cannot be reached (ssh, sudo) does not stop console jobs.
+DISPLAY=:77 run --user --version
+expect "unreachable display: version" 0 "Текущая версия: $ver"
+DISPLAY=:77 run --user --qz-greeter maybe
+expect "unreachable display: a refusal" 1 "Укажите в качестве параметра флага --qz-greeter=<on/off>"
+DISPLAY=:77 run --qz-greeter-eject-action 0
+expect "unreachable display: a configuration job" 0 "Действия при извлечении электронного ключа Orvane - Бездействие"
+rm -f "$daemon_conf"
+
 # A configuration job needs root: the user gets the root check's refusal.
 run --user --local-no-pki-install
 expect "user: a configuration job stops at the root check" 1 "Права доступа"
