@@ -245,12 +245,18 @@ public:
             throw StoreCorrupt("duplicate object handle");
         token_ = token;
     }
-    void attribute(const Fields& f)
+    // Takes an "attr" record; any other record first files the object before.
+    bool takeAttribute(const Fields& f)
     {
+        if (f[0] != "attr") {
+            flush();
+            return false;
+        }
         f.expect(3);
         if (!token_)
             throw StoreCorrupt("attribute without object");
         pending_.attributes.push_back({number(f[1]), bytesField(f[2])});
+        return true;
     }
     void flush()
     {
@@ -296,12 +302,9 @@ void applyBody(std::string_view body, StoreData& data)
     bool faultsReplaced = false;
     for (std::string_view line; lines.next(line);) {
         const Fields f(line);
-        const std::string_view kind = f[0];
-        if (kind == "attr") {
-            objects.attribute(f);
+        if (objects.takeAttribute(f))
             continue;
-        }
-        objects.flush();
+        const std::string_view kind = f[0];
         StoredToken* token = reader && reader->token ? &*reader->token : nullptr;
         if (kind == "seq") {
             f.expect(2);
@@ -419,12 +422,9 @@ StoreData StoreCodec::decode(std::string_view text, size_t& snapshot, size_t& co
     bool ended = false;
     while (!ended && lines.next(line)) {
         const Fields f(line);
-        const std::string_view kind = f[0];
-        if (kind == "attr") {
-            objects.attribute(f);
+        if (objects.takeAttribute(f))
             continue;
-        }
-        objects.flush();
+        const std::string_view kind = f[0];
         StoredReader* last = data.readers.empty() ? nullptr : &data.readers.back();
         if (kind == "seq") {
             f.expect(2);
