@@ -257,6 +257,32 @@ INSTANTIATE_TEST_SUITE_P(
                       TailCase{"ForeignHeaderText", "tx!", false}),
     [](const ::testing::TestParamInfo<TailCase>& info) { return std::string(info.param.name); });
 
+TEST_F(ProcessTest, OnlyCallsThatChangeTheTokenWriteAndTheyOnlyAppend)
+{
+    const CK_SLOT_ID slot = store->addToken();
+    const std::string path = store->directory() + "/state";
+    auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0);
+        return st.st_ino;
+    };
+    const std::string before = fileText(path);
+    const ino_t file = inode();
+    const CK_SESSION_HANDLE s = open(slot);
+    login(s, CKU_USER, kUserPin);
+    EXPECT_TRUE(find(s, {}).empty());
+    tokenInfo(slot);
+    ASSERT_EQ(p11()->C_Logout(s), CKR_OK);
+    EXPECT_EQ(fileText(path), before);
+    EXPECT_EQ(loginRv(s, CKU_USER, "00000000"), CKR_PIN_INCORRECT); // counts a failure on the token
+    const std::string after = fileText(path);
+    EXPECT_EQ(inode(), file);
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    EXPECT_EQ(after.compare(before.size(), 4, "txn "), 0);
+    EXPECT_NE(store->ctl({"dump", "--slot-id", std::to_string(slot)}).find("user-counter=9/10"), std::string::npos);
+}
+
 TEST_F(ProcessTest, AChangedByteInAnAppendedChangeIsDamage)
 {
     const CK_SLOT_ID slot = store->addToken();
