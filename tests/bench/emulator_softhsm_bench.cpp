@@ -5,6 +5,9 @@
 // status is 1 when one does not. Run by hand: it is a benchmark, not a test.
 #include "emulator_fixture.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -229,6 +232,26 @@ std::string times(double ratio)
     return text;
 }
 
+// Seconds one small append and data sync take in the directory.
+double syncFloor(const std::string& directory)
+{
+    const std::string path = directory + "/sync-probe";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + path);
+    const std::string record(300, 'x');
+    constexpr int kTimes = 100;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kTimes; ++i) {
+        if (::write(fd, record.data(), record.size()) != static_cast<ssize_t>(record.size()) || ::fdatasync(fd) != 0)
+            throw std::runtime_error("cannot write " + path);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count() / kTimes;
+    ::close(fd);
+    ::unlink(path.c_str());
+    return seconds;
+}
+
 constexpr int kLargeStore = 1000;
 constexpr int kFindSmall = 100;
 constexpr int kCreateMany = 10000;
@@ -358,16 +381,20 @@ int main()
             const double e = std::chrono::duration<double>(Clock::now() - start).count();
             if (m.findAll(s) != static_cast<CK_ULONG>(kCreateMany))
                 throw std::runtime_error("created objects missing");
-            rows.push_back({"create 10000 objects", micro(e), "-", e, micro(e), 60, "under a minute"});
+            // Each create is on disk before it returns: the disk's own cost
+            // of appending and syncing that often is the floor.
+            const double floor = syncFloor(store.directory()) * kCreateMany;
+            rows.push_back({"create 10000 objects (SoftHSM2 column: disk sync floor)", micro(e), micro(floor), e,
+                            micro(e), 60, "under a minute"});
         }
 
         bool met = true;
-        std::printf("%-50s %-24s %-12s %-10s %-44s %s\n", "operation", "emulator", "SoftHSM2", "ratio", "goal",
+        std::printf("%-54s %-24s %-12s %-10s %-44s %s\n", "operation", "emulator", "SoftHSM2", "ratio", "goal",
                     "result");
         for (const Row& r : rows) {
             const bool ok = r.limit == 0 || r.ratio <= r.limit;
             met = met && ok;
-            std::printf("%-50s %-24s %-12s %-10s %-44s %s\n", r.operation.c_str(), r.emulator.c_str(),
+            std::printf("%-54s %-24s %-12s %-10s %-44s %s\n", r.operation.c_str(), r.emulator.c_str(),
                         r.reference.c_str(), r.ratioText.c_str(), r.goal.c_str(),
                         r.limit == 0 ? "" : ok ? "met" : "NOT MET");
         }
