@@ -23,9 +23,10 @@ void logTimeout(const QProcess& process)
             .arg(process.program(), process.arguments().join(QLatin1Char(' '))));
 }
 
-// Polls until the process ends or the session time-out passes; true when it
-// ended. The time-out is read on every pass so a new value applies at once.
-bool pollUntilFinished(QProcess* process)
+// Polls until the process ends or the time-out passes; true when it ended.
+// A negative limit means the session time-out, read on every pass so that a
+// new value applies at once.
+bool pollUntilFinished(QProcess* process, int limitMsecs = -1)
 {
     QElapsedTimer timer;
     timer.start();
@@ -33,7 +34,7 @@ bool pollUntilFinished(QProcess* process)
         process->waitForFinished(kProcessPollMsecs);
         if (process->state() == QProcess::NotRunning)
             break;
-        if (timer.elapsed() > timeoutMsecs())
+        if (timer.elapsed() > (limitMsecs < 0 ? timeoutMsecs() : limitMsecs))
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
@@ -98,8 +99,16 @@ CommandResult ProcessResult::toCommandResult() const
 
 ProcessResult runProgram(const QString& program, const QStringList& arguments, const QByteArray& input)
 {
+    return runProgram(program, arguments, input, RunLimits());
+}
+
+ProcessResult runProgram(const QString& program, const QStringList& arguments, const QByteArray& input,
+                         const RunLimits& limits)
+{
     ProcessResult result;
     QProcess process;
+    if (!limits.workingDirectory.isEmpty())
+        process.setWorkingDirectory(limits.workingDirectory);
     process.start(program, arguments, QIODevice::ReadWrite);
     if (!process.waitForStarted(kProcessStartTimeoutMsecs)) {
         result.exitCode = CommandResult::FailedToStart;
@@ -110,7 +119,7 @@ ProcessResult runProgram(const QString& program, const QStringList& arguments, c
         process.write(input);
     process.closeWriteChannel();
 
-    const bool finished = pollUntilFinished(&process);
+    const bool finished = pollUntilFinished(&process, limits.finishTimeoutMsecs);
     if (!finished) {
         logTimeout(process);
         stopProcess(&process);

@@ -60,6 +60,14 @@ struct ProcessResult {
 // as passwords belong in input: it is never logged and never reaches the
 // command line.
 ProcessResult runProgram(const QString& program, const QStringList& arguments, const QByteArray& input = QByteArray());
+// The same with a time-out of the caller's (negative: the session's) and a
+// working directory (empty: the caller's).
+struct RunLimits {
+    int finishTimeoutMsecs = -1;
+    QString workingDirectory;
+};
+ProcessResult runProgram(const QString& program, const QStringList& arguments, const QByteArray& input,
+                         const RunLimits& limits);
 CommandResult runCommand(const QString& program, const QStringList& arguments, const QByteArray& input = QByteArray());
 
 // Single-quotes a value for a POSIX shell command line: the shell sees

@@ -1,7 +1,26 @@
 #pragma once
 
+#include "version_number.h"
+
+#include <QString>
+
 class QzdrovakConfig;
 
-// The update check before the GUI opens. Returns when there is nothing to
-// install or the administrator declines.
+// The update check before the GUI opens: asks the update client for the
+// latest version the server holds for this system, and when it is newer than
+// ours and the administrator agrees, has the client install it and starts the
+// new configurator in place of this one. Returns when there is nothing to do,
+// the check failed or the administrator declines; ends the process after an
+// installation that got as far as an exit status.
 void checkForUpdates(QzdrovakConfig& config);
+
+QString versionToString(const VersionNumber& version);
+
+// The latest version in the update client's output: the last "N.N.N.N" in
+// it, since the client's log lines (which may hold addresses) come before its
+// result line. Invalid when the output holds none.
+VersionNumber lastVersionIn(const QString& output);
+
+// Whether latest is worth offering over current: greater, compared part by
+// part from the first.
+bool updateOffered(const VersionNumber& latest, const VersionNumber& current);

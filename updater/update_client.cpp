@@ -1,0 +1,322 @@
+#include "update_client.h"
+
+#include "download_area.h"
+#include "dvexception.h"
+#include "installer.h"
+#include "logger.h"
+#include "packet_socket.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kConnectMsecs = 30000;
+constexpr qint8 kProtocolVersion = 1;
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Updater", text);
+}
+
+// Results and failures are UTF-8 like the log lines on the same streams.
+void printLine(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+QString sendFailureText()
+{
+    return tr("Ошибка отправки запроса");
+}
+
+} // namespace
+
+Client::Client(ClientSettings settings, QObject* parent) : QObject(parent), m_settings(std::move(settings))
+{
+    connect(&m_socket, &QTcpSocket::readyRead, this, &Client::readyRead, Qt::DirectConnection);
+    connect(&m_socket, &QTcpSocket::disconnected, this, &Client::disconnected, Qt::QueuedConnection);
+    m_silence.setSingleShot(true);
+    m_silence.setInterval(m_settings.silenceMsecs);
+    connect(&m_silence, &QTimer::timeout, this, &Client::silenceExpired);
+}
+
+Client::~Client() = default;
+
+int Client::getLastVersion()
+{
+    log(LogInfo, tr("Запуск с командой получения последней версии"));
+    return converse(PacketLatestVersionNumberRequest(m_settings.os), Packet::LatestVersionNumberResponse,
+                    tr("Ошибка отправки пакета с запросом последней версии"));
+}
+
+int Client::list()
+{
+    log(LogInfo, tr("Запуск с командой получения доступных версий Drovak для данной машины"));
+    return converse(PacketListRequest(m_settings.os), Packet::ListResponse,
+                    tr("Ошибка отправки пакета с запросом списка версий"));
+}
+
+int Client::install(const QString& versionText)
+{
+    log(LogInfo, tr("Запуск с командой установки версии '%1'").arg(versionText));
+    VersionNumber version;
+    if (!version.fromString(versionText)) {
+        fail(tr("Некорректное значение версии '%1'").arg(versionText));
+        return m_status;
+    }
+    return converse(PacketVersionRequest(m_settings.os, version), Packet::VersionResponse,
+                    tr("Ошибка отправки пакета с запросом версии"));
+}
+
+bool Client::connectToServer()
+{
+    const QStringList parts = m_settings.server.split(QLatin1Char(':'));
+    const QString host = parts.value(0);
+    if (host.isEmpty()) {
+        fail(tr("В конфигурационном файле не указан адрес сервера"));
+        return false;
+    }
+    bool numeric = false;
+    quint16 port = parts.size() > 1 ? parts.at(1).toUShort(&numeric) : 0;
+    if (!numeric || port == 0)
+        port = kDefaultPort;
+
+    m_socket.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    if (!m_socket.waitForConnected(kConnectMsecs)) {
+        fail(tr("Не удалось подключиться к серверу обновлений %1:%2. %3").arg(host).arg(port).arg(m_socket.errorString()));
+        return false;
+    }
+    log(LogDebug, tr("Успешное подключиться к серверу %1:%2").arg(host).arg(port));
+    if (!sendPacket(PacketProtocolVersion(kProtocolVersion), m_socket)) {
+        fail(tr("Ошибка отправки пакета с версией протокола"), sendFailureText());
+        return false;
+    }
+    return true;
+}
+
+bool Client::checkOs()
+{
+    if (m_settings.os != OsVersion::Unknown)
+        return true;
+    const QString text = tr("Ошибка определения типа текущей ОС");
+    sendError(text);
+    fail(text);
+    return false;
+}
+
+int Client::converse(const Packet& request, Packet::Type expected, const QString& sendFailure)
+{
+    if (!connectToServer() || !checkOs())
+        return m_status;
+    m_expected = expected;
+    if (!sendPacket(request, m_socket)) {
+        fail(sendFailure, sendFailureText());
+        return m_status;
+    }
+    if (request.type() == Packet::LatestVersionNumberRequest)
+        log(LogDebug, tr("Отправлен запрос последней версии для ОС %1").arg(osVersionToString(m_settings.os)));
+    m_silence.start();
+    takeMessages();
+    if (!m_finished)
+        m_loop.exec();
+    return m_status;
+}
+
+void Client::readyRead()
+{
+    if (m_finished || m_installing)
+        return;
+    m_silence.start();
+    m_reader.append(m_socket.readAll());
+    takeMessages();
+}
+
+void Client::disconnected()
+{
+    if (m_finished || m_installing)
+        return;
+    log(LogDebug, tr("Соединение с сервером разорвано"));
+    m_reader.append(m_socket.readAll());
+    takeMessages();
+    if (!m_finished)
+        fail(tr("Соединение с сервером разорвано до получения результата"));
+}
+
+void Client::silenceExpired()
+{
+    if (m_finished || m_installing)
+        return;
+    fail(tr("Сервер обновлений не ответил за %1 с").arg(m_settings.silenceMsecs / 1000.0));
+}
+
+void Client::takeMessages()
+{
+    while (!m_finished) {
+        FrameReader::Result next = m_reader.next();
+        switch (next.kind) {
+        case FrameReader::Kind::NeedMore:
+            return;
+        case FrameReader::Kind::Dropped:
+            break;
+        case FrameReader::Kind::BadLength:
+            fail(tr("Ошибка протокола: недопустимая длина сообщения %1").arg(next.length));
+            return;
+        case FrameReader::Kind::Message:
+            dispatch(*next.packet);
+            break;
+        }
+    }
+}
+
+void Client::dispatch(const Packet& packet)
+{
+    if (packet.type() == Packet::Error) {
+        onError(static_cast<const PacketError&>(packet));
+        return;
+    }
+    if (packet.type() != m_expected) {
+        // Dispatching by type alone would take a stray list as the answer
+        // to an installation, or end an installation with success.
+        log(LogError, QStringLiteral("Received packet of unknown type %1. Disconnecting...").arg(packet.type()));
+        fail(tr("Получен пакет типа %1, не отвечающий запросу").arg(packet.type()));
+        return;
+    }
+    switch (packet.type()) {
+    case Packet::LatestVersionNumberResponse:
+        onLatestVersion(static_cast<const PacketLatestVersionNumberResponse&>(packet));
+        break;
+    case Packet::ListResponse:
+        onList(static_cast<const PacketListResponse&>(packet));
+        break;
+    case Packet::VersionResponse:
+        onVersionChunk(static_cast<const PacketVersionResponse&>(packet));
+        break;
+    default:
+        break;
+    }
+}
+
+void Client::onError(const PacketError& packet)
+{
+    log(LogError, tr("Получена ошибка от сервера '%1'. Разъединение.").arg(packet.message));
+    printLine(stderr, tr("Получена ошибка от сервера '%1'").arg(packet.message));
+    m_socket.disconnectFromHost();
+    finish(kFailure);
+}
+
+void Client::onLatestVersion(const PacketLatestVersionNumberResponse& packet)
+{
+    const QString version = packet.version.toString();
+    log(LogInfo, tr("Получен номер последней версии от сервера '%1'. Разъединение.").arg(version));
+    printLine(stdout, version);
+    succeed();
+}
+
+void Client::onList(const PacketListResponse& packet)
+{
+    if (packet.versions.isEmpty()) {
+        log(LogInfo, tr("Список версий пуст."));
+        printLine(stdout, tr("На сервере не обнаружено пакетов доступных для вашей ОС"));
+    } else {
+        printLine(stdout, tr("Вывожу список доступных на сервере версий Drovak для вашей системы"));
+        for (const VersionNumber& version : packet.versions)
+            printLine(stdout, version.toString());
+    }
+    log(LogInfo, tr("Получен список версий от сервера. Разъединение."));
+    succeed();
+}
+
+void Client::onVersionChunk(const PacketVersionResponse& packet)
+{
+    if (!m_download.isOpen() && !openDownload())
+        return;
+    if (m_download.write(packet.data) != packet.data.size()) {
+        sendError(tr("Ошибка записи в файл"));
+        fail(tr("Ошибка записи в файл '%1'. %2.").arg(m_download.fileName(), m_download.errorString()));
+        return;
+    }
+    if (!packet.last) {
+        log(LogDebug, tr("Получена часть данных. Скачено %1 байт.").arg(m_download.pos()));
+        return;
+    }
+    if (!m_download.flush()) {
+        sendError(tr("Ошибка записи в файл"));
+        fail(tr("Ошибка записи в файл '%1'. %2.").arg(m_download.fileName(), m_download.errorString()));
+        return;
+    }
+    m_download.close();
+    log(LogDebug, tr("Дистрибутив полностью скачен"));
+    runInstall();
+}
+
+bool Client::openDownload()
+{
+    try {
+        m_area = std::make_unique<DownloadArea>(m_settings.downloadBase);
+    } catch (const DVException& e) {
+        sendError(tr("Не удалось открыть файл для записи"));
+        fail(e.message);
+        return false;
+    }
+    const QString error = m_area->openArchive(m_download);
+    if (error.isEmpty())
+        return true;
+    sendError(tr("Не удалось открыть файл для записи"));
+    fail(tr("Не удалось открыть файл '%1' для записи. %2.").arg(m_area->archivePath(), error));
+    return false;
+}
+
+void Client::runInstall()
+{
+    // The child processes are waited for with the event loop running: the
+    // socket must not start a second conversation meanwhile.
+    m_silence.stop();
+    m_installing = true;
+    const QString failure = unpackAndInstall(*m_area);
+    m_installing = false;
+    if (!failure.isEmpty()) {
+        fail(failure);
+        return;
+    }
+    succeed();
+}
+
+void Client::sendError(const QString& text)
+{
+    if (m_socket.state() != QAbstractSocket::ConnectedState || !sendPacket(PacketError(text), m_socket))
+        log(LogDebug, tr("Не смог отправить по сокету"));
+}
+
+void Client::fail(const QString& text)
+{
+    fail(text, text);
+}
+
+void Client::fail(const QString& logText, const QString& errorText)
+{
+    log(LogError, logText);
+    printLine(stderr, errorText);
+    m_socket.abort();
+    finish(kFailure);
+}
+
+void Client::succeed()
+{
+    m_socket.disconnectFromHost();
+    finish(0);
+}
+
+void Client::finish(int status)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_status = status;
+    m_silence.stop();
+    m_loop.quit();
+}
