@@ -17,7 +17,7 @@ DV_TEST_PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev qml-module-qttest
     softhsm2 opensc pamtester libnss3-tools xvfb xauth binutils python3 clang
     krb5-kdc krb5-admin-server krb5-user
-    x11-apps x11-utils desktop-file-utils
+    x11-apps x11-utils desktop-file-utils xdotool
 )
 
 # Installs whichever of the given packages are missing, without questions.

@@ -2969,10 +2969,6 @@ from the &apos;root&apos; account</translation>
         <translation>Disabling two-factor authentication </translation>
     </message>
     <message>
-        <source>Проверка наличия обновлений недоступна в этой версии программы и пропущена</source>
-        <translation>The update check is not available in this version of the program and was skipped</translation>
-    </message>
-    <message>
         <source>Сертификат не определен </source>
         <translation>The certificate is not defined </translation>
     </message>
@@ -3083,6 +3079,98 @@ from the &apos;root&apos; account</translation>
     <message>
         <source>Не удалось прочитать сертификат: %1</source>
         <translation>Failed to read the certificate: %1</translation>
+    </message>
+    <message>
+        <source>Проверка наличия обновления</source>
+        <translation>Checking for updates</translation>
+    </message>
+    <message>
+        <source>Проверка наличия обновлений выполнена с ошибками:
+%1</source>
+        <translation>Updates checking has competed with errors:
+%1</translation>
+    </message>
+    <message>
+        <source>На сервере не обнаружено версии под текущую операционную систему. Ответ сервера: %1</source>
+        <translation>There is no any version of DV for current OS. Server response: %1</translation>
+    </message>
+    <message>
+        <source>Последняя версия на сервере для текущей операционной системы: %1</source>
+        <translation>The latest server version for current OS: %1</translation>
+    </message>
+    <message>
+        <source>Ошибка получения текущей версии. Превышено время выполнения.</source>
+        <translation>Failed to get current version. Timeout.</translation>
+    </message>
+    <message>
+        <source>Не удалось определить текущую версию</source>
+        <translation>Failed to determite current version</translation>
+    </message>
+    <message>
+        <source>Текущая версия: %1</source>
+        <translation>Current version: %1</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Обнаружена новая версия ПО %1</source>
+        <translation>New software version found %1</translation>
+    </message>
+    <message>
+        <source>Скачать и установить файл обновления?</source>
+        <translation>Download and install software update?</translation>
+    </message>
+    <message>
+        <source>Обновление ПО</source>
+        <translation>Software update</translation>
+    </message>
+    <message>
+        <source>Запуск процесса обновления [Успех]</source>
+        <translation>Starting the update process [Success]</translation>
+    </message>
+    <message>
+        <source>Скачивание и установка новой версии</source>
+        <translation>Downloading and installing new version</translation>
+    </message>
+    <message>
+        <source>Обновление Drovak [Успех]</source>
+        <translation>Update Drovak [Success]</translation>
+    </message>
+    <message>
+        <source>Обновление Drovak [Ошибка]. %1</source>
+        <translation>Update Drovak [Error]. %1</translation>
+    </message>
+    <message>
+        <source>Установка новой версии</source>
+        <translation>Installing new version</translation>
+    </message>
+    <message>
+        <source>Скачивание и установка новой версии завершилось с ошибкой:
+%1</source>
+        <translation>Downloading and installing new version finished with error:
+%1</translation>
+    </message>
+    <message>
+        <source>Обновления не обнаружены</source>
+        <translation>No updates found</translation>
+    </message>
+    <message>
+        <source>Проверка наличия обновлений</source>
+        <translation>Updates checking</translation>
+    </message>
+    <message>
+        <source>Обнаружена новая версия ПО</source>
+        <translation>New software version found</translation>
+    </message>
+    <message>
+        <source>Установка новой версии отклонена</source>
+        <translation>New version install rejected</translation>
     </message>
 </context>
 <context>

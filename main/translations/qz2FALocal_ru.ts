@@ -4,7 +4,95 @@
 <context>
     <name>BindCertScreen</name>
     <message>
-        <source>Привязка сертификатов к пользователям</source>
+        <source>Привязка сертификата</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пользователь не выбран</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Вы действительно хотите отвязать сертификат от пользователя?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось отвязать сертификат</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Непредвиденная ошибка в процессе установки политик входа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось определить пользователя!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Привяжите сертификаты к учетным записям и назначьте каждой политику входа в систему.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Учетная запись</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Политики входа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Срок действия сертификата</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отвязать</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Привязать</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BindCertTableController</name>
+    <message>
+        <source>Не удалось назначить политику входа для пользователя </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе установки политики входа.
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Установка политики входа для пользователя </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удаление сертификатов для пользователя %1 %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>[Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>[Неудача]</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BindCertTableModel</name>
+    <message>
+        <source>Привязан</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не привязан</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -12,6 +100,42 @@
     <name>BindCertWindow</name>
     <message>
         <source>Привязка сертификата</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сертификат не выбран</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сертификат не привязан</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Управление сертификатами пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Политики для входа в систему:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>По паролю или PIN-коду</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Только по PIN-коду</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Только по паролю</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Применить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отмена</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -47,9 +171,151 @@
     </message>
 </context>
 <context>
+    <name>CertController</name>
+    <message>
+        <source>Удаление сертификата </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> [Начало]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сертификат не найден на электронном ключе</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не выбран электронный ключ Orvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сертификат с таким ID контейнера уже существует, укажите другой.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PIN-код не может быть пустым</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Создание сертификата </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> для пользователя </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сертификат не выбран</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CertInfoWindow</name>
     <message>
-        <source>Информация о сертификате</source>
+        <source>О сертификате</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Срок действия сертификата</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Страна</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Город</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Организация</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Подразделение</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Открытый ключ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ID контейнера</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Версия</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Серийный номер</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Издатель сертификата</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Владелец сертификата</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя домена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CertTable</name>
+    <message>
+        <source>Субъект</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Издатель</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Срок действия</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ID контейнера</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CertTableController</name>
+    <message>
+        <source>Получение всех сертификатов с токена [Начало]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе получения списка сертификатов:
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Получение всех сертификатов с токена [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Установка текущего сертификата </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> [Успех]</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -127,7 +393,55 @@
 <context>
     <name>ChooseCertScreen</name>
     <message>
-        <source>Выберите сертификат</source>
+        <source>Выбран электронный ключ с меткой </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не выбран сертификат!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сертификат не выбран</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обнаружены следующие сертификаты:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>На электронном ключе не обнаружено сертификатов. 
+Создайте новый сертификат</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Создание нового сертификата</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удалить выбранный сертификат</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>О сертификате</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChooseCertTableController</name>
+    <message>
+        <source>Выбранный сертификат не совпадает с сертификатом на электронном ключе: список сертификатов изменился. Обновите список и выберите сертификат снова.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе привязки сертификата.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сертификат не выбран</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -625,7 +939,79 @@
 <context>
     <name>CreateCertWindow</name>
     <message>
-        <source>Создание сертификата</source>
+        <source>Создание нового сертификата</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя пользователя не может быть пустым</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сертификат успешно создан</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сертификат не создан</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Подразделение</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Действителен до</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Страна</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ключ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Город</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ID контейнера</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Организация</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Серийный номер</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Издатель сертификата</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Владелец сертификата</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Открытый ключ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Создать</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отмена</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -743,6 +1129,26 @@
     <name>DeleteCertWindow</name>
     <message>
         <source>Удаление сертификата</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сертификат успешно удален</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сертификат не удален</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удалить выбранный сертификат и связанные с ним ключи?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Нет</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1875,6 +2281,17 @@
     </message>
 </context>
 <context>
+    <name>NetworkOtpExecutor</name>
+    <message>
+        <source>Удаленная установка OTP аутентификации [Начало]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удаленная установка OTP аутентификации [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>NetworkPkiExecutor</name>
     <message>
         <source>Удаленная установка сетевой аутентификации с PKI [Начало]</source>
@@ -2511,10 +2928,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Проверка наличия обновлений недоступна в этой версии программы и пропущена</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Сертификат не определен </source>
         <translation type="unfinished"></translation>
     </message>
@@ -2626,6 +3039,96 @@
         <source>Не удалось прочитать сертификат: %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Проверка наличия обновления</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Проверка наличия обновлений выполнена с ошибками:
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>На сервере не обнаружено версии под текущую операционную систему. Ответ сервера: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Последняя версия на сервере для текущей операционной системы: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка получения текущей версии. Превышено время выполнения.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось определить текущую версию</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Текущая версия: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обнаружена новая версия ПО %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Скачать и установить файл обновления?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление ПО</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Запуск процесса обновления [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Скачивание и установка новой версии</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление Drovak [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновление Drovak [Ошибка]. %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Установка новой версии</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Скачивание и установка новой версии завершилось с ошибкой:
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновления не обнаружены</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Проверка наличия обновлений</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обнаружена новая версия ПО</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Установка новой версии отклонена</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QmlCallGuard</name>
@@ -2660,31 +3163,7 @@
 <context>
     <name>QzGreeterExecuter</name>
     <message>
-        <source>Не удалось запустить программу темы входа %1: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ошибка при %1 темы входа Drovakd: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>включении</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>отключении</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 темы входа Drovakd</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Включение</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Отключение</source>
+        <source>Не удалось запустить программу темы входа %1: программа не найдена</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2765,6 +3244,33 @@
     <name>RemoteAccessSettingsScreenPKI</name>
     <message>
         <source>Настройка удаленного доступа</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RemoteAccessShortcut</name>
+    <message>
+        <source>Файл .profile не принадлежит пользователю</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Недопустимые символы в пути ярлыка %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>не удалось открыть файл %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось изменить владельца ярлыка. Код возврата: %1, errno: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось изменить .profile файл пользователя %1 для изменения метаданных ярлыка. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Недопустимые символы в пути %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
