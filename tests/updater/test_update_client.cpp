@@ -41,8 +41,12 @@ public:
             }
         }
     }
+    // The server ends after its one connection; waiting for that lets it
+    // record whatever the client sent just before it closed.
     ~TestServer()
     {
+        if (m_process.waitForFinished(5000))
+            return;
         m_process.kill();
         m_process.waitForFinished();
     }
@@ -211,7 +215,7 @@ TEST_F(UpdateClientTest, EveryFailureEndsWith255AndItsTextOnStandardError)
           QStringLiteral("Получен пакет типа 7, не отвечающий запросу") },
         { "a list answering an installation", install(QStringLiteral("2.0.2.0")), { QStringLiteral("--mode"), QStringLiteral("wrong-type") }, {},
           QStringLiteral("Получен пакет типа 7, не отвечающий запросу") },
-        { "silent server", latest, { QStringLiteral("--mode"), QStringLiteral("silent"), QStringLiteral("--silence"), QStringLiteral("5") }, quickSilence,
+        { "silent server", latest, { QStringLiteral("--mode"), QStringLiteral("silent"), QStringLiteral("--silence"), QStringLiteral("1") }, quickSilence,
           QStringLiteral("Сервер обновлений не ответил за 0.3 с") },
         { "negative frame length", latest, { QStringLiteral("--mode"), QStringLiteral("bad-length"), QStringLiteral("--bad-length"), QStringLiteral("-5") }, {},
           QStringLiteral("Ошибка протокола: недопустимая длина сообщения -5") },

@@ -144,7 +144,10 @@ def main():
     while args.connections == 0 or served < args.connections:
         conn, _ = server.accept()
         with conn:
-            serve(args, conn)
+            try:
+                serve(args, conn)
+            except OSError:
+                pass  # the client dropped the connection: the next one
         served += 1
     return 0
 
