@@ -25,3 +25,13 @@ const char* UnimplementedTokenException::what() const noexcept
 {
     return "Неподдерживаемый тип электронного ключа!";
 }
+
+const char* UnimplementedException::what() const noexcept
+{
+    return "Данная функция не реализована!";
+}
+
+const char* WrongPassword::what() const noexcept
+{
+    return "Пароль не удовлетворяет требованиям безопасности!";
+}

@@ -3,11 +3,11 @@
 #include "chauthtok_prompts.h"
 #include "entry_point.h"
 #include "logon_target.h"
+#include "module_exceptions.h"
 #include "module_log.h"
 #include "password_generator.h"
 #include "pin_store.h"
 #include "user_groups.h"
-#include "wrong_password.h"
 
 #include <security/pam_ext.h>
 

@@ -107,7 +107,7 @@ void TokenObjectFinder::chooseToken(const TokenChoice& choice)
 bool TokenObjectFinder::readProfile(CK_OBJECT_HANDLE handle, Object& profile) const
 {
     const std::vector<std::string> values =
-        getTokenObjectAttributes(session(), handle, { CKA_DV_USER_NAME, CKA_DV_DOMAIN });
+        readObjectAttributes(session(), handle, { CKA_DV_USER_NAME, CKA_DV_DOMAIN });
     if (values[0].empty() || values[1].empty()) {
         // One broken profile must not hide the good ones on the same token.
         moduleLog(pamh(), LOG_WARNING, "В %lx слоте пропущен профиль без имени пользователя или домена", slotId());
@@ -122,14 +122,8 @@ std::vector<TokenObjectFinder::Object> TokenObjectFinder::getProfiles()
 {
     chooseToken(getApletInfoFromPam());
     const ListingSession listing(*this);
-    CK_OBJECT_CLASS profileClass = CKO_DV_PROFILE;
-    CK_BBOOL onToken = CK_TRUE;
-    CK_ATTRIBUTE search[] = {
-        { CKA_CLASS, &profileClass, sizeof(profileClass) },
-        { CKA_TOKEN, &onToken, sizeof(onToken) },
-    };
     std::vector<Object> profiles;
-    for (const CK_OBJECT_HANDLE handle : findObjects(session(), search, 2, kMaxProfiles)) {
+    for (const CK_OBJECT_HANDLE handle : findProfileObjects(session())) {
         Object profile;
         if (readProfile(handle, profile)) {
             profiles.push_back(std::move(profile));
@@ -142,17 +136,9 @@ std::vector<Certificate> TokenObjectFinder::getCertificates()
 {
     chooseToken(getApletInfoFromSssd());
     const ListingSession listing(*this);
-    CK_OBJECT_CLASS certificateClass = CKO_CERTIFICATE;
-    CK_CERTIFICATE_TYPE certificateType = CKC_X_509;
-    CK_BBOOL onToken = CK_TRUE;
-    CK_ATTRIBUTE search[] = {
-        { CKA_CLASS, &certificateClass, sizeof(certificateClass) },
-        { CKA_CERTIFICATE_TYPE, &certificateType, sizeof(certificateType) },
-        { CKA_TOKEN, &onToken, sizeof(onToken) },
-    };
     std::vector<Certificate> certificates;
-    for (const CK_OBJECT_HANDLE handle : findObjects(session(), search, 3, kMaxCertificates)) {
-        const std::string value = getTokenObjectAttributes(session(), handle, { CKA_VALUE }).front();
+    for (const CK_OBJECT_HANDLE handle : findCertificateObjects(session())) {
+        const std::string value = readObjectAttributes(session(), handle, { CKA_VALUE }).front();
         Certificate certificate(std::vector<char>(value.begin(), value.end()), Certificate::DER);
         if (certificate.isCaCert()) {
             continue;
@@ -164,40 +150,6 @@ std::vector<Certificate> TokenObjectFinder::getCertificates()
     return certificates;
 }
 
-std::vector<std::string> TokenObjectFinder::getTokenObjectAttributes(CK_SESSION_HANDLE session,
-                                                                     CK_OBJECT_HANDLE object,
-                                                                     const std::vector<CK_ATTRIBUTE_TYPE>& types) const
-{
-    if (session == static_cast<CK_SESSION_HANDLE>(-1) || types.empty()) {
-        QZ_THROW_TOKEN("Incorrect attribute", 0);
-    }
-    std::vector<CK_ATTRIBUTE> attributes;
-    for (const CK_ATTRIBUTE_TYPE type : types) {
-        attributes.push_back({ type, nullptr, 0 });
-    }
-    CK_RV rv = C_GetAttributeValue(session, object, attributes.data(), attributes.size());
-    if (rv != CKR_OK) {
-        QZ_THROW_TOKEN("C_GetAttributeValue()", rv);
-    }
-    std::vector<std::string> values(attributes.size());
-    for (std::size_t i = 0; i < attributes.size(); ++i) {
-        const CK_ULONG size = attributes[i].ulValueLen;
-        if (size == 0 || size == CK_UNAVAILABLE_INFORMATION) {
-            attributes[i].ulValueLen = 0;
-            continue;
-        }
-        values[i].resize(size);
-        attributes[i].pValue = &values[i][0];
-    }
-    rv = C_GetAttributeValue(session, object, attributes.data(), attributes.size());
-    if (rv != CKR_OK) {
-        QZ_THROW_TOKEN("C_GetAttributeValue()", rv);
-    }
-    for (std::size_t i = 0; i < attributes.size(); ++i) {
-        values[i].resize(attributes[i].pValue != nullptr ? attributes[i].ulValueLen : 0);
-    }
-    return values;
-}
 
 std::string TokenObjectFinder::toLower(const std::string& text)
 {

@@ -2,6 +2,7 @@
 
 #include <qz_pkcs11_ext.h>
 
+#include <string>
 #include <vector>
 
 // One C_FindObjectsInit .. C_FindObjectsFinal search on a session. A search
@@ -26,3 +27,17 @@ private:
 // Every handle of one search for the template, at most maxCount of them.
 std::vector<CK_OBJECT_HANDLE> findObjects(CK_SESSION_HANDLE session, CK_ATTRIBUTE* attributes, CK_ULONG count,
                                           CK_ULONG maxCount);
+
+// The most objects one listing of a token sees, for the modules alike.
+const CK_ULONG kMaxProfileObjects = 1000;
+const CK_ULONG kMaxCertificateObjects = 128;
+
+// The logon profiles and the X.509 certificates kept on the token.
+std::vector<CK_OBJECT_HANDLE> findProfileObjects(CK_SESSION_HANDLE session);
+std::vector<CK_OBJECT_HANDLE> findCertificateObjects(CK_SESSION_HANDLE session);
+
+// The values of an object's attributes in the order of the types, read in
+// the standard's two calls (sizes, then values); an attribute the object
+// holds empty or not at all reads as empty. Throws TokenException.
+std::vector<std::string> readObjectAttributes(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object,
+                                              const std::vector<CK_ATTRIBUTE_TYPE>& types);

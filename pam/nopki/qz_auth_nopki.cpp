@@ -3,7 +3,6 @@
 #include "module_exceptions.h"
 #include "module_log.h"
 #include "object_search.h"
-#include "wrong_password.h"
 
 #include <ctime>
 #include <exception>
@@ -49,42 +48,19 @@ QZAuthNoPKI::HostMatch QZAuthNoPKI::matchHost(const std::string& domain, const s
 
 bool QZAuthNoPKI::readProfile(CK_OBJECT_HANDLE handle, Profile& profile) const
 {
-    CK_ATTRIBUTE attributes[] = {
-        { CKA_DV_USER_NAME, nullptr, 0 },
-        { CKA_DV_DOMAIN, nullptr, 0 },
-    };
-    CK_RV rv = C_GetAttributeValue(session(), handle, attributes, 2);
-    if (rv != CKR_OK) {
-        QZ_THROW_TOKEN("C_GetAttributeValue() 1 call", rv);
-    }
-    if (attributes[0].ulValueLen == 0 || attributes[1].ulValueLen == 0) {
+    const std::vector<std::string> values = readObjectAttributes(session(), handle, { CKA_DV_USER_NAME, CKA_DV_DOMAIN });
+    if (values[0].empty() || values[1].empty()) {
         // One broken profile must not hide the good ones on the same token.
         moduleLog(pamh(), LOG_WARNING, "В %lx слоте пропущен профиль без имени пользователя или домена", slotId());
         return false;
     }
-    std::string user(attributes[0].ulValueLen, '\0');
-    std::string domain(attributes[1].ulValueLen, '\0');
-    attributes[0].pValue = &user[0];
-    attributes[1].pValue = &domain[0];
-    rv = C_GetAttributeValue(session(), handle, attributes, 2);
-    if (rv != CKR_OK) {
-        QZ_THROW_TOKEN("C_GetAttributeValue() 2 call", rv);
-    }
-    user.resize(attributes[0].ulValueLen);
-    domain.resize(attributes[1].ulValueLen);
-    profile = Profile { handle, user, domain };
+    profile = Profile { handle, values[0], values[1] };
     return true;
 }
 
 std::vector<QZAuthNoPKI::Profile> QZAuthNoPKI::getProfiles() const
 {
-    CK_OBJECT_CLASS profileClass = CKO_DV_PROFILE;
-    CK_BBOOL onToken = CK_TRUE;
-    CK_ATTRIBUTE search[] = {
-        { CKA_CLASS, &profileClass, sizeof(profileClass) },
-        { CKA_TOKEN, &onToken, sizeof(onToken) },
-    };
-    const std::vector<CK_OBJECT_HANDLE> handles = findObjects(session(), search, 2, kMaxProfiles);
+    const std::vector<CK_OBJECT_HANDLE> handles = findProfileObjects(session());
 
     std::vector<Profile> profiles;
     for (const CK_OBJECT_HANDLE handle : handles) {

@@ -40,5 +40,19 @@ public:
     const char* what() const noexcept override;
 };
 
+// A token kind the certificate logon cannot sign with.
+class UnimplementedException : public std::exception
+{
+public:
+    const char* what() const noexcept override;
+};
+
+// A new account password that the profile on the token must not take.
+class WrongPassword : public std::exception
+{
+public:
+    const char* what() const noexcept override;
+};
+
 // Raises a TokenException for a failed call, naming the line of the caller.
 #define QZ_THROW_TOKEN(function, rv) throw TokenException((function), (rv), __LINE__)

@@ -5,7 +5,6 @@
 #include "object_search.h"
 #include "openssl_command_verifier.h"
 #include "openssl_ptr.h"
-#include "unimplemented_exception.h"
 
 #include <openssl/crypto.h>
 #include <openssl/err.h>
@@ -71,30 +70,15 @@ QZAuthPKI::QZAuthPKI(const pam_handle_t* pamh)
 
 bool QZAuthPKI::readCertificateObject(CK_OBJECT_HANDLE handle, std::string& id, std::string& value) const
 {
-    CK_ATTRIBUTE attributes[] = {
-        { CKA_ID, nullptr, 0 },
-        { CKA_VALUE, nullptr, 0 },
-    };
-    CK_RV rv = C_GetAttributeValue(session(), handle, attributes, 2);
-    if (rv != CKR_OK) {
-        QZ_THROW_TOKEN("C_GetAttributeValue() 1 call", rv);
-    }
-    if (attributes[0].ulValueLen == 0 || attributes[1].ulValueLen == 0) {
+    const std::vector<std::string> values = readObjectAttributes(session(), handle, { CKA_ID, CKA_VALUE });
+    if (values[0].empty() || values[1].empty()) {
         // A certificate without an id (a CA certificate put there by other
         // software) has no key pair; it must not hide the user's one.
         moduleLog(pamh(), LOG_WARNING, "В %lx слоте пропущен сертификат без идентификатора или значения", slotId());
         return false;
     }
-    id.assign(attributes[0].ulValueLen, '\0');
-    value.assign(attributes[1].ulValueLen, '\0');
-    attributes[0].pValue = &id[0];
-    attributes[1].pValue = &value[0];
-    rv = C_GetAttributeValue(session(), handle, attributes, 2);
-    if (rv != CKR_OK) {
-        QZ_THROW_TOKEN("C_GetAttributeValue() 2 call", rv);
-    }
-    id.resize(attributes[0].ulValueLen);
-    value.resize(attributes[1].ulValueLen);
+    id = values[0];
+    value = values[1];
     return true;
 }
 
@@ -105,15 +89,7 @@ bool QZAuthPKI::findCertificate(const std::string& fingerprint)
     }
     m_certificateId.clear();
     m_certificate.clear();
-    CK_OBJECT_CLASS certificateClass = CKO_CERTIFICATE;
-    CK_CERTIFICATE_TYPE certificateType = CKC_X_509;
-    CK_BBOOL onToken = CK_TRUE;
-    CK_ATTRIBUTE search[] = {
-        { CKA_CLASS, &certificateClass, sizeof(certificateClass) },
-        { CKA_CERTIFICATE_TYPE, &certificateType, sizeof(certificateType) },
-        { CKA_TOKEN, &onToken, sizeof(onToken) },
-    };
-    m_handles = findObjects(session(), search, 3, kMaxCertificates);
+    m_handles = findCertificateObjects(session());
 
     for (const CK_OBJECT_HANDLE handle : m_handles) {
         std::string id;

@@ -27,9 +27,6 @@ public:
     enum class HostMatch { None, Match, Partial };
     static HostMatch matchHost(const std::string& domain, const std::string& host, AuthType type);
 
-    // The most profiles one listing sees.
-    static const CK_ULONG kMaxProfiles = 1000;
-
     std::vector<Profile> getProfiles() const;
     bool findProfile(const std::string& user, const std::string& host, AuthType type);
     bool findTokenWithProfile(const std::string& user, const std::string& host, AuthType type);

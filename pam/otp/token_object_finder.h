@@ -31,10 +31,6 @@ public:
     // A token by serial and model; an empty member means any.
     using TokenChoice = std::pair<std::string, std::string>;
 
-    // The most objects one listing sees.
-    static const CK_ULONG kMaxProfiles = 1000;
-    static const CK_ULONG kMaxCertificates = 128;
-
     // Whether the chosen token holds a matching profile or non-CA
     // certificate; every failure is logged and answers false.
     bool findProfile(const Object& object);
@@ -42,10 +38,6 @@ public:
 
     std::vector<Object> getProfiles();
     std::vector<Certificate> getCertificates();
-
-    // The raw values of the attributes, in the order of the types.
-    std::vector<std::string> getTokenObjectAttributes(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object,
-                                                      const std::vector<CK_ATTRIBUTE_TYPE>& types) const;
 
     static std::string toLower(const std::string& text);
 

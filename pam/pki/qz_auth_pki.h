@@ -15,8 +15,6 @@ class QZAuthPKI : public BaseQZWorker
 public:
     enum CertFormat { DER = 0, PEM = 1 };
 
-    // The most certificate objects one search on a token sees.
-    static const CK_ULONG kMaxCertificates = 128;
     // The bound certificate file is one PEM certificate; anything much
     // larger is not one.
     static const long kMaxBoundFileSize = 256 * 1024;
