@@ -51,7 +51,10 @@ QString missingNetworkPackages();
 
 // Installs the packages of a missing-package list in a terminal window the
 // user can watch, and waits up to the command time-out for the installer's
-// exit status. Returns a PackageInstallResult.
+// exit status. Only package names ([a-z0-9][a-z0-9+.-]*) separated by blanks
+// or line feeds are accepted; anything else is refused with
+// PackageInstallerFailed before a terminal starts. Returns a
+// PackageInstallResult.
 int installPackages(const QString& packages);
 
 // The domain type of "realm list" output: the first realm that uses sssd

@@ -26,11 +26,11 @@ QString missingOf(const QStringList& packages)
     return missing;
 }
 
-// A name the package tools would read as an option, or that holds
-// anything but the characters package names are made of.
+// A Debian or RPM package name: nothing a package tool would read as an
+// option, and nothing a shell would read at all.
 bool isPackageName(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9.+_:~-]*$"));
+    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9][a-z0-9+.-]*$"));
     return pattern.match(name).hasMatch();
 }
 
@@ -151,10 +151,13 @@ QStringList networkPackages(GlobalVals::OS_Types os, bool activeDirectory)
                  QStringLiteral("bind-utils"), activeDirectory ? QStringLiteral("adcli") : QStringLiteral("ipa-client") };
     case GlobalVals::Astra:
     case GlobalVals::Ubuntu:
+        // The set-up runs SSSD's InfoPipe responder, which the Debian family
+        // packs apart from sssd: without it SSSD stops at its start.
         if (activeDirectory)
-            return { sssd, sssdTools, QStringLiteral("krb5-pkinit"), QStringLiteral("dnsutils"), QStringLiteral("adcli") };
-        return { sssd, sssdTools, QStringLiteral("krb5-pkinit"), QStringLiteral("dnsutils"), QStringLiteral("freeipa-client"),
-                 QStringLiteral("freeipa-admintools") };
+            return { sssd, sssdTools, QStringLiteral("sssd-dbus"), QStringLiteral("krb5-pkinit"), QStringLiteral("dnsutils"),
+                     QStringLiteral("adcli") };
+        return { sssd, sssdTools, QStringLiteral("sssd-dbus"), QStringLiteral("krb5-pkinit"), QStringLiteral("dnsutils"),
+                 QStringLiteral("freeipa-client"), QStringLiteral("freeipa-admintools") };
     default:
         return {};
     }
@@ -172,7 +175,8 @@ QString missingNetworkPackages()
 
 int installPackages(const QString& packages)
 {
-    const QStringList names = packages.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    static const QRegularExpression separators(QStringLiteral("[ \n]+"));
+    const QStringList names = packages.split(separators, Qt::SkipEmptyParts);
     QStringList quoted;
     for (const QString& name : names) {
         if (!isPackageName(name)) {

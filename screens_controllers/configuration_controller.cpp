@@ -15,10 +15,6 @@ namespace {
 
 enum AuthMode { NoAuth = 0, LocalPki = 1, LocalNoPki = 2, NetworkPki = 3, NetworkNoPki = 4, NetworkOtp = 5 };
 
-// installPackages' answer when nothing was installed (the installer's
-// "error" status, as the wizard's notification window reads it).
-constexpr int kInstallFailed = 1;
-
 } // namespace
 
 ConfigurationController::ConfigurationController(QzdrovakConfig* config, QzdrovakDaemonConfig* daemonConfig,
@@ -188,23 +184,4 @@ bool ConfigurationController::restartDaemon()
         GlobalVals::instance()->setDaemonRestartNeeded(false);
         return true;
     });
-}
-
-QString ConfigurationController::checkingPackagesFromNetAuth()
-{
-    emit error(notAvailableText("ConfigurationController::checkingPackagesFromNetAuth"));
-    return {};
-}
-
-QString ConfigurationController::checkingPackagesFromRemoteConnect()
-{
-    emit error(notAvailableText("ConfigurationController::checkingPackagesFromRemoteConnect"));
-    return {};
-}
-
-int ConfigurationController::installPackages(QString packages)
-{
-    Q_UNUSED(packages)
-    emit error(notAvailableText("ConfigurationController::installPackages"));
-    return kInstallFailed;
 }

@@ -42,8 +42,21 @@ public:
     Q_INVOKABLE int getCurrentAuthenticationType();
 
     Q_INVOKABLE bool restartDaemon();
+
+    // The domain and package tools (configuration_controller_domain.cpp):
+    // whether this workstation really is in a domain and of which kind, the
+    // packages a domain logon or a remote session needs, a domain user's
+    // Kerberos ticket and the check of a user certificate's chain. Passwords
+    // reach the tools only on their standard input.
+    Q_INVOKABLE QString getLocalDomainName();
+    Q_INVOKABLE bool kinit(QString userName, QString password);
+    Q_INVOKABLE bool kdestroy();
+    Q_INVOKABLE bool verifyUserCert(QByteArray pemUserCert, QByteArrayList pemRootCerts);
+    Q_INVOKABLE bool isUbuntu();
     Q_INVOKABLE QString checkingPackagesFromNetAuth();
     Q_INVOKABLE QString checkingPackagesFromRemoteConnect();
+    Q_INVOKABLE QString checkingPreliminarySettingsDomain();
+    Q_INVOKABLE bool determineAndSetDomainType();
     Q_INVOKABLE int installPackages(QString packages);
 
     // Update server, token-removal actions, logon theme and OTP settings
@@ -84,6 +97,11 @@ public:
     // The DNS server's address in dig's output ("SERVER: addr#port"); empty
     // when there is no such line.
     static QString digServerAddress(const QString& digOutput);
+
+    // The administrator's message when the host name's domain, Kerberos'
+    // default realm and SSSD's domains do not name one domain; empty when
+    // they agree. Realm and domains are compared in lower case.
+    static QString compareDomainSettings(const QString& hostDomain, const QString& realm, const QStringList& sssdDomains);
 
 signals:
     void error(QString msg);

@@ -925,6 +925,30 @@ Connect the key to the USB connector or smart card reader</translation>
         <translation>Field &quot;%1&quot;: %2</translation>
     </message>
     <message>
+        <source>Тикет Kerberos получен успешно.</source>
+        <translation>Kerberos tiket has been sucessfully recevied.</translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл контейнер для сертификатов </source>
+        <translation>Failed to create container file for certificates </translation>
+    </message>
+    <message>
+        <source>Отсутствует информация о домене в %1 (%2)
+Возможно, компьютер не введен в домен или это сделано неправильно!</source>
+        <translation>There is no information about the domain in %1 (%2)
+The computer may not have been entered into the domain, or it may have been done incorrectly!</translation>
+    </message>
+    <message>
+        <source>Не получилось корректно определить текущий домен!
+В %1 (%2) - установлен домен %3,
+а в %4 (%5) - установлен домен %6
+Попробуйте заново присоединиться к нужному домену.</source>
+        <translation>The current domain could not be determined correctly!
+%1 (%2) names the domain %3,
+while %4 (%5) names the domain %6
+Try to join the right domain again.</translation>
+    </message>
+    <message>
         <source>Сохранение настроек OTP [Успех]</source>
         <translation>Saving the OTP settings [Success]</translation>
     </message>
@@ -1026,8 +1050,44 @@ Connect the key to the USB connector or smart card reader</translation>
 <context>
     <name>CreateNetworkProfileWindow</name>
     <message>
-        <source>Создание сетевого профиля</source>
-        <translation>Network profile creation</translation>
+        <source>Создание профиля</source>
+        <translation>Profile creation</translation>
+    </message>
+    <message>
+        <source>Профиль с указанным именем уже существует</source>
+        <translation>A profile with this name already exists</translation>
+    </message>
+    <message>
+        <source>Профиль успешно создан</source>
+        <translation>Profile created successfully</translation>
+    </message>
+    <message>
+        <source>Профиль не создан</source>
+        <translation>The profile was not created</translation>
+    </message>
+    <message>
+        <source>Создать профиль</source>
+        <translation>Create a profile</translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation>User name</translation>
+    </message>
+    <message>
+        <source>Домен</source>
+        <translation>Domain</translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Создать</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -1252,22 +1312,62 @@ Connect the key to the USB connector or smart card reader</translation>
 <context>
     <name>DomainAdminAuthWindow</name>
     <message>
-        <source>Учетные данные администратора домена</source>
-        <translation>Domain administrator credentials</translation>
+        <source>Введите учетные данные доменного администратора</source>
+        <translation>Enter the domain administrator&apos;s credentials</translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation>User name</translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
     <name>DomainTypeWindow</name>
     <message>
-        <source>Тип домена</source>
-        <translation>Domain type</translation>
+        <source>Аутентификация</source>
+        <translation>Authentication</translation>
+    </message>
+    <message>
+        <source>Выберите тип домена</source>
+        <translation>Choose the domain type</translation>
     </message>
 </context>
 <context>
     <name>DomainUserAuthWindow</name>
     <message>
-        <source>Учетные данные пользователя домена</source>
-        <translation>Domain user credentials</translation>
+        <source>Введите учетные данные доменного пользователя</source>
+        <translation>Enter the domain user&apos;s credentials</translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation>User name</translation>
+    </message>
+    <message>
+        <source>Доменное имя</source>
+        <translation>Domain name</translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -1528,8 +1628,40 @@ Connect the key to the USB connector or smart card reader</translation>
 <context>
     <name>EditNetworkProfileWindow</name>
     <message>
-        <source>Редактирование сетевого профиля</source>
-        <translation>Network profile editing</translation>
+        <source>Редактирование профиля</source>
+        <translation>Edit the profile</translation>
+    </message>
+    <message>
+        <source>Профиль успешно отредактирован</source>
+        <translation>Profile edited successfully</translation>
+    </message>
+    <message>
+        <source>Профиль не отредактирован</source>
+        <translation>The profile was not edited</translation>
+    </message>
+    <message>
+        <source>Редактировать профиль</source>
+        <translation>Edit the profile</translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation>User name</translation>
+    </message>
+    <message>
+        <source>Домен</source>
+        <translation>Domain</translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

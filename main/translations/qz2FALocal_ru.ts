@@ -917,6 +917,26 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Тикет Kerberos получен успешно.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл контейнер для сертификатов </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отсутствует информация о домене в %1 (%2)
+Возможно, компьютер не введен в домен или это сделано неправильно!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не получилось корректно определить текущий домен!
+В %1 (%2) - установлен домен %3,
+а в %4 (%5) - установлен домен %6
+Попробуйте заново присоединиться к нужному домену.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Сохранение настроек OTP [Успех]</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1018,7 +1038,43 @@
 <context>
     <name>CreateNetworkProfileWindow</name>
     <message>
-        <source>Создание сетевого профиля</source>
+        <source>Создание профиля</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль с указанным именем уже существует</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль успешно создан</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль не создан</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Создать профиль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Домен</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Создать</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отмена</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1244,21 +1300,61 @@
 <context>
     <name>DomainAdminAuthWindow</name>
     <message>
-        <source>Учетные данные администратора домена</source>
+        <source>Введите учетные данные доменного администратора</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отмена</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>DomainTypeWindow</name>
     <message>
-        <source>Тип домена</source>
+        <source>Аутентификация</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выберите тип домена</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>DomainUserAuthWindow</name>
     <message>
-        <source>Учетные данные пользователя домена</source>
+        <source>Введите учетные данные доменного пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Доменное имя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отмена</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1520,7 +1616,39 @@
 <context>
     <name>EditNetworkProfileWindow</name>
     <message>
-        <source>Редактирование сетевого профиля</source>
+        <source>Редактирование профиля</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль успешно отредактирован</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль не отредактирован</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Редактировать профиль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Домен</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отмена</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

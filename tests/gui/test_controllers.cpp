@@ -85,21 +85,6 @@ std::vector<StubCall> stubCalls()
              c.fillCertsModelFromTokens(NetPki::IssCerts);
              return false;
          }},
-        {QStringLiteral("ConfigurationController::installPackages"),
-         [](QStringList& e) {
-             ConfigurationController c(nullptr, nullptr);
-             collect(c, e);
-             return c.installPackages(QStringLiteral("sssd")) == 0;
-         }},
-        {QStringLiteral("ConfigurationController::checkingPackagesFromNetAuth"),
-         [](QStringList& e) { ConfigurationController c(nullptr, nullptr); collect(c, e); c.checkingPackagesFromNetAuth(); return false; }},
-        {QStringLiteral("ConfigurationController::checkingPackagesFromRemoteConnect"),
-         [](QStringList& e) {
-             ConfigurationController c(nullptr, nullptr);
-             collect(c, e);
-             c.checkingPackagesFromRemoteConnect();
-             return false;
-         }},
     };
 }
 

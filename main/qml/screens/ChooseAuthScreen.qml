@@ -43,11 +43,18 @@ ScreenFrame {
         screen.next()
     }
 
-    // The domain's kind is asked in its own window, whose OK leads on.
+    // The domain's kind comes from the workstation's own domain set-up;
+    // only when that tells nothing is it asked, in a window whose OK leads on.
     function chooseNetwork() {
         Config.setCheckReboot = true
         ConfigurationController.setAuthType(true)
-        W.showModal(domainTypeWindow, rightArea)
+        W.showPreloader()
+        const known = ConfigurationController.determineAndSetDomainType()
+        W.hidePreloader()
+        if (known)
+            screen.next()
+        else
+            W.showModal(domainTypeWindow, rightArea)
     }
 
     function chooseRemoteAccess() {

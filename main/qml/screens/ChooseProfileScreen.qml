@@ -127,29 +127,35 @@ ScreenFrame {
         const details = ProfileTableController.getProfileDetails(row)
         if (details.autoPass === true && allowsPassword(newPolicy)) {
             W.showConfirmation(withoutTokenWarning(true), rightArea,
-                               function() { changePassword(details.userName, true, function() { setPolicy(row, newPolicy); refresh() }) },
+                               function() { changePassword(details.userName, true, function() { setPolicy(row, newPolicy, refresh) }) },
                                refresh)
             return
         }
         setPolicy(row, newPolicy)
     }
 
-    function setPolicy(row, policy) {
-        if (isNetwork) {
-            W.showModalWithCallbacks(domainAdminAuthWindow, rightArea, function() { applyPolicy(row, policy) }, refresh)
+    // A domain user's groups change in the domain: with the domain
+    // administrator's credentials, asked once and kept until a change fails
+    // or the screen is made anew.
+    function setPolicy(row, policy, done) {
+        if (isNetwork && !domainAdminAuthWindow.isEntered()) {
+            W.showModalWithCallbacks(domainAdminAuthWindow, rightArea, function() { setPolicy(row, policy, done) }, refresh)
             return
         }
-        applyPolicy(row, policy)
-    }
-
-    function applyPolicy(row, policy) {
         W.showPreloader()
-        const done = ProfileTableController.setProfilePolicy(row, policy)
+        const changed = isNetwork ? ProfileTableController.setProfilePolicy(row, policy, domainAdminAuthWindow.getLogin(),
+                                                                             domainAdminAuthWindow.getPassword())
+                                  : ProfileTableController.setProfilePolicy(row, policy)
         W.hidePreloader()
-        if (done)
+        if (changed) {
+            if (done)
+                done()
             return
+        }
         if (!W.isErrorActive())
             W.showModalError(qsTr("Непредвиденная ошибка в процессе назначения политики входа. Вероятно профиль дублируется на электронном ключе.") + Translator.emptyString, rightArea)
+        if (isNetwork)
+            domainAdminAuthWindow.reset()
         refresh()
     }
 
@@ -164,6 +170,7 @@ ScreenFrame {
     }
 
     Component.onCompleted: {
+        domainAdminAuthWindow.reset()
         W.showPreloader()
         refresh()
         W.hidePreloader()

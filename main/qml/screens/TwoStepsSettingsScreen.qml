@@ -44,9 +44,16 @@ ScreenFrame {
             return
         }
         if (Config.authIsNetwork) {
+            // The workstation must be in one domain, the same in the host
+            // name, Kerberos and SSSD, before anything is set up for it.
             W.showPreloader()
-            const packages = ConfigurationController.checkingPackagesFromNetAuth()
+            const mismatch = ConfigurationController.checkingPreliminarySettingsDomain()
+            const packages = mismatch === "" ? ConfigurationController.checkingPackagesFromNetAuth() : ""
             W.hidePreloader()
+            if (mismatch !== "") {
+                W.showModalError(mismatch, rightArea)
+                return
+            }
             if (packages !== "")
                 W.showInstall(notificationWindow.net, qsTr("Для корректной настройки сетевой аутентификации необходимо установить следующие пакеты:\n")
                               + Translator.emptyString + packages + qsTr("\nУстановить пакеты сейчас?") + Translator.emptyString,

@@ -1,7 +1,74 @@
 import QtQuick 2.15
 import "../components"
 
-// Not available in this build: a placeholder with the window's interface.
-PlaceholderWindow {
-    title: qsTr("Тип домена") + Translator.emptyString
+// Asked when the domain's kind could not be found out: the choice becomes
+// the network logon's domain type, and the wizard goes on.
+ModalWindow {
+    id: window
+
+    signal ok()
+    signal cancel()
+
+    objectName: "domainTypeWindow"
+    title: qsTr("Аутентификация") + Translator.emptyString
+    implicitWidth: 420
+    implicitHeight: 250
+
+    function accept() {
+        ConfigurationController.setNetworkDomainType(choices.selected === adChoice)
+        window.ok()
+    }
+
+    onVisibleChanged: if (visible) choices.selected = adChoice
+
+    QtObject {
+        id: choices
+        property var selected: null
+    }
+
+    Text {
+        id: prompt
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        font.pixelSize: 15
+        text: qsTr("Выберите тип домена") + Translator.emptyString
+    }
+
+    Column {
+        anchors.top: prompt.bottom
+        anchors.topMargin: 16
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 12
+
+        CustomRadioButtonWithText {
+            id: adChoice
+            objectName: "domainTypeAD"
+            width: parent.width
+            radioGroup: choices
+            circleSize: 22
+            circleSpace: 14
+            titleWeight: Font.Normal
+            title: "Active Directory / Samba"
+        }
+        CustomRadioButtonWithText {
+            id: ipaChoice
+            objectName: "domainTypeFreeIpa"
+            width: parent.width
+            radioGroup: choices
+            circleSize: 22
+            circleSpace: 14
+            titleWeight: Font.Normal
+            title: "FreeIPA"
+        }
+    }
+
+    CustomButton {
+        objectName: "domainTypeOk"
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        text: "OK"
+        onClick: window.accept()
+    }
 }

@@ -124,11 +124,18 @@ TEST_F(NetToolsTest, PackageInstallWithoutResultOrWithHostileNames)
 
     // Names that are options or shell syntax never reach a command line.
     FakeTools::reset();
-    for (const char* hostile : { "-o APT::Get::Whatever=1\n", "sssd; touch /tmp/pwned\n", "$(touch /tmp/pwned)\n", "a'b\n" }) {
+    for (const char* hostile : { "-o APT::Get::Whatever=1\n", "sssd; touch /tmp/pwned\n", "$(touch /tmp/pwned)\n", "a'b\n",
+                                 "Sssd\n", "sssd\tadcli\n", "sssd_tools\n", "libfoo:amd64\n", "sssd\r\n" }) {
         EXPECT_EQ(installPackages(QString::fromUtf8(hostile)), PackageInstallerFailed) << hostile;
     }
     EXPECT_TRUE(FakeTools::calls().isEmpty()) << FakeTools::calls().join("\n").toStdString();
     EXPECT_FALSE(QFileInfo::exists("/tmp/pwned"));
+
+    // Blanks separate names as line feeds do.
+    FakeTools::reset();
+    const QString installer = os() == GlobalVals::RedOS ? "yum" : "apt-get";
+    EXPECT_EQ(installPackages("sssd adcli\nlibnss-sss  krb5-pkinit"), PackagesInstalled);
+    EXPECT_EQ(FakeTools::calls(installer), QStringList { installer + " [install] [-y] [sssd] [adcli] [libnss-sss] [krb5-pkinit]" });
 
     // An empty list still opens the terminal.
     FakeTools::reset();

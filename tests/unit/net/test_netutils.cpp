@@ -109,8 +109,8 @@ TEST(PackageLists, PerOsTypeAndDomainKind)
     EXPECT_EQ(networkPackages(OS::RedOS, false),
               (QStringList { "sssd", "sssd-tools", "sssd-client", "nss-tools", "krb5-pkinit", "bind-utils", "ipa-client" }));
     for (OS::OS_Types os : { OS::Astra, OS::Ubuntu }) {
-        EXPECT_EQ(networkPackages(os, true), (QStringList { "sssd", "sssd-tools", "krb5-pkinit", "dnsutils", "adcli" }));
-        EXPECT_EQ(networkPackages(os, false), (QStringList { "sssd", "sssd-tools", "krb5-pkinit", "dnsutils", "freeipa-client",
+        EXPECT_EQ(networkPackages(os, true), (QStringList { "sssd", "sssd-tools", "sssd-dbus", "krb5-pkinit", "dnsutils", "adcli" }));
+        EXPECT_EQ(networkPackages(os, false), (QStringList { "sssd", "sssd-tools", "sssd-dbus", "krb5-pkinit", "dnsutils", "freeipa-client",
                                                              "freeipa-admintools" }));
         EXPECT_EQ(freeRdpPackages(os), (QStringList { "libfreerdp-client2-2", "libfreerdp2-2", "freerdp2-x11" }));
     }
