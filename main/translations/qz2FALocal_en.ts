@@ -55,10 +55,6 @@
 <context>
     <name>BindCertTableController</name>
     <message>
-        <source>Не удалось назначить политику входа для пользователя </source>
-        <translation>Failed to assign login policy for user </translation>
-    </message>
-    <message>
         <source>Ошибка в процессе установки политики входа.
 
 </source>
@@ -454,8 +450,80 @@ Create a new certificate</translation>
 <context>
     <name>ChooseChangePolicyNoToken</name>
     <message>
-        <source>Пользователи без электронного ключа</source>
-        <translation>Users without a smart card</translation>
+        <source>Управление политиками входа учетных записей без электронного ключа</source>
+        <translation>Managing account login policies without the smart card</translation>
+    </message>
+    <message>
+        <source>Вы действительно хотите отвязать сертификат от пользователя?</source>
+        <translation>Do you really want to unassign the certificate from the user?</translation>
+    </message>
+    <message>
+        <source>Не удалось отвязать сертификат</source>
+        <translation>Could not unassign the certificate</translation>
+    </message>
+    <message>
+        <source>Непредвиденная ошибка в процессе установки политик входа</source>
+        <translation>Unexpected error while setting the login policies</translation>
+    </message>
+    <message>
+        <source>Вы изменяете способ входа пользователя %1 в систему.</source>
+        <translation>You are changing how user %1 logs in to the system.</translation>
+    </message>
+    <message>
+        <source>Пользователь не сможет использовать электронный ключ для входа.</source>
+        <translation>The user will not be able to log in with the smart card.</translation>
+    </message>
+    <message>
+        <source>Задайте новый пароль пользователя. Продолжить?</source>
+        <translation>Set a new password for the user. Continue?</translation>
+    </message>
+    <message>
+        <source>Настроенная политика входа: локальная с использованием PKI</source>
+        <translation>Configured login policy: local with PKI</translation>
+    </message>
+    <message>
+        <source>Настроенная политика входа: локальная без использования PKI</source>
+        <translation>Configured login policy: local without PKI</translation>
+    </message>
+    <message>
+        <source>Изменить пароль у выбранного пользователя</source>
+        <translation>Change the password of the selected user</translation>
+    </message>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane</source>
+        <translation>Actions on removing the Orvane smart card</translation>
+    </message>
+    <message>
+        <source>Учетная запись</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>Привязка сертификата</source>
+        <translation>Certificate assignment</translation>
+    </message>
+    <message>
+        <source>Политики входа</source>
+        <translation>Login policies</translation>
+    </message>
+    <message>
+        <source>Срок действия сертификата</source>
+        <translation>Certificate validity</translation>
+    </message>
+    <message>
+        <source>Привязан</source>
+        <translation>Assign</translation>
+    </message>
+    <message>
+        <source>Не привязан</source>
+        <translation>Unassigned</translation>
+    </message>
+    <message>
+        <source>Отвязать</source>
+        <translation>Unassign</translation>
+    </message>
+    <message>
+        <source>Привязать</source>
+        <translation>Assign</translation>
     </message>
 </context>
 <context>
@@ -1966,6 +2034,21 @@ Try to join the right domain again.</translation>
     </message>
 </context>
 <context>
+    <name>LocalPolicyChange</name>
+    <message>
+        <source>Не удалось назначить политику входа для пользователя </source>
+        <translation>Failed to assign login policy for user </translation>
+    </message>
+    <message>
+        <source>Назначение политики входа пользователю </source>
+        <translation>Assigning a Login Policy to a user </translation>
+    </message>
+    <message>
+        <source> [Успех]</source>
+        <translation> [Success]</translation>
+    </message>
+</context>
+<context>
     <name>NetInstaller</name>
     <message>
         <source>Обнаружен тикет с некорректными правами пользователя. Тикет для пользователя с uid %1, но текущий владелец %2 (uid %3)</source>
@@ -2471,6 +2554,21 @@ Try to join the right domain again.</translation>
     <message>
         <source>Не удалось настроить сетевую аутентификацию с PKI</source>
         <translation>Failed to set up network authentication with PKI</translation>
+    </message>
+</context>
+<context>
+    <name>NoTokenTableController</name>
+    <message>
+        <source>Ошибка в процессе установки политики входа.</source>
+        <translation>An error occurred during the installation of the login policy.</translation>
+    </message>
+    <message>
+        <source>Установка политики входа для пользователя </source>
+        <translation>Setting a login policy for a user </translation>
+    </message>
+    <message>
+        <source> [Успех]</source>
+        <translation> [Success]</translation>
     </message>
 </context>
 <context>

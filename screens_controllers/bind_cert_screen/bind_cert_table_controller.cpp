@@ -6,22 +6,17 @@
 #include "commondata.h"
 #include "dvexception.h"
 #include "global_vals.h"
+#include "local_policy_change.h"
 #include "logger.h"
 #include "policy_groups.h"
 #include "pool_task.h"
 #include "profile_table_controller.h"
 #include "qml_call_guard.h"
 
-#include <QMetaEnum>
 
 namespace {
 
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
-
-QString policyKey(int policy)
-{
-    return QString::fromLatin1(QMetaEnum::fromType<GlobalVals::TypeAuthPolicy>().valueToKey(policy));
-}
 
 } // namespace
 
@@ -61,23 +56,6 @@ bool BindCertTableController::isTableRow(int row) const
     return row >= 0 && row < m_model->rowCount();
 }
 
-QStringList BindCertTableController::addToPolicyGroups(const QString& userName, int policy)
-{
-    if (policy == GlobalVals::PasswordAndPinPolicy)
-        return addToPolicyGroups(userName, GlobalVals::PinOnlyPolicy) +
-               addToPolicyGroups(userName, GlobalVals::PasswordOnlyPolicy);
-    if (!localPolicyGroups().contains(policy))
-        return {};
-    try {
-        addUserToLocalPolicyGroup(userName, policy);
-        return {};
-    } catch (const DVException& e) {
-        log(LogError, tr("Не удалось назначить политику входа для пользователя ") + userName + QLatin1Char(' ') +
-                          policyKey(policy));
-        return {tr("Ошибка в процессе установки политики входа.\n\n") + e.message};
-    }
-}
-
 bool BindCertTableController::setAuthPolicy(int row, int policy)
 {
     if (!isTableRow(row) || policy < GlobalVals::PasswordAndPinPolicy || policy >= GlobalVals::POLICY_COUNT)
@@ -86,16 +64,14 @@ bool BindCertTableController::setAuthPolicy(int row, int policy)
     const QString user = m_model->data(m_model->index(row, 0), BindCertTableModel::UserRole).toString();
     return guardedCall(tr("Ошибка в процессе установки политики входа.\n\n"), [this](const QString& m) { emit error(m); },
                        false, [&] {
-                           const QStringList failures = runPoolTask([user, policy] {
-                               removeUserFromPolicyGroups(user);
-                               return addToPolicyGroups(user, policy);
-                           });
+                           const QStringList failures =
+                               runPoolTask([user, policy] { return LocalPolicyChange::apply(user, policy); });
                            emit m_model->dataChanged(m_model->index(row, 0),
                                                      m_model->index(row, m_model->columnCount() - 1), {});
                            // A group that could not be set is reported, and the
                            // change as a whole still went through.
                            for (const QString& failure : failures)
-                               emit error(failure);
+                               emit error(tr("Ошибка в процессе установки политики входа.\n\n") + failure);
                            log(LogInfo, tr("Установка политики входа для пользователя ") + user + tr(" [Успех]"));
                            return true;
                        });
@@ -135,21 +111,25 @@ bool BindCertTableController::setCertificateInfo(QString userName)
         return false;
     CertificateInfo certificate;
     readCertificateFile(certificate, path, true, PemCertificate);
-    m_certificateInfo.insert(QStringLiteral("date"), certificate.notBefore.toString(kDateFormat) + QStringLiteral(" - ") +
-                                                         certificate.notAfter.toString(kDateFormat));
-    m_certificateInfo.insert(QStringLiteral("country"), certificate.subjectAttribute(dnAttributeNames::countryName));
-    m_certificateInfo.insert(QStringLiteral("city"), certificate.subjectAttribute(dnAttributeNames::localityName));
-    m_certificateInfo.insert(QStringLiteral("organization"),
-                             certificate.subjectAttribute(dnAttributeNames::organizationName));
-    m_certificateInfo.insert(QStringLiteral("subdivision"),
-                             certificate.subjectAttribute(dnAttributeNames::organizationalUnitName));
-    m_certificateInfo.insert(QStringLiteral("address"), certificate.subjectAttribute(dnAttributeNames::emailAddress));
-    m_certificateInfo.insert(QStringLiteral("owner"), certificate.subjectAttribute(dnAttributeNames::commonName));
-    m_certificateInfo.insert(QStringLiteral("publisher"), certificate.issuerAttribute(dnAttributeNames::commonName));
-    m_certificateInfo.insert(QStringLiteral("domainComponent"), certificate.domain);
-    m_certificateInfo.insert(QStringLiteral("serial_number"), certificate.serial);
-    m_certificateInfo.insert(QStringLiteral("version"), certificate.version);
+    const QMap<QString, QString> details = certificateDetails(certificate);
+    for (auto it = details.cbegin(); it != details.cend(); ++it)
+        m_certificateInfo.insert(it.key(), it.value());
     return true;
+}
+
+QMap<QString, QString> BindCertTableController::certificateDetails(const CertificateInfo& c)
+{
+    return {{QStringLiteral("date"), c.notBefore.toString(kDateFormat) + QStringLiteral(" - ") + c.notAfter.toString(kDateFormat)},
+            {QStringLiteral("country"), c.subjectAttribute(dnAttributeNames::countryName)},
+            {QStringLiteral("city"), c.subjectAttribute(dnAttributeNames::localityName)},
+            {QStringLiteral("organization"), c.subjectAttribute(dnAttributeNames::organizationName)},
+            {QStringLiteral("subdivision"), c.subjectAttribute(dnAttributeNames::organizationalUnitName)},
+            {QStringLiteral("address"), c.subjectAttribute(dnAttributeNames::emailAddress)},
+            {QStringLiteral("owner"), c.subjectAttribute(dnAttributeNames::commonName)},
+            {QStringLiteral("publisher"), c.issuerAttribute(dnAttributeNames::commonName)},
+            {QStringLiteral("domainComponent"), c.domain},
+            {QStringLiteral("serial_number"), c.serial},
+            {QStringLiteral("version"), c.version}};
 }
 
 QString BindCertTableController::getCertificateInfo(QString key)

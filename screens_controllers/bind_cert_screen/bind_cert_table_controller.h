@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class BindCertTableModel;
+struct CertificateInfo;
 
 // Fills the list of local accounts with the certificate bound to each and
 // the account's logon policy (read from the local policy groups, never
@@ -37,10 +38,9 @@ public:
     Q_INVOKABLE QString getCurrentUser(int row);
     Q_INVOKABLE bool getBinding(int row);
 
-    // Puts the account into the local groups of the policy, each group on
-    // its own (a failure does not stop the other); the texts of the
-    // failures, empty when every group was set.
-    static QStringList addToPolicyGroups(const QString& userName, int policy);
+    // What the certificate information window shows of a bound
+    // certificate, by its keys.
+    static QMap<QString, QString> certificateDetails(const CertificateInfo& certificate);
 
 private:
     bool isTableRow(int row) const;

@@ -2,9 +2,13 @@
 
 #include "global_vals.h"
 
-PolicyModel::PolicyModel(QObject* parent) : QAbstractListModel(parent)
+PolicyModel::PolicyModel(QObject* parent) : PolicyModel(GlobalVals::POLICY_COUNT, parent)
 {
-    m_names.reserve(GlobalVals::POLICY_COUNT);
+}
+
+PolicyModel::PolicyModel(int count, QObject* parent) : QAbstractListModel(parent), m_count(count)
+{
+    m_names.reserve(m_count);
     updateTranslation();
 }
 
@@ -25,7 +29,7 @@ QVariant PolicyModel::data(const QModelIndex& index, int role) const
 void PolicyModel::updateTranslation()
 {
     QStringList names;
-    for (int policy = 0; policy < GlobalVals::POLICY_COUNT; ++policy)
+    for (int policy = 0; policy < m_count; ++policy)
         names << policyName(policy);
     const bool firstFill = m_names.isEmpty();
     if (firstFill)

@@ -19,6 +19,11 @@ public:
     // Reads the names again through the translator now installed.
     Q_INVOKABLE void updateTranslation();
 
+protected:
+    // The names of the first count policies.
+    PolicyModel(int count, QObject* parent);
+
 private:
+    const int m_count;
     QStringList m_names;
 };

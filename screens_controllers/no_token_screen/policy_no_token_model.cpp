@@ -1,5 +1,7 @@
 #include "policy_no_token_model.h"
 
-PolicyNoTokenModel::PolicyNoTokenModel(QObject* parent) : StubTableModel({{Qt::DisplayRole, "display"}, {Qt::ToolTipRole, "toolTip"}}, parent)
+#include "global_vals.h"
+
+PolicyNoTokenModel::PolicyNoTokenModel(QObject* parent) : PolicyModel(GlobalVals::POLICY_COUNT_NO_TOKEN, parent)
 {
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "stub_table_model.h"
+#include "policy_model.h"
 
-// Display names of the logon policies of a user without a token.
-// Not filled in this build: it publishes its roles and holds no rows.
-class PolicyNoTokenModel : public StubTableModel
+// Display names of the logon policies of an account managed without a
+// token: the three of PolicyModel and "not configured" (NoPolicy), each at
+// the row of its value.
+class PolicyNoTokenModel : public PolicyModel
 {
     Q_OBJECT
 

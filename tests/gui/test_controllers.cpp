@@ -6,7 +6,6 @@
 #include "dvexception.h"
 #include "global_vals.h"
 #include "net_pki_controller.h"
-#include "no_token_table_controller.h"
 #include "qml_call_guard.h"
 #include "system_controller.h"
 
@@ -76,8 +75,6 @@ QMetaObject::Connection collect(Controller& controller, QStringList& errors)
 std::vector<StubCall> stubCalls()
 {
     return {
-        {QStringLiteral("NoTokenTableController::updateModel"),
-         [](QStringList& e) { NoTokenTableController c(nullptr); collect(c, e); c.updateModel(); return false; }},
         {QStringLiteral("NetPkiController::fillCertsModelFromTokens"),
          [](QStringList& e) {
              NetPkiController c(nullptr, nullptr, nullptr);

@@ -1,7 +1,285 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import "../components"
+import "../js/windows.js" as W
 
-// Not available in this build: a placeholder with the screen's title and its way back.
-PlaceholderScreen {
-    title: qsTr("Пользователи без электронного ключа") + Translator.emptyString
+// The local accounts when policies are changed and no token is connected:
+// each account's certificate binding (local PKI logon only), its logon
+// policy, changed in its row, and its certificate's validity; a certificate
+// is unbound here and an account's password changed, which ends its token
+// policy.
+ScreenFrame {
+    id: screen
+
+    property int selectedRow: -1
+    property int authType: -1
+    readonly property bool isPki: authType === ConfigurationController.localPki()
+
+    signal next()
+    signal back()
+
+    title: qsTr("Управление политиками входа учетных записей без электронного ключа") + Translator.emptyString
+    onBackClicked: screen.back()
+    onNextClicked: screen.next()
+
+    function refresh() {
+        NoTokenTableController.updateModel()
+        selectedRow = NoTokenTableModel.rowCount() > 0 ? 0 : -1
+    }
+
+    function showError(msg) {
+        if (screen.visible)
+            W.showModalErrorWithCallback(msg, rightArea, function() { screen.back() })
+    }
+    function showBusy() { W.showPreloader() }
+    function hideBusy() { W.hidePreloader() }
+
+    function unbind(row) {
+        selectedRow = row
+        W.showConfirmation(qsTr("Вы действительно хотите отвязать сертификат от пользователя?") + Translator.emptyString, rightArea,
+                           function() {
+                               W.showPreloader()
+                               const removed = NoTokenTableController.removeAllCerts(row)
+                               W.hidePreloader()
+                               if (removed)
+                                   refresh()
+                               else if (!W.isErrorActive())
+                                   W.showModalError(qsTr("Не удалось отвязать сертификат") + Translator.emptyString, rightArea)
+                           }, null)
+    }
+
+    function choosePolicy(row, policy) {
+        W.showPreloader()
+        const done = NoTokenTableController.setAuthPolicy(row, policy)
+        selectedRow = row
+        W.hidePreloader()
+        if (!done && !W.isErrorActive())
+            W.showModalError(qsTr("Непредвиденная ошибка в процессе установки политик входа") + Translator.emptyString, rightArea)
+        refresh()
+    }
+
+    function showInfo(row) {
+        selectedRow = row
+        certInfoWindow.isToken = false
+        certInfoWindow.rowInNoTokenTable = row
+        W.showModal(certInfoWindow, rightArea)
+    }
+
+    function changePassword() {
+        if (selectedRow < 0) {
+            W.showModalError("Не выбрана учетная запись пользователя", rightArea)
+            return
+        }
+        const user = NoTokenTableController.getCurrentUser(selectedRow)
+        changePasswordWindow.singleUser = user
+        changePasswordWindow.isNotToken = true
+        W.showConfirmation((qsTr("Вы изменяете способ входа пользователя %1 в систему.") + Translator.emptyString).arg(user) + "<br>"
+                           + qsTr("Пользователь не сможет использовать электронный ключ для входа.") + Translator.emptyString + "<br>"
+                           + qsTr("Задайте новый пароль пользователя. Продолжить?") + Translator.emptyString, rightArea,
+                           function() { W.showModalWithCallbacks(changePasswordWindow, rightArea, refresh, refresh) },
+                           refresh)
+    }
+
+    Component.onCompleted: {
+        NoTokenTableController.error.connect(showError)
+        NoTokenTableModel.startUpdateProcess.connect(showBusy)
+        NoTokenTableModel.finishUpdateProcess.connect(hideBusy)
+        authType = ConfigurationController.getCurrentAuthenticationType()
+        refresh()
+    }
+    Component.onDestruction: {
+        NoTokenTableController.error.disconnect(showError)
+        NoTokenTableModel.startUpdateProcess.disconnect(showBusy)
+        NoTokenTableModel.finishUpdateProcess.disconnect(hideBusy)
+    }
+    onVisibleChanged: refresh()
+
+    Connections {
+        target: Translator
+        function onLanguageChanged() { PolicyNoTokenModel.updateTranslation() }
+    }
+
+    Text {
+        id: kind
+        objectName: "noTokenAuthKind"
+        anchors.top: parent.top
+        anchors.topMargin: 8
+        anchors.left: parent.left
+        anchors.right: actions.left
+        wrapMode: Text.WordWrap
+        font.pixelSize: 14
+        opacity: 0.62
+        text: isPki ? qsTr("Настроенная политика входа: локальная с использованием PKI") + Translator.emptyString
+                    : qsTr("Настроенная политика входа: локальная без использования PKI") + Translator.emptyString
+    }
+
+    Row {
+        id: actions
+        anchors.top: parent.top
+        anchors.right: parent.right
+        spacing: 6
+
+        CustomButton {
+            objectName: "noTokenChangePassword"
+            implicitWidth: 40
+            text: "✎"
+            CustomToolTip { toolTip: qsTr("Изменить пароль у выбранного пользователя") + Translator.emptyString; action: screen.changePassword }
+        }
+        CustomButton {
+            objectName: "tokenEjectButton"
+            implicitWidth: 40
+            text: "⏏"
+            CustomToolTip {
+                toolTip: qsTr("Действия при извлечении электронного ключа Orvane") + Translator.emptyString
+                action: function() { W.showModal(tokenEjectActionWindow, screen) }
+            }
+        }
+    }
+
+    readonly property var columns: [
+        { title: qsTr("Учетная запись") + Translator.emptyString, share: isPki ? 0.18 : 0.45, shown: true },
+        { title: qsTr("Привязка сертификата") + Translator.emptyString, share: 0.31, shown: isPki },
+        { title: qsTr("Политики входа") + Translator.emptyString, share: isPki ? 0.26 : 0.55, shown: true },
+        { title: qsTr("Срок действия сертификата") + Translator.emptyString, share: 0.25, shown: isPki }
+    ]
+
+    function columnWidth(index) {
+        return columns[index].shown ? Math.floor(userTable.width * columns[index].share) : 0
+    }
+
+    Rectangle {
+        anchors.top: actions.bottom
+        anchors.topMargin: 12
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        border.color: "#c8c8c8"
+
+        ListView {
+            id: userTable
+            objectName: "noTokenTable"
+            anchors.fill: parent
+            anchors.margins: 1
+            clip: true
+            model: NoTokenTableModel
+            boundsBehavior: Flickable.StopAtBounds
+            headerPositioning: ListView.OverlayHeader
+            ScrollBar.vertical: ScrollBar {}
+
+            header: Row {
+                z: 2
+                Repeater {
+                    model: screen.columns.length
+                    Rectangle {
+                        visible: screen.columns[index].shown
+                        width: screen.columnWidth(index)
+                        height: 36
+                        color: "#eef3fa"
+                        border.color: "#d8d8d8"
+                        Text {
+                            anchors.fill: parent
+                            anchors.leftMargin: 10
+                            verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
+                            font.pixelSize: 14
+                            font.bold: true
+                            text: screen.columns[index].title
+                        }
+                    }
+                }
+            }
+
+            delegate: Rectangle {
+                id: rowItem
+                readonly property int row: index
+                readonly property bool bound: model.bnd
+                readonly property int policy: model.ep
+                objectName: "noTokenRow" + index
+                width: userTable.width
+                height: 44
+                color: index === screen.selectedRow ? "#dbe8f7" : (index % 2 ? "#f6f8fb" : "white")
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: screen.selectedRow = rowItem.row
+                }
+
+                Row {
+                    Text {
+                        objectName: "noTokenUser" + rowItem.row
+                        width: screen.columnWidth(0)
+                        height: rowItem.height
+                        leftPadding: 10
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                        font.pixelSize: 14
+                        text: model.usr
+                    }
+                    Item {
+                        visible: screen.isPki
+                        width: screen.columnWidth(1)
+                        height: rowItem.height
+                        Text {
+                            objectName: "noTokenState" + rowItem.row
+                            anchors.left: parent.left
+                            anchors.leftMargin: 10
+                            anchors.verticalCenter: parent.verticalCenter
+                            font.pixelSize: 14
+                            text: (rowItem.bound ? qsTr("Привязан") : qsTr("Не привязан")) + Translator.emptyString
+                        }
+                        CustomButton {
+                            objectName: "noTokenUnbind" + rowItem.row
+                            anchors.right: parent.right
+                            anchors.rightMargin: 6
+                            anchors.verticalCenter: parent.verticalCenter
+                            implicitWidth: 100
+                            implicitHeight: 32
+                            active: rowItem.bound
+                            text: (rowItem.bound ? qsTr("Отвязать") : qsTr("Привязать")) + Translator.emptyString
+                            onClick: screen.unbind(rowItem.row)
+                        }
+                    }
+                    Item {
+                        width: screen.columnWidth(2)
+                        height: rowItem.height
+                        ComboBox {
+                            objectName: "noTokenPolicy" + rowItem.row
+                            anchors.fill: parent
+                            anchors.margins: 4
+                            font.pixelSize: 13
+                            model: PolicyNoTokenModel
+                            textRole: "display"
+                            wheelEnabled: false
+                            currentIndex: rowItem.policy
+                            onPressedChanged: if (pressed) screen.selectedRow = rowItem.row
+                            onActivated: function(chosen) { screen.choosePolicy(rowItem.row, chosen) }
+                        }
+                    }
+                    Item {
+                        visible: screen.isPki && rowItem.bound
+                        width: screen.columnWidth(3)
+                        height: rowItem.height
+                        CustomButton {
+                            objectName: "noTokenInfo" + rowItem.row
+                            anchors.left: parent.left
+                            anchors.leftMargin: 6
+                            anchors.verticalCenter: parent.verticalCenter
+                            implicitWidth: 32
+                            implicitHeight: 32
+                            text: "i"
+                            onClick: screen.showInfo(rowItem.row)
+                        }
+                        Text {
+                            objectName: "noTokenDate" + rowItem.row
+                            anchors.left: parent.left
+                            anchors.leftMargin: 46
+                            anchors.verticalCenter: parent.verticalCenter
+                            font.pixelSize: 14
+                            text: model.date
+                        }
+                    }
+                }
+            }
+        }
+    }
 }

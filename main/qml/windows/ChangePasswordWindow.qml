@@ -36,6 +36,10 @@ ModalWindow {
 
     function accept() {
         W.showPreloader()
+        // A password the user now types ends the token policy: the account
+        // leaves the policy groups first (a new policy is set afterwards by
+        // whoever opened this window).
+        NoTokenTableController.clearAuthPolicy(singleUser)
         const changed = ProfileController.changeUserPassword(singleUser, passwordField.text)
         const onToken = !changed || !replaceOnToken || !tokenAuthWindow.isPinEntered()
                         || ProfileController.editProfileInToken(tokenAuthWindow.getPin(), passwordField.text, false)

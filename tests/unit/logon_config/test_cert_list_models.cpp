@@ -5,6 +5,9 @@
 #include "bind_cert_table_model.h"
 #include "cert_table_model.h"
 #include "choose_cert_table_model.h"
+#include "global_vals.h"
+#include "no_token_table_model.h"
+#include "policy_no_token_model.h"
 #include "proxy_cert_table_model.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +87,35 @@ TEST(CertListModels, RoleTables)
         {260, "ep", QStringLiteral("2"), 2},
         {261, "date", QStringLiteral("01.01.2026-01.01.2027"), QStringLiteral("01.01.2026-01.01.2027")},
     });
+    expectRoleTable<NoTokenTableModel>({
+        {257, "usr", QStringLiteral("sidorov"), QStringLiteral("sidorov")},
+        {258, "bnd", 1, true},
+        {259, "ep", QStringLiteral("3"), 3},
+        {260, "date", QStringLiteral("-"), QStringLiteral("-")},
+    });
+}
+
+TEST(CertListModels, AccountsWithoutATokenAreUpdatedAsOneResetBetweenTheUpdateSignals)
+{
+    NoTokenTableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QStringList order;
+    QObject::connect(&model, &NoTokenTableModel::startUpdateProcess, [&] { order << QStringLiteral("start"); });
+    QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset, [&] { order << QStringLiteral("reset"); });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { order << QStringLiteral("inserted"); });
+    QObject::connect(&model, &NoTokenTableModel::finishUpdateProcess, [&] { order << QStringLiteral("finish"); });
+    model.update(QVector<NoTokenTableRow>(3));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("start"), QStringLiteral("reset"), QStringLiteral("finish")}));
+    EXPECT_EQ(model.data(model.index(2, 0), NoTokenTableModel::PolicyRole).toInt(), GlobalVals::NoPolicy)
+        << "a new row has no policy";
+}
+
+TEST(CertListModels, PoliciesWithoutATokenHaveTheFourNamesByValue)
+{
+    PolicyNoTokenModel model;
+    ASSERT_EQ(model.rowCount(), 4);
+    for (int policy = 0; policy < 4; ++policy)
+        EXPECT_EQ(model.data(model.index(policy), Qt::DisplayRole).toString(), policyName(policy));
 }
 
 TEST(CertListModels, NewRowsStartEmptyAndUnbound)

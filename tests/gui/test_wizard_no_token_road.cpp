@@ -1,0 +1,185 @@
+// Changing logon policies with local PKI logon in force and no token
+// connected, as an administrator walks it under Xvfb: welcome, agreement,
+// logon kind, what to do ("policies"), then the screen for accounts without
+// a token. It shows each local account's binding, policy and certificate
+// validity; a policy chosen in a row changes real group membership, and
+// unbinding removes the bound file and its cache entry. Runs only inside
+// the sandbox.
+
+#include "bound_cert_writer.h"
+#include "configuration_controller.h"
+#include "controller_fixture.h"
+#include "emulated_token.h"
+#include "global_vals.h"
+#include "net_fakes.h"
+#include "sandbox_guard.h"
+#include "wizard_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kLogonService = QStringLiteral("dv-wizard-no-token-road");
+
+QString shown(const char* context, const char* source)
+{
+    return QCoreApplication::translate(context, source);
+}
+
+// A self-signed certificate for the user, DER.
+QByteArray selfSignedDer(const QString& user)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cert.der"));
+    shell(QStringLiteral("openssl req -x509 -newkey rsa:2048 -nodes -keyout %1/key.pem -subj /CN=%2/O=Drovak -days 30 "
+                         "-outform der -out %3 2>/dev/null")
+              .arg(dir.path(), user, path));
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class NoTokenWizardRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The token library on a store with readers but no token.
+        m_store = std::make_unique<EmulatedTokenStore>();
+        ASSERT_TRUE(m_store->isReady());
+        ASSERT_TRUE(m_store->initialise());
+        prepareLogonStack(kLogonService);
+        GlobalVals::instance()->setTokens({});
+        GlobalVals::instance()->setCurrentTokenIndex(-1);
+        m_driver = std::make_unique<WizardDriver>(QStringLiteral(DV_SCREENSHOT_DIR "/no_token_road"));
+        ASSERT_TRUE(m_driver->load());
+    }
+
+    void TearDown() override
+    {
+        m_driver.reset();
+        QStringList& warnings = QmlTestEnvironment::recordedMessages();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+        warnings.clear();
+        m_store.reset();
+    }
+
+    QString text(const QString& objectName) const { return m_driver->property(objectName, "text").toString(); }
+    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
+    bool shows(const QString& objectName) const { return m_driver->find(objectName) != nullptr; }
+    void picture(const QString& name) { EXPECT_FALSE(m_driver->screenshot(name).isEmpty()) << name.toStdString(); }
+
+    void nextTo(const QString& screen)
+    {
+        ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton"))) << "next on " << m_driver->currentScreen().toStdString();
+        ASSERT_TRUE(m_driver->waitForScreen(screen)) << "now on " << m_driver->currentScreen().toStdString();
+        picture(screen);
+    }
+
+    int rowOf(const QString& user)
+    {
+        int found = -1;
+        waitFor([&] {
+            for (int row = 0; shows(QStringLiteral("noTokenUser%1").arg(row)); ++row) {
+                if (text(QStringLiteral("noTokenUser%1").arg(row)) == user)
+                    found = row;
+            }
+            return found >= 0;
+        });
+        return found;
+    }
+
+    std::unique_ptr<EmulatedTokenStore> m_store;
+    std::unique_ptr<WizardDriver> m_driver;
+};
+
+TEST_F(NoTokenWizardRoad, PoliciesAndBindingsOfAccountsWithoutAToken)
+{
+    const QString bound = QStringLiteral("notokenbound");
+    const QString plain = QStringLiteral("notokenplain");
+    addUser(bound, QStringLiteral("No-Token-Bound-1"));
+    addUser(plain, QStringLiteral("No-Token-Plain-1"));
+    BoundCertWriter(bound).bind(selfSignedDer(bound), QStringLiteral("10"));
+    shell(QStringLiteral("gpasswd -a %1 qz_local_pin >/dev/null").arg(bound));
+    ConfigurationController configuration(nullptr, nullptr);
+    ASSERT_TRUE(configuration.enablePkiAuth());
+
+    nextTo(QStringLiteral("licenseScreen"));
+    QQuickItem* view = m_driver->find(QStringLiteral("licenseView"));
+    ASSERT_NE(view, nullptr);
+    view->setProperty("contentY", view->property("contentHeight").toReal() - view->height());
+    ASSERT_TRUE(waitFor([&] { return m_driver->property(QStringLiteral("licenseAccept"), "enabled").toBool(); }));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("licenseAcceptBox")));
+    nextTo(QStringLiteral("chooseAuthScreen"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("authLocal")));
+    nextTo(QStringLiteral("twoStepsSettingsScreen"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("actionPolicies")));
+    nextTo(QStringLiteral("chooseChangePolicyNoToken"));
+    EXPECT_EQ(text(QStringLiteral("noTokenAuthKind")),
+              shown("ChooseChangePolicyNoToken", "Настроенная политика входа: локальная с использованием PKI"));
+
+    const int boundRow = rowOf(bound);
+    const int plainRow = rowOf(plain);
+    ASSERT_GE(boundRow, 0);
+    ASSERT_GE(plainRow, 0);
+    EXPECT_EQ(text(QStringLiteral("noTokenState%1").arg(boundRow)), shown("ChooseChangePolicyNoToken", "Привязан"));
+    EXPECT_EQ(text(QStringLiteral("noTokenState%1").arg(plainRow)), shown("ChooseChangePolicyNoToken", "Не привязан"));
+    EXPECT_EQ(m_driver->property(QStringLiteral("noTokenPolicy%1").arg(boundRow), "currentText").toString(),
+              shown("GlobalVals", "Только по PIN-коду"));
+    EXPECT_EQ(m_driver->property(QStringLiteral("noTokenPolicy%1").arg(plainRow), "currentText").toString(),
+              shown("GlobalVals", "Не настроена"));
+    EXPECT_TRUE(text(QStringLiteral("noTokenDate%1").arg(boundRow)).contains(QLatin1Char('-')));
+    EXPECT_FALSE(m_driver->property(QStringLiteral("noTokenUnbind%1").arg(plainRow), "active").toBool())
+        << "binding happens only in the binding window";
+    picture(QStringLiteral("chooseChangePolicyNoToken_rows"));
+
+    // A policy chosen in a row is the account's group membership.
+    QQuickItem* box = m_driver->find(QStringLiteral("noTokenPolicy%1").arg(plainRow));
+    ASSERT_NE(box, nullptr);
+    box->setProperty("currentIndex", GlobalVals::PasswordAndPinPolicy);
+    ASSERT_TRUE(QMetaObject::invokeMethod(box, "activated", Q_ARG(int, GlobalVals::PasswordAndPinPolicy)));
+    ASSERT_TRUE(waitFor([&] {
+        return m_driver->property(QStringLiteral("noTokenPolicy%1").arg(plainRow), "currentText").toString() ==
+               shown("GlobalVals", "По паролю или PIN-коду");
+    }));
+    QStringList groups = groupsOf(plain);
+    EXPECT_TRUE(groups.contains(QStringLiteral("qz_local_pin")));
+    EXPECT_TRUE(groups.contains(QStringLiteral("qz_local_pass")));
+
+    // Unbinding: the file and the cache entry go, the directory stays.
+    ASSERT_TRUE(m_driver->click(QStringLiteral("noTokenUnbind%1").arg(boundRow)));
+    ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("confirmationWindow")); }));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("confirmationYes")));
+    ASSERT_TRUE(waitFor([&] {
+        return text(QStringLiteral("noTokenState%1").arg(boundRow)) == shown("ChooseChangePolicyNoToken", "Не привязан");
+    }));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/home/notokenbound/.eid/authorized_certificates")));
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/home/notokenbound/.eid")).isDir());
+    EXPECT_FALSE(QSettings(authLocalCachePath(), QSettings::IniFormat).contains(bound));
+    picture(QStringLiteral("chooseChangePolicyNoToken_unbound"));
+
+    nextTo(QStringLiteral("finishScreen"));
+    ASSERT_TRUE(configuration.disable2FA());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    requireSandbox();
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    shell(QStringLiteral("echo '127.0.1.1 ws-road.example.com ws-road' >> /etc/hosts && hostname ws-road.example.com"));
+    shell(QStringLiteral(DV_SERVICE_FILES_DIR "/create-policy-groups.sh"));
+    return RUN_ALL_TESTS();
+}
