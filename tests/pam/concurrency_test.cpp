@@ -1,0 +1,130 @@
+// Two logons at once in one process, on two threads, through the real libpam
+// and the no-PKI module, as in a host that serves several users: each
+// transaction's questions and messages reach only its own conversation, both
+// results are right, and the transaction that ends first does not take the
+// token library from the one still using it.
+//
+// The first transaction to enter is the one that fails, with a message for
+// its user, while the second waits at its PIN question; the second goes on
+// only after the first has ended. A module that kept the handle of the last
+// transaction to enter would send the first user's message to the second
+// user, and one that finalised the library it initialised would end the
+// second logon with it.
+
+#include "module_harness.h"
+#include "pam_syslog_capture.h"
+#include "pam_transaction.h"
+#include "profile_writer.h"
+#include "scripted_conversation.h"
+#include "token_store.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char kService[] = "dv-two-logons";
+const char kPinA[] = "11112222";
+const char kPinB[] = "33334444";
+const char kPasswordA[] = "Ivanov-Pass-1";
+const char kPasswordB[] = "Petrov-Pass-2";
+const char kWrongPinMessage[] = "Неправильно введен PIN-код пользователя!";
+const auto kPatience = std::chrono::seconds(30);
+
+// A one-way gate between the threads; waiting gives up after kPatience so
+// that a module that serialised the two logons fails the test, not hangs it.
+class Gate
+{
+public:
+    void open()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    bool wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, kPatience, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
+struct Logon
+{
+    int result = PAM_SYSTEM_ERR;
+    bool waited = true;
+    ScriptedConversation conversation;
+};
+
+void run(const PamServiceDir& dir, const std::string& user, Logon& logon)
+{
+    PamTransaction pam(dir, kService, user, logon.conversation);
+    logon.result = pam.authenticate();
+}
+
+TEST(PamConcurrencyTest, TwoLogonsAtOnceKeepTheirOwnConversations)
+{
+    const PamSyslogCapture log;
+    TokenStore tokens;
+    writeProfiles(tokens.insert({ "0A0A0A0A", "Orvane Lumen", "Token A", kPinA }), kPinA,
+                  { "ivanov", ModuleHarness::localDomain(), kPasswordA });
+    writeProfiles(tokens.insert({ "0B0B0B0B", "Orvane Lumen", "Token B", kPinB }), kPinB,
+                  { "petrov", ModuleHarness::localDomain(), kPasswordB });
+    const PamServiceDir dir;
+    dir.write(kService, { std::string("auth [success=ok ignore=ignore default=bad] ") + DV_PAM_NOPKI_MODULE,
+                          std::string("auth [default=ignore] ") + DV_PAM_PROBE_MODULE + " report" });
+
+    Gate firstAsked;
+    Gate secondAsked;
+    Gate firstEnded;
+    Logon first;
+    Logon second;
+    first.conversation.answer(PAM_PROMPT_ECHO_OFF, kPinB); // the other token's PIN: refused
+    first.conversation.onPrompt([&](const ConversationMessage&) {
+        firstAsked.open();
+        first.waited = secondAsked.wait();
+    });
+    second.conversation.answer(PAM_PROMPT_ECHO_OFF, kPinB);
+    second.conversation.onPrompt([&](const ConversationMessage&) {
+        secondAsked.open();
+        second.waited = firstEnded.wait();
+    });
+
+    std::thread firstThread([&] {
+        run(dir, "ivanov", first);
+        firstEnded.open();
+    });
+    // The second transaction enters once the first is at its PIN question.
+    const bool firstReachedItsQuestion = firstAsked.wait();
+    std::thread secondThread([&] { run(dir, "petrov", second); });
+    firstThread.join();
+    secondThread.join();
+
+    ASSERT_TRUE(firstReachedItsQuestion && first.waited && second.waited) << "the two logons did not run at once";
+    EXPECT_EQ(first.result, PAM_AUTHINFO_UNAVAIL);
+    EXPECT_EQ(first.conversation.prompts(), std::vector<std::string> { "Укажите PIN для Token A: " });
+    EXPECT_EQ(first.conversation.textsOf(PAM_ERROR_MSG), std::vector<std::string> { kWrongPinMessage });
+    for (const dvprobe::ProbeReport& report : first.conversation.probeReports()) {
+        EXPECT_FALSE(report.hasAuthtok) << "a refused logon hands no password on";
+    }
+
+    EXPECT_EQ(second.result, PAM_SUCCESS) << "the first logon's end left the library to the second";
+    EXPECT_EQ(second.conversation.prompts(), std::vector<std::string> { "Укажите PIN для Token B: " });
+    EXPECT_TRUE(second.conversation.textsOf(PAM_ERROR_MSG).empty()) << "the first user's message reached the second";
+    ASSERT_EQ(second.conversation.probeReports().size(), 1u);
+    EXPECT_EQ(second.conversation.probeReports().front().authtok, kPasswordB);
+    EXPECT_EQ(second.conversation.probeReports().front().pin, kPinB);
+}
+
+} // namespace
