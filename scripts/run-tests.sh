@@ -13,6 +13,14 @@ dv_build "$DV_ROOT/build-sanitize" -DDV_WERROR=ON -DDV_SANITIZE=ON -DDV_BUILD_GU
 (cd "$DV_ROOT/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j "$DV_JOBS" -L unit --timeout 600) || status=1
 
+# Two PAM logons at once on two threads, with the modules, the token stand-in
+# and the harness built under ThreadSanitizer; only what that test needs is
+# built. Not instrumented: libpam, the C and C++ runtime, OpenSSL, GoogleTest.
+cmake -S "$DV_ROOT" -B "$DV_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDV_WERROR=ON -DDV_TSAN=ON \
+    -DDV_BUILD_GUI=OFF >/dev/null \
+    && cmake --build "$DV_ROOT/build-tsan" --target pam_concurrency_test -j "$DV_JOBS" \
+    && TSAN_OPTIONS="halt_on_error=1 exitcode=66" "$DV_ROOT/build-tsan/tests/pam/pam_concurrency_test" || status=1
+
 # The INI parser fuzz target, for a bounded time.
 "$DV_ROOT/scripts/run-fuzz.sh" || status=1
 

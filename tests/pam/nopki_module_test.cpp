@@ -58,6 +58,27 @@ TEST_F(NoPkiModuleTest, CallersLibraryLogVariableIsEscapedAndBounded)
     }
 }
 
+// PAM_SILENT: the question still goes, the message about the wrong PIN
+// does not.
+TEST_F(NoPkiModuleTest, SilentCallShowsNoMessage)
+{
+    const CK_SLOT_ID slot = tokens.insert({ "0A1B2C3D", "Orvane Lumen", "T", kPin });
+    writeProfiles(slot, kPin, { "ivanov", localDomain(), kPassword });
+    writeService({});
+    for (const int flags : { 0, static_cast<int>(PAM_SILENT) }) {
+        ScriptedConversation silent;
+        silent.answer(PAM_PROMPT_ECHO_OFF, "00000000");
+        PamTransaction pam(dir, kService, "ivanov", silent);
+
+        EXPECT_NE(pam.authenticate(flags), PAM_SUCCESS);
+
+        EXPECT_EQ(silent.prompts(), std::vector<std::string> { "Укажите PIN для T: " }) << flags;
+        EXPECT_EQ(silent.textsOf(PAM_ERROR_MSG),
+                  flags == PAM_SILENT ? std::vector<std::string>() : std::vector<std::string> { kWrongPinMessage })
+            << flags;
+    }
+}
+
 TEST_F(NoPkiModuleTest, PinFromAnEarlierModuleIsUsedWithoutPrompt)
 {
     const CK_SLOT_ID slot = tokens.insert({ "0A1B2C3D", "Orvane Lumen", "T", kPin });
