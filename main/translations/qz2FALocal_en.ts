@@ -1114,6 +1114,10 @@ Try to join the right domain again.</translation>
         <source>Отмена</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Версия</source>
+        <translation>Version</translation>
+    </message>
 </context>
 <context>
     <name>CreateNetworkProfileWindow</name>

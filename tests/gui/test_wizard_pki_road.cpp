@@ -166,6 +166,32 @@ protected:
         nextTo(QStringLiteral("chooseCertScreen"));
     }
 
+    // A second certificate made and removed again through the windows; the
+    // PIN is held by now.
+    void createAndRemoveASpareCertificate(const QString& user, const QString& kept)
+    {
+        ASSERT_TRUE(m_driver->click(QStringLiteral("createCertButton")));
+        ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("createCertWindow")); }));
+        setProperty(QStringLiteral("certUserName"), "editText", user);
+        ASSERT_TRUE(m_driver->click(QStringLiteral("certCreate")));
+        acknowledge(shown("CreateCertWindow", "Сертификат успешно создан"), true);
+        ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("certRow1")); }));
+        // The list is in id order: the spare one may come first.
+        const int spareRow = text(QStringLiteral("certId0")) == kept ? 1 : 0;
+        ASSERT_TRUE(m_driver->click(QStringLiteral("certRow%1").arg(spareRow)));
+        const QString spare = text(QStringLiteral("certId%1").arg(spareRow));
+        ASSERT_NE(spare, kept);
+        ASSERT_TRUE(m_driver->click(QStringLiteral("removeCertButton")));
+        ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("deleteCertWindow")); }));
+        picture(QStringLiteral("delete_cert_window"));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("certRemove")));
+        acknowledge(shown("DeleteCertWindow", "Сертификат успешно удален"), true);
+        ASSERT_TRUE(waitFor([&] { return !shows(QStringLiteral("certRow1")); }));
+        EXPECT_EQ(text(QStringLiteral("certId0")), kept);
+        Token token(m_slot);
+        EXPECT_FALSE(token.listCertificates().contains(spare));
+    }
+
     // The creation window: the PIN first, then the user; the new
     // certificate's container id.
     QString createCertificateInWindow(const QString& user)
@@ -291,6 +317,8 @@ TEST_P(PkiWizardRoad, FromWelcomeToACertificateLogonWithThePin)
     EXPECT_EQ(text(QStringLiteral("certIssuer0")), user);
     EXPECT_EQ(text(QStringLiteral("certId0")), id);
     picture(QStringLiteral("chooseCertScreen_created"));
+    ASSERT_NO_FATAL_FAILURE(createAndRemoveASpareCertificate(user, id));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("certRow0")));
 
     ASSERT_TRUE(m_driver->click(QStringLiteral("certInfoButton")));
     ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("certInfoWindow")); }));

@@ -99,6 +99,11 @@ ScreenFrame {
         Config.updateCertsData.disconnect(refresh)
     }
 
+    Connections {
+        target: Translator
+        function onLanguageChanged() { BindCertTableModel.updateTranlation() }
+    }
+
     function showBusy() { busy.running = true }
     function hideBusy() { busy.running = false }
 

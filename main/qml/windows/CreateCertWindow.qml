@@ -35,6 +35,7 @@ ModalWindow {
         idField.text = CertController.getInfo("id_c")
         serialField.text = CertController.getInfo("serial_number_c")
         pubKeyField.text = CertController.getInfo("pub_key")
+        versionField.text = CertController.getInfo("version")
         ownerField.text = userBox.editText
         publisherField.text = userBox.editText
         userBox.forceActiveFocus()
@@ -208,8 +209,9 @@ ModalWindow {
         Field { id: ownerField; objectName: "certOwner"; width: parent.cell; placeholderText: "" }
 
         Caption { text: qsTr("Открытый ключ") + Translator.emptyString }
-        Caption { text: "" }
+        Caption { text: qsTr("Версия") + Translator.emptyString }
         TextField { id: pubKeyField; objectName: "certPubKey"; width: parent.cell; readOnly: true; font.pixelSize: 13 }
+        TextField { id: versionField; objectName: "certVersion"; width: parent.cell; readOnly: true; font.pixelSize: 13 }
     }
 
     // A month at a time; no day before today can be chosen.
