@@ -19,7 +19,7 @@ ModalWindow {
 
     objectName: "domainAdminAuthWindow"
     title: qsTr("Введите учетные данные доменного администратора") + Translator.emptyString
-    implicitWidth: 480
+    implicitWidth: 560
     implicitHeight: 280
 
     function getLogin() {
