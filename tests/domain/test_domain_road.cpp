@@ -10,6 +10,7 @@
 #include "configuration_controller.h"
 #include "controller_fixture.h"
 #include "global_vals.h"
+#include "kdc_host_names_model.h"
 #include "net_fakes.h"
 #include "netinstaller.h"
 #include "policy_groups.h"
@@ -145,6 +146,22 @@ TEST_F(DomainRoad, DomainToolsFindTheJoinedDomainAndItsKerberosAnswers)
         EXPECT_FALSE(m_configuration.kinit(QString::fromLatin1(c.user), c.password));
         EXPECT_EQ(m_log.errors, QStringList { c.message });
     }
+}
+
+// The KDC names of the network certificate logon: the domain's DNS and
+// krb5.conf, each name once, completed with the domain.
+TEST_F(DomainRoad, KdcNamesComeFromTheDomainsDnsAndKrb5Conf)
+{
+    const QByteArray krb5 = readFileBytes(QLatin1String(NetInstaller::kKrb5ConfPath));
+    writeFileBytes(QLatin1String(NetInstaller::kKrb5ConfPath),
+                   krb5 + "    pkinit_kdc_hostname = dc1.example.test\n    pkinit_kdc_hostname = kdc2\n");
+    KdcHostNamesModel model;
+    model.init();
+    writeFileBytes(QLatin1String(NetInstaller::kKrb5ConfPath), krb5);
+    EXPECT_EQ(model.names(), (QStringList { QStringLiteral("dc1.example.test"), QStringLiteral("kdc2") }));
+    EXPECT_TRUE(model.addMissingDomain());
+    EXPECT_EQ(model.names(), (QStringList { QStringLiteral("dc1.example.test"), QStringLiteral("kdc2.example.test") }));
+    EXPECT_FALSE(model.addMissingDomain()) << "nothing left to complete";
 }
 
 TEST_F(DomainRoad, NetworkNoPkiFromSetUpToPinLogonsAndBackLeavesTheFilesAsTheyWere)
