@@ -59,6 +59,8 @@ public:
     static bool setNoPkiGroups(const QString& domain);
     // The domain's KDCs from its Kerberos SRV records; never throws.
     static QStringList findDomainControllers();
+    // krb5.conf's active pkinit_kdc_hostname names, in file order.
+    static QStringList configuredKdcHostNames();
     static void getKerberosTicket(const QString& userName, const QString& password);
     static void destroyKerberosTickets();
     static bool downloadCertificate(const QString& url, const QString& filePath);

@@ -85,15 +85,6 @@ bool querySrvRecords(const QString& domain, const QString& service, QStringList&
     return true;
 }
 
-QStringList krb5KdcHostNames()
-{
-    const SystemConfig config(QLatin1String(NetInstaller::kKrb5ConfPath), '#');
-    const QString libdefaults = QStringLiteral("libdefaults");
-    if (!config.hasSection(libdefaults))
-        return {};
-    return config.section(libdefaults).values(QStringLiteral("pkinit_kdc_hostname"), ActiveValues);
-}
-
 } // namespace
 
 bool NetInstaller::hasPamFamily()
@@ -116,7 +107,7 @@ QStringList NetInstaller::activeDirectoryKdcs(const QStringList& kdcHosts)
         return kdcHosts;
     log(LogDebug, tr("Список KDC пуст. Пытаемся получить его автоматически"));
     QStringList hosts = findDomainControllers();
-    hosts << krb5KdcHostNames();
+    hosts << configuredKdcHostNames();
     hosts.removeDuplicates();
     if (hosts.isEmpty())
         throw DVException(tr("Контроллер домена не в сети"));
@@ -221,6 +212,15 @@ bool NetInstaller::setNoPkiGroups(const QString& domain)
         return false;
     }
     return true;
+}
+
+QStringList NetInstaller::configuredKdcHostNames()
+{
+    const SystemConfig config(QLatin1String(kKrb5ConfPath), '#');
+    const QString libdefaults = QStringLiteral("libdefaults");
+    if (!config.hasSection(libdefaults))
+        return {};
+    return config.section(libdefaults).values(QStringLiteral("pkinit_kdc_hostname"), ActiveValues);
 }
 
 QStringList NetInstaller::findDomainControllers()

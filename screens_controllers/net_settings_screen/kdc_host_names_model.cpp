@@ -2,8 +2,6 @@
 
 #include "commondata.h"
 #include "netinstaller.h"
-#include "systemconfig.h"
-#include "systemconfig_section.h"
 
 #include <QDebug>
 #include <QSet>
@@ -12,15 +10,6 @@
 namespace {
 
 const QVector<int> kChangedRoles { Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole };
-
-QStringList krb5KdcHostNames()
-{
-    const SystemConfig config(QLatin1String(NetInstaller::kKrb5ConfPath), '#');
-    const QString libdefaults = QStringLiteral("libdefaults");
-    if (!config.hasSection(libdefaults))
-        return {};
-    return config.section(libdefaults).values(QStringLiteral("pkinit_kdc_hostname"), ActiveValues);
-}
 
 } // namespace
 
@@ -67,7 +56,7 @@ void KdcHostNamesModel::init()
 {
     beginResetModel();
     m_names = NetInstaller::findDomainControllers();
-    m_names << krb5KdcHostNames();
+    m_names << NetInstaller::configuredKdcHostNames();
     m_names.removeDuplicates();
     endResetModel();
 }
