@@ -21,6 +21,7 @@ namespace {
 const char kRecordDir[] = "/usr/local/etc/qzdrovak";
 const char kFileExistedKey[] = "fileExisted";
 const char kDigestsKey[] = "certificates";
+const char kLineBreakKey[] = "addedLineBreak";
 
 struct BioFree {
     void operator()(BIO* bio) const { BIO_free(bio); }
@@ -59,6 +60,7 @@ bool loadSssdCaRecord(SssdCaRecord& record)
         return false;
     const QJsonObject object = document.object();
     record.fileExisted = object.value(QLatin1String(kFileExistedKey)).toBool(true);
+    record.addedLineBreak = object.value(QLatin1String(kLineBreakKey)).toBool(false);
     record.digests.clear();
     const QJsonArray digests = object.value(QLatin1String(kDigestsKey)).toArray();
     for (const QJsonValue& digest : digests)
@@ -73,6 +75,7 @@ bool saveSssdCaRecord(const SssdCaRecord& record, QString& error)
     QJsonObject object;
     object.insert(QLatin1String(kFileExistedKey), record.fileExisted);
     object.insert(QLatin1String(kDigestsKey), QJsonArray::fromStringList(record.digests));
+    object.insert(QLatin1String(kLineBreakKey), record.addedLineBreak);
     AtomicWriteOptions options;
     options.newFileMode = 0600;
     return writeFileAtomically(sssdCaRecordPath(), QJsonDocument(object).toJson(), options, &error);

@@ -14,6 +14,9 @@
 struct SssdCaRecord {
     bool fileExisted = true;
     QStringList digests;
+    // The file did not end in a line break, so one was added before the
+    // first certificate; removal takes it away again.
+    bool addedLineBreak = false;
 };
 
 QString sssdCaRecordPath();

@@ -64,7 +64,7 @@ public:
     static void getKerberosTicket(const QString& userName, const QString& password);
     static void destroyKerberosTickets();
     static bool downloadCertificate(const QString& url, const QString& filePath);
-    // Logged only.
+    // Throws DVException with the service's output when the restart fails.
     static void restartSssd();
 
     // Takes network logon off again: PAM files, the product's p11-kit

@@ -101,11 +101,12 @@ void removeForeignTicket(const QFileInfo& info, uint claimedUid)
 }
 
 // Records, before anything is appended, what removal may take away again.
-void recordSssdCaAdditions(bool fileExisted, const QList<QByteArray>& appended)
+void recordSssdCaAdditions(bool fileExisted, const QList<QByteArray>& appended, bool addsLineBreak)
 {
     SssdCaRecord record;
     if (!loadSssdCaRecord(record))
         record.fileExisted = fileExisted;
+    record.addedLineBreak = record.addedLineBreak || addsLineBreak;
     for (const QByteArray& certificate : appended) {
         const QString digest = certificateDigest(certificate);
         if (!digest.isEmpty() && !record.digests.contains(digest))
@@ -272,7 +273,8 @@ void NetInstaller::addCertificatesToSssdCaDb(const QList<QByteArray>& certificat
     if (!file.open(QIODevice::ReadWrite | QIODevice::Text))
         throw DVException(tr("Ошибка при открытии хранилища промежуточных сертификатов sssd: %1").arg(path));
 
-    QSet<QString> present = certificateKeys(splitPemChain(file.readAll()));
+    const QByteArray content = file.readAll();
+    QSet<QString> present = certificateKeys(splitPemChain(content));
     QList<QByteArray> toAppend;
     for (const QByteArray& certificate : certificates) {
         const QString key = certificateKey(certificate);
@@ -283,8 +285,10 @@ void NetInstaller::addCertificatesToSssdCaDb(const QList<QByteArray>& certificat
         present.insert(key);
         toAppend << certificate;
     }
+    // A certificate must start on a line of its own.
+    const bool addsLineBreak = !toAppend.isEmpty() && !content.isEmpty() && !content.endsWith('\n');
     try {
-        recordSssdCaAdditions(existed, toAppend);
+        recordSssdCaAdditions(existed, toAppend, addsLineBreak);
     } catch (const DVException&) {
         if (!existed)
             file.remove();
@@ -292,6 +296,10 @@ void NetInstaller::addCertificatesToSssdCaDb(const QList<QByteArray>& certificat
     }
 
     file.seek(file.size());
+    if (addsLineBreak && file.write("\n") != 1) {
+        file.close();
+        throw DVException(tr("Ошибка при записи промежуточного сертификата sssd: %1").arg(path));
+    }
     for (const QByteArray& certificate : toAppend) {
         const QByteArray text = certificate.endsWith('\n') ? certificate : certificate + '\n';
         if (file.write(text) != text.size()) {

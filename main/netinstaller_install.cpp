@@ -98,7 +98,7 @@ void NetInstaller::restoreNetworkPamFiles()
     // a PAM file may be anybody's old copy, and only the editor knows when
     // putting it back really undoes the product's change.
     if (hasPamFamily())
-        disableTwoFactorAuth();
+        disableTwoFactorAuthOrThrow();
 }
 
 QStringList NetInstaller::activeDirectoryKdcs(const QStringList& kdcHosts)
@@ -273,9 +273,9 @@ void NetInstaller::restartSssd()
         log(LogInfo, tr("Перезапуск службы sssd: [Успех]"));
         return;
     }
-    const QString failed = tr("Перезапуск службы sssd: [Неудача]");
-    log(LogError, failed);
+    // The files stay written; the set-up is not in force until SSSD runs
+    // with them, so this is no finished set-up.
     log(LogError, QStringLiteral("command: systemctl %1").arg(arguments.join(QLatin1Char(' '))));
-    log(LogError, QStringLiteral("systemctl return: %1").arg(result.output));
-    log(LogError, failed + result.output);
+    throw DVException(tr("Перезапуск службы sssd: [Неудача]. Файлы настройки записаны; перезапустите службу sssd. %1")
+                          .arg(result.output.trimmed()));
 }

@@ -107,6 +107,26 @@ QString mergedEncryptionTypes(const QString& oldValue)
     return types.join(QLatin1Char(' '));
 }
 
+// The services already listed (sudo, ssh, ...) stay, in their order; the
+// ones the logon needs are added after them. Removal puts the file's
+// original value back with the file's backup.
+QString mergedServices(const QString& oldValue)
+{
+    QStringList services;
+    for (const QString& service : oldValue.split(QLatin1Char(','))) {
+        if (!service.trimmed().isEmpty())
+            services << service.trimmed();
+    }
+    QStringList needed { QStringLiteral("nss"), QStringLiteral("pam") };
+    if (!isRedOs72())
+        needed << QStringLiteral("ifp");
+    for (const QString& service : needed) {
+        if (!services.contains(service))
+            services << service;
+    }
+    return services.join(QStringLiteral(", "));
+}
+
 QString firstInvalidHost(const QStringList& hosts)
 {
     for (const QString& host : hosts) {
@@ -181,8 +201,10 @@ bool NetInstaller::writeSssdConfig(bool noPki)
     }
 
     writeSssdDomainKeys(config, domainSection);
-    setIniValue(config, QStringLiteral("sssd"), QStringLiteral("services"),
-                isRedOs72() ? QStringLiteral("nss, pam") : QStringLiteral("nss, pam, ifp"), 0, ActiveValues);
+    const QString sssd = QStringLiteral("sssd");
+    const QString services = QStringLiteral("services");
+    const QString oldServices = config.hasSection(sssd) ? config.section(sssd).value(services) : QString();
+    setIniValue(config, sssd, services, mergedServices(oldServices), 0, ActiveValues);
     if (!noPki)
         writeSssdSmartCardKeys(config, domain);
     return saveWithBackups(config, kSssdTexts);

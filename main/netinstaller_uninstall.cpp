@@ -3,6 +3,7 @@
 #include "atomic_file.h"
 #include "commondata.h"
 #include "dvexception.h"
+#include "live_copy.h"
 #include "logger.h"
 #include "net_undo_records.h"
 #include "netutils.h"
@@ -82,16 +83,32 @@ void removeAside(const QString& aside)
         log(LogWarning, NetInstaller::tr("Не удалось удалить файл файл резервной копии %1. %2").arg(aside, error));
 }
 
+bool sameContent(const QString& first, const QString& second)
+{
+    QFile a(first);
+    QFile b(second);
+    return a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
+}
+
 } // namespace
 
 void NetInstaller::uninstall()
 {
-    restoreNetworkPamFiles();
+    // A PAM file that keeps a line of ours fails the removal, yet the rest
+    // of the set-up is still taken away.
+    QString pamFailure;
+    try {
+        restoreNetworkPamFiles();
+    } catch (const DVException& e) {
+        pamFailure = e.message;
+    }
     removeP11KitProxy();
     removeP11KitModule();
     removeNssdbCaCertificates();
     removeSssdCaDb();
     restoreAndRestartSssd();
+    if (!pamFailure.isEmpty())
+        throw DVException(pamFailure);
 }
 
 void NetInstaller::restoreBackups(const QString& path)
@@ -101,6 +118,11 @@ void NetInstaller::restoreBackups(const QString& path)
         log(LogWarning, tr("Файл резервной копии не найден %1").arg(path));
         return;
     }
+    // The live file holds the product's edits and maybe an administrator's
+    // later ones: it is kept as a time-stamped copy before the backup takes
+    // its place, or the backup is not put back at all.
+    if (!sameContent(path, backup) && !keepLiveCopy(path))
+        throw DVException(tr("Ошибка восстановления резервной копии %1. Восстановите резервную копию вручную.").arg(path));
     const QString aside = asidePath(path);
     removeAside(aside);
 
@@ -187,8 +209,10 @@ void NetInstaller::removeSssdCaDb()
         log(LogInfo, tr("Удаление корневого сертификата из sssd [Успех]"));
         return;
     }
-    const QByteArray kept = withoutRecordedCertificates(file.readAll(), record.digests);
+    QByteArray kept = withoutRecordedCertificates(file.readAll(), record.digests);
     file.close();
+    if (record.addedLineBreak && kept.endsWith('\n'))
+        kept.chop(1);
 
     QString error;
     const bool done = (!record.fileExisted && kept.trimmed().isEmpty()) ? removeFile(path, error)

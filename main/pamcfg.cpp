@@ -3,6 +3,7 @@
 #include "atomic_file.h"
 #include "dvexception.h"
 #include "global_vals.h"
+#include "live_copy.h"
 #include "logger.h"
 
 #include <QByteArrayList>
@@ -407,8 +408,8 @@ void enableMode(Change change, const ModeTexts& texts)
 // and the console) show it, and must not be torn down by an exception.
 bool enableLocalMode(Change change, const ModeTexts& texts)
 {
-    disableTwoFactorAuth();
     try {
+        disableTwoFactorAuthOrThrow();
         if (!applyChange(change)) {
             log(LogError, translated(texts.unknownOs));
             return false;
@@ -423,9 +424,11 @@ bool enableLocalMode(Change change, const ModeTexts& texts)
     return false;
 }
 
+const char* const kProductLines[] = {kLocalPkiLine, kLocalNoPkiLine, kNetPkiLine, kNetNoPkiLine, kOtpLine, kNoPkiPasswordLine};
+
 bool hasProductLine(const QByteArray& content)
 {
-    for (const char* line : {kLocalPkiLine, kLocalNoPkiLine, kNetPkiLine, kNetNoPkiLine, kOtpLine, kNoPkiPasswordLine}) {
+    for (const char* line : kProductLines) {
         if (containsLines(content, line))
             return true;
     }
@@ -439,21 +442,80 @@ bool fileHasProductLine(const QString& file)
     return readFile(file, content, error) && hasProductLine(content.bytes);
 }
 
-// A ".bak" beside a PAM file may be anybody's old copy. It replaces the live
-// file only where that undoes this module's change: the live file holds one
-// of the product's lines and the ".bak" none. Otherwise the working file
-// stays.
-void restorePamFile(const QString& path)
+// The content without the product's include lines (they are known exactly);
+// every other line stays as it was.
+QByteArray withoutProductLines(const QByteArray& content)
+{
+    QByteArrayList kept;
+    for (const QByteArray& line : splitLines(content)) {
+        bool ours = false;
+        for (const char* productLine : kProductLines)
+            ours = ours || line == productLine;
+        if (!ours)
+            kept << line;
+    }
+    return kept.join('\n');
+}
+
+// The backup that may replace the live file, or empty. A ".bak" beside a PAM
+// file may be anybody's old copy: it counts only where it undoes this
+// module's change (the live file holds one of the product's lines and the
+// ".bak" none).
+QString usableBackup(const QString& file, const QByteArray& live)
+{
+    const QString own = file + QLatin1String(kBackupSuffix);
+    if (QFileInfo::exists(own))
+        return own;
+    const QString fallback = file + QLatin1String(".bak");
+    if (!QFileInfo::exists(fallback))
+        return QString();
+    if (hasProductLine(live) && !fileHasProductLine(fallback))
+        return fallback;
+    log(LogWarning, QObject::tr("Файл %1 оставлен без изменений: копия %2 не отменяет настройку двухфакторной аутентификации")
+                        .arg(file, fallback));
+    return QString();
+}
+
+// Whether the live file holds more than the backup plus the product's lines.
+// Empty lines do not count: the no-PKI block leaves one behind.
+bool changedSinceSetUp(const QByteArray& live, const QByteArray& backup)
+{
+    const auto meaningful = [](const QByteArray& content) {
+        QByteArrayList lines = splitLines(withoutProductLines(content));
+        lines.removeAll(QByteArray());
+        return lines;
+    };
+    return meaningful(live) != meaningful(backup);
+}
+
+// Puts the backup back when there is one; a live file changed since the
+// product's edit is kept as a time-stamped copy first. Without a usable
+// backup (or that copy) the product's own lines are taken out of the live
+// file instead. True when none of them stands in the file afterwards.
+bool restorePamFile(const QString& path)
 {
     const QString file = resolvedPath(path);
-    const QString fallback = file + QLatin1String(".bak");
-    if (!QFileInfo::exists(file + QLatin1String(kBackupSuffix)) && QFileInfo::exists(fallback)
-        && !(fileHasProductLine(file) && !fileHasProductLine(fallback))) {
-        log(LogWarning, QObject::tr("Файл %1 оставлен без изменений: копия %2 не отменяет настройку двухфакторной аутентификации")
-                            .arg(file, fallback));
-        return;
+    FileContent live;
+    QString error;
+    if (!readFile(file, live, error)) {
+        log(LogError, readErrorText(file, error));
+        return false;
     }
-    restoreBackupFile(path);
+    const QByteArray stripped = withoutProductLines(live.bytes);
+    const QString backup = usableBackup(file, live.bytes);
+    if (!backup.isEmpty()) {
+        FileContent saved;
+        const bool changed = !readFile(backup, saved, error) || changedSinceSetUp(live.bytes, saved.bytes);
+        if ((!changed || keepLiveCopy(file)) && !restoreBackupFile(path).isEmpty())
+            return !fileHasProductLine(file);
+    }
+    if (stripped != live.bytes && !writeFileAtomically(file, stripped, AtomicWriteOptions(), &error)) {
+        log(LogError, writeErrorText(file, error));
+        return false;
+    }
+    if (stripped != live.bytes)
+        log(LogInfo, QObject::tr("Строки подключения двухфакторной аутентификации удалены из %1 [Успех]").arg(file));
+    return !fileHasProductLine(file);
 }
 
 QStringList familyFiles(PamFamily family)
@@ -517,13 +579,13 @@ bool enableLocalNoPkiAuth()
 
 void enableNetTwoFactorAuth()
 {
-    disableTwoFactorAuth();
+    disableTwoFactorAuthOrThrow();
     enableMode(Change::NetPki, kPkiTexts);
 }
 
 void enableNetNoPkiAuth()
 {
-    disableTwoFactorAuth();
+    disableTwoFactorAuthOrThrow();
     enableMode(Change::NetNoPki, kNoPkiTexts);
 }
 
@@ -543,16 +605,29 @@ void disableNoPkiPassword()
         restorePamConfig(QStringLiteral("password"), file);
 }
 
-void disableTwoFactorAuth()
+bool disableTwoFactorAuth()
 {
     const PamFamily family = pamFamily();
     if (family == PamFamily::Unknown) {
         log(LogError, QObject::tr("Отключение двухфакторной аутентификации: неизвестный тип ОС."));
-        return;
+        return true;
     }
+    bool allRestored = true;
     for (const QString& file : familyFiles(family))
-        restorePamFile(file);
+        allRestored = restorePamFile(file) && allRestored;
+    if (!allRestored) {
+        log(LogError, QObject::tr("Отключение двухфакторной аутентификации [Ошибка]"));
+        return false;
+    }
     log(LogInfo, QObject::tr("Отключение двухфакторной аутентификации "));
+    return true;
+}
+
+void disableTwoFactorAuthOrThrow()
+{
+    if (!disableTwoFactorAuth())
+        throw DVException(QObject::tr("Не удалось отключить двухфакторную аутентификацию: строки подключения модулей "
+                                      "остались в файлах PAM (подробности в журнале)"));
 }
 
 bool isTwoFactorAuthEnabled(bool network)

@@ -37,8 +37,13 @@ void enableOtpAuth();
 void enableNoPkiPassword();
 // Removes the no-PKI password line again; never throws, only logs.
 void disableNoPkiPassword();
-// Puts the family's PAM files back from their backups; never throws.
-void disableTwoFactorAuth();
+// Puts the family's PAM files back from their backups (a live file changed
+// since the set-up is kept as a ".qzbackup_" copy first); where a backup is
+// missing, takes the product's include lines out of the live file. Never
+// throws; false (logged) when an include line of the product stays in force.
+bool disableTwoFactorAuth();
+// The same, throwing DVException when a line of the product stays.
+void disableTwoFactorAuthOrThrow();
 
 bool isTwoFactorAuthEnabled(bool network = false);
 bool isNetTwoFactorAuthEnabled();

@@ -78,7 +78,7 @@ void ConfigurationController::enableNetworkOtpAuth()
         if (GlobalVals::instance()->isNetwork())
             NetInstaller::uninstall();
         else
-            ::disableTwoFactorAuth();
+            ::disableTwoFactorAuthOrThrow();
         ::enableOtpAuth();
     });
 }
@@ -109,7 +109,7 @@ bool ConfigurationController::disable2FA()
             NetInstaller::uninstall();
             return true;
         }
-        ::disableTwoFactorAuth();
+        ::disableTwoFactorAuthOrThrow();
         for (const UserInfo& user : localUsers()) {
             removeUserFromLocalPolicyGroups(user.name);
             removeUserFromPolicyGroups(user.name);

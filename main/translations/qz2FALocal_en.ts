@@ -2365,10 +2365,6 @@ Try to join the right domain again.</translation>
         <translation>Restarting the sssd service: [Success]</translation>
     </message>
     <message>
-        <source>Перезапуск службы sssd: [Неудача]</source>
-        <translation>Restarting the sssd service: [Failure]</translation>
-    </message>
-    <message>
         <source>Не удалось удалить файл файл резервной копии %1. %2</source>
         <translation>Failed to delete the backup file %1. %2</translation>
     </message>
@@ -2439,6 +2435,10 @@ Try to join the right domain again.</translation>
     <message>
         <source>Удаление корневого сертификата из sssd [Успех]</source>
         <translation>Removing the root certificate from sssd [Success]</translation>
+    </message>
+    <message>
+        <source>Перезапуск службы sssd: [Неудача]. Файлы настройки записаны; перезапустите службу sssd. %1</source>
+        <translation>Restarting the sssd service: [Failure]. The configuration files are written; restart the sssd service. %1</translation>
     </message>
 </context>
 <context>
@@ -3405,6 +3405,26 @@ from the &apos;root&apos; account</translation>
     <message>
         <source>Установка новой версии отклонена</source>
         <translation>New version install rejected</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить копию изменённого файла %1 перед восстановлением: %2</source>
+        <translation>Failed to keep a copy of the changed file %1 before restoring it: %2</translation>
+    </message>
+    <message>
+        <source>Файл %1 изменён после настройки; его копия сохранена в %2</source>
+        <translation>The file %1 was changed after the set-up; its copy is kept as %2</translation>
+    </message>
+    <message>
+        <source>Строки подключения двухфакторной аутентификации удалены из %1 [Успех]</source>
+        <translation>Two-factor authentication include lines removed from %1 [Success]</translation>
+    </message>
+    <message>
+        <source>Отключение двухфакторной аутентификации [Ошибка]</source>
+        <translation>Disabling two-factor authentication [Error]</translation>
+    </message>
+    <message>
+        <source>Не удалось отключить двухфакторную аутентификацию: строки подключения модулей остались в файлах PAM (подробности в журнале)</source>
+        <translation>Failed to disable two-factor authentication: the modules' include lines remain in the PAM files (see the log for details)</translation>
     </message>
 </context>
 <context>

@@ -2259,10 +2259,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Перезапуск службы sssd: [Неудача]</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Не удалось удалить файл файл резервной копии %1. %2</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2332,6 +2328,10 @@
     </message>
     <message>
         <source>Удаление корневого сертификата из sssd [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Перезапуск службы sssd: [Неудача]. Файлы настройки записаны; перезапустите службу sssd. %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3255,6 +3255,26 @@
     </message>
     <message>
         <source>Установка новой версии отклонена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить копию изменённого файла %1 перед восстановлением: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файл %1 изменён после настройки; его копия сохранена в %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Строки подключения двухфакторной аутентификации удалены из %1 [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отключение двухфакторной аутентификации [Ошибка]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось отключить двухфакторную аутентификацию: строки подключения модулей остались в файлах PAM (подробности в журнале)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -164,6 +164,25 @@ TEST_F(CertificatesTest, ForeignCertificatesInTheCaFileAreKeptAndNotRecorded)
     EXPECT_EQ(FakeTools::calls("ipa-certupdate").size(), 1);
 }
 
+// A CA file whose last line has no line break: the certificate starts on a
+// line of its own, and removal gives the file back byte for byte.
+TEST_F(CertificatesTest, ACaFileWithoutAFinalLineBreakIsRestoredExactly)
+{
+    GlobalVals::instance()->setIsAD(false);
+    QByteArray foreign = makeTestCa("Foreign CA");
+    foreign.chop(1);
+    ASSERT_FALSE(foreign.endsWith('\n'));
+    const QByteArray ours = makeTestCa("Root CA One");
+    QDir().mkpath("/etc/sssd/pki");
+    writeFileBytes(kCaFile, foreign);
+    NetInstaller installer;
+    installer.installCertificates({ ours });
+    EXPECT_EQ(readFileBytes(kCaFile), foreign + "\n" + ours);
+
+    NetInstaller::removeSssdCaDb();
+    EXPECT_EQ(readFileBytes(kCaFile), foreign);
+}
+
 TEST_F(CertificatesTest, AnEmptyListStillPreparesTheStores)
 {
     GlobalVals::instance()->setIsAD(true);

@@ -318,13 +318,18 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase { "PamFileMissing", true, nullptr, removeLastPamFile, nullptr }),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-TEST_F(NetInstallTest, FailedSssdRestartIsLoggedByInstallButThrownByUninstall)
+// A set-up whose SSSD does not restart is not finished: the failure carries
+// the service's output, and the files stay written for the next restart.
+TEST_F(NetInstallTest, FailedSssdRestartFailsInstallAndUninstall)
 {
     if (unknownOs())
         GTEST_SKIP() << "nothing is installed on an unknown OS";
     failSystemctl();
     NetInstaller installer;
-    EXPECT_EQ(dvErrorOf([&] { installer.installWithDefaults(); }), QString());
+    const QString error = dvErrorOf([&] { installer.installWithDefaults(); });
+    EXPECT_TRUE(error.startsWith(QString::fromUtf8("Перезапуск службы sssd: [Неудача]. Файлы настройки записаны; перезапустите службу sssd.")))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("Failed to restart sssd.service: Unit sssd.service not found."))) << error.toStdString();
     EXPECT_EQ(currentAuthType(), 4);
     EXPECT_EQ(dvErrorOf(NetInstaller::uninstall), QString::fromUtf8("Ошибка перезапуска службы sssd"));
     // The files were put back before the restart.
@@ -481,6 +486,17 @@ TEST_F(NetInstallTest, ConfigurationFileRestore)
     EXPECT_EQ(readFileBytes(path), QByteArray("original\n"));
     EXPECT_FALSE(QFileInfo::exists(backup));
     EXPECT_FALSE(QFileInfo::exists(aside));
+    // The file it replaced differed: it stays as a time-stamped copy.
+    QStringList copies = QDir("/etc").entryList({ "qz-restore-test.conf.qzbackup_*" }, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(readFileBytes("/etc/" + copies.first()), QByteArray("current\n"));
+    shell("rm -f /etc/qz-restore-test.conf.qzbackup_*");
+
+    // A live file equal to its backup needs no copy.
+    writeFileBytes(backup, "original\n");
+    NetInstaller::restoreBackups(path);
+    EXPECT_EQ(readFileBytes(path), QByteArray("original\n"));
+    EXPECT_TRUE(QDir("/etc").entryList({ "qz-restore-test.conf.qzbackup_*" }, QDir::Files).isEmpty());
 
     // The current file cannot be moved aside (the name is taken by a
     // directory): nothing is overwritten and a manual restore is asked for.

@@ -247,7 +247,8 @@ protected:
         m_family = familyOfDistro(sandboxDistro());
         QDir(kRealDir).removeRecursively();
         const auto leftovers =
-            QDir(kPamDir).entryList({QStringLiteral("*.qzdrovakbak"), QStringLiteral("*.bak")}, QDir::Files);
+            QDir(kPamDir).entryList({QStringLiteral("*.qzdrovakbak"), QStringLiteral("*.bak"), QStringLiteral("*.qzbackup_*")},
+                                    QDir::Files);
         for (const QString& name : leftovers)
             QFile::remove(kPamDir + '/' + name);
         for (const QString& name : fixtureNames()) {
@@ -461,6 +462,68 @@ TEST_F(PamStackTest, LocalPkiSetsTheOpenscOptionOnlyOnTheDebianFamily)
                                          : commented);
 }
 
+QStringList stampedCopiesOf(const QString& file)
+{
+    return QDir(kPamDir).entryList({QFileInfo(file).fileName() + ".qzbackup_*"}, QDir::Files);
+}
+
+// An administrator's edit made after the set-up survives switching off as a
+// time-stamped copy; the restored file is the backup exactly. Without edits
+// no copy is made.
+TEST_F(PamStackTest, RestoringOverAnEditedFileKeepsTheEditAsACopy)
+{
+    if (m_family == Family::Unknown)
+        GTEST_SKIP() << "no PAM files on an unknown system";
+    const QString file = authFileOf(m_family);
+    const QByteArray base = original(QFileInfo(file).fileName());
+    insertPamLine(file, QStringLiteral("auth include qz-tf-net-auth"));
+    EXPECT_TRUE(disableTwoFactorAuth());
+    EXPECT_EQ(readBytes(file), base);
+    EXPECT_TRUE(stampedCopiesOf(file).isEmpty());
+
+    insertPamLine(file, QStringLiteral("auth include qz-tf-net-auth"));
+    const QByteArray edited = readBytes(file) + "auth optional pam_admin_added.so\n";
+    ASSERT_TRUE(writeBytes(file, edited));
+    EXPECT_TRUE(disableTwoFactorAuth());
+    EXPECT_EQ(readBytes(file), base);
+    const QStringList copies = stampedCopiesOf(file);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(readBytes(kPamDir + '/' + copies.first()), edited);
+    bool logged = false;
+    for (const auto& record : m_syslog.records())
+        logged = logged || record.second.contains(copies.first().toUtf8());
+    EXPECT_TRUE(logged) << "the copy's name is logged";
+}
+
+// Without any backup the product's own lines leave the live file and
+// everything else stays; where a line cannot be taken out, switching off
+// reports the failure instead of success.
+TEST_F(PamStackTest, WithoutABackupOnlyTheProductsLinesGoOrTheFailureIsReported)
+{
+    if (m_family == Family::Unknown)
+        GTEST_SKIP() << "no PAM files on an unknown system";
+    const QString file = authFileOf(m_family);
+    const QByteArray base = original(QFileInfo(file).fileName());
+    insertPamLine(file, QStringLiteral("auth include qz-tf-auth"));
+    ASSERT_TRUE(QFile::remove(file + kBackupSuffix));
+    ASSERT_TRUE(writeBytes(file, readBytes(file) + "# kept by the administrator\n"));
+    EXPECT_TRUE(disableTwoFactorAuth());
+    EXPECT_EQ(readBytes(file), base + "# kept by the administrator\n");
+    EXPECT_EQ(currentAuthType(), 0);
+
+    insertPamLine(file, QStringLiteral("auth include qz-tf-auth"));
+    ASSERT_TRUE(QFile::remove(file + kBackupSuffix));
+    const QByteArray withLine = readBytes(file);
+    {
+        ASSERT_TRUE(bindReadOnly(file));
+        MountGuard guard(file);
+        EXPECT_FALSE(disableTwoFactorAuth());
+        EXPECT_THROW(disableTwoFactorAuthOrThrow(), DVException);
+        EXPECT_FALSE(enableLocalTwoFactorAuth());
+    }
+    EXPECT_EQ(readBytes(file), withLine);
+}
+
 struct OldBackupCase
 {
     const char* name;
@@ -474,7 +537,8 @@ class OldBackupTest : public PamStackTest, public ::testing::WithParamInterface<
 };
 
 // Without a ".qzdrovakbak", a ".bak" is only put back when that undoes this
-// module's change; an unrelated old copy never replaces a working file.
+// module's change; an unrelated old copy never replaces a working file, and
+// the product's own line is taken out of it instead of staying in force.
 TEST_P(OldBackupTest, OnlyUndoesTheProductsChange)
 {
     const OldBackupCase& c = GetParam();
@@ -487,13 +551,13 @@ TEST_P(OldBackupTest, OnlyUndoesTheProductsChange)
     ASSERT_TRUE(writeBytes(file, live));
     ASSERT_TRUE(writeBytes(file + ".bak", bak));
 
-    disableTwoFactorAuth();
+    EXPECT_TRUE(disableTwoFactorAuth());
 
     if (c.restored) {
         EXPECT_EQ(readBytes(file), bak);
         EXPECT_FALSE(QFileInfo::exists(file + ".bak"));
     } else {
-        EXPECT_EQ(readBytes(file), live);
+        EXPECT_EQ(readBytes(file), base);
         EXPECT_EQ(readBytes(file + ".bak"), bak);
     }
 }
