@@ -81,4 +81,5 @@ CommandResult runKdestroy();
 CommandResult runIpaCertupdate();
 
 // Downloads the URL into the file, waiting at most the command time-out.
+// Refuses a body over 1 MiB and a redirect to another host, port or scheme.
 DownloadResult downloadToFile(const QUrl& url, const QString& filePath);

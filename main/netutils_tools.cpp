@@ -23,6 +23,9 @@ namespace {
 const char kNssDatabase[] = "/etc/pki/nssdb";
 const char kIpaCertupdatePath[] = "/usr/sbin/ipa-certupdate";
 const char kPasswordExpiredText[] = "Password expired";
+// A CA certificate, even a long chain of them, is a few kilobytes.
+constexpr qint64 kMaxDownloadBytes = 1024 * 1024;
+constexpr int kMaxDownloadRedirects = 5;
 
 // Keeps -1 free for runKinit's expired-password mark.
 CommandResult toNetResult(CommandResult result)
@@ -164,20 +167,50 @@ CommandResult runKinit(const QString& userName, const QString& password)
 DownloadResult downloadToFile(const QUrl& url, const QString& filePath)
 {
     QNetworkAccessManager manager;
-    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(url)));
+    QNetworkRequest request(url);
+    // A redirect is followed only within the host that was asked: the file
+    // may become a logon trust anchor.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxDownloadRedirects);
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
     if (!reply)
         return systemError(EBADF);
+    bool refusedRedirect = false;
+    QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(), [&](const QUrl& target) {
+        if (target.host().compare(url.host(), Qt::CaseInsensitive) == 0 && target.port() == url.port()
+            && target.scheme() == url.scheme()) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        refusedRedirect = true;
+        reply->abort();
+    });
+    bool oversized = false;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [&](qint64 received, qint64 total) {
+        if (received > kMaxDownloadBytes || total > kMaxDownloadBytes) {
+            oversized = true;
+            reply->abort();
+        }
+    });
     if (!waitForReply(*reply)) {
         reply->abort();
         return systemError(ETIMEDOUT);
     }
+    if (refusedRedirect)
+        return { QNetworkReply::InsecureRedirectError,
+                 NetUtils::tr("Перенаправление на другой сервер отклонено: %1")
+                     .arg(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl().toString()) };
+    if (oversized)
+        return systemError(EFBIG);
     if (reply->error() != QNetworkReply::NoError)
         return { reply->error(), reply->errorString() };
 
+    const QByteArray body = reply->readAll();
+    if (body.size() > kMaxDownloadBytes)
+        return systemError(EFBIG);
     QFile file(filePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return { file.error(), file.errorString() };
-    const QByteArray body = reply->readAll();
     if (file.write(body) != body.size())
         return { file.error(), file.errorString() };
     file.close();

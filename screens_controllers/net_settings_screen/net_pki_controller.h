@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QByteArrayList>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
+#include <QVariant>
 
 class CheckedListModel;
+struct CertificateInfo;
 
-// Where a list of certificates for the network PKI set-up comes from.
+// Which certificates of the tokens a list holds.
 namespace NetPki {
 Q_NAMESPACE
 enum CertsType { IssCerts = 0, UserCerts = 1 };
@@ -14,9 +19,9 @@ Q_ENUM_NS(CertsType)
 
 Q_DECLARE_METATYPE(NetPki::CertsType)
 
-// Collects the root and user certificates of the network PKI set-up from the
-// tokens, from files and from a FreeIPA server.
-// This build provides none of that.
+// Collects the root certificates of the network PKI set-up from the tokens,
+// from files or from a FreeIPA server, and the user certificates of the
+// tokens for the chain check. The three lists belong to the GUI start-up.
 class NetPkiController : public QObject
 {
     Q_OBJECT
@@ -26,11 +31,31 @@ public:
                      QObject* parent = nullptr);
 
     Q_INVOKABLE void fillCertsModelFromTokens(NetPki::CertsType type);
+    // The checked CA certificates, PEM, in row order.
+    Q_INVOKABLE QVariant getPemDataFromCheckedCerts();
+    // PEM bytes of a user certificate; invalid for a row outside the list.
+    Q_INVOKABLE QVariant getUserCert(int row);
+    Q_INVOKABLE void addFiles(QList<QUrl> urls);
+    // The certificates of the checked files; invalid when any file could not
+    // be read, so that a set-up never runs on part of the chosen roots.
+    Q_INVOKABLE QVariant getPemDataFromCheckedFiles();
+    // The CA certificate the FreeIPA server publishes; invalid on failure.
+    Q_INVOKABLE QVariant getPemDataFromServer(QString server);
+    // Whether the address is plain http, whose answer anyone on the way can
+    // replace: the screen asks before such a certificate becomes a root.
+    Q_INVOKABLE bool isPlainHttp(const QString& server) const;
 
 signals:
     void error(QString msg);
 
 private:
+    void loadCertsFromToken(int slotId, NetPki::CertsType type);
+    void appendCertificate(CheckedListModel& list, const CertificateInfo& certificate);
+    // Files of the URLs worth testing: local regular files not listed yet.
+    QStringList newLocalFiles(const QList<QUrl>& urls) const;
+    // PEM certificates of the files; invalid after reporting any unreadable one.
+    QVariant pemDataFromFiles(const QStringList& paths);
+
     CheckedListModel* m_issuerCerts;
     CheckedListModel* m_userCerts;
     CheckedListModel* m_files;
