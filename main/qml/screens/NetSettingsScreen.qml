@@ -1,7 +1,251 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Dialogs 1.3
+import NetPki.CertsType 1.0
 import "../components"
+import "../js/windows.js" as W
 
-// Not available in this build: a placeholder with the screen's title and its way back.
-PlaceholderScreen {
+// Network logon with certificates: the root certificates the domain's logon
+// will trust come from the tokens, from files or from the FreeIPA server;
+// Active Directory also needs the KDC names. "Next" runs the set-up.
+ScreenFrame {
+    id: screen
+
+    signal next()
+    signal back()
+
     title: qsTr("Настройка сетевой аутентификации") + Translator.emptyString
+    onBackClicked: screen.back()
+    onNextClicked: screen.checkConfirmation()
+
+    readonly property bool isAD: ConfigurationController.isAD()
+
+    function refreshTokens() {
+        W.showPreloader()
+        NetPkiController.fillCertsModelFromTokens(NetPkiCertsType.UserCerts)
+        NetPkiController.fillCertsModelFromTokens(NetPkiCertsType.IssCerts)
+        W.hidePreloader()
+    }
+
+    Component.onCompleted: {
+        FilesListModel.clear()
+        domainUserAuthWindow.reset()
+        W.showPreloader()
+        if (isAD)
+            kdcHostNamesWindow.reset()
+        NetPkiController.fillCertsModelFromTokens(NetPkiCertsType.UserCerts)
+        NetPkiController.fillCertsModelFromTokens(NetPkiCertsType.IssCerts)
+        W.hidePreloader()
+    }
+    onVisibleChanged: if (visible) refreshTokens()
+
+    ControllerErrors { target: NetPkiController; view: screen }
+    ControllerErrors { target: ConfigurationController; view: screen }
+
+    // The chosen roots as a list of PEM certificates; undefined when there
+    // are none to use (an error has been shown).
+    function getPemData() {
+        if (sources.selected === tokenRadio)
+            return NetPkiController.getPemDataFromCheckedCerts()
+        if (sources.selected === fileRadio)
+            return NetPkiController.getPemDataFromCheckedFiles()
+        if (serverField.text === "") {
+            W.showModalError(qsTr("Укажите сервер FreeIPA") + Translator.emptyString, rightArea)
+            return undefined
+        }
+        return NetPkiController.getPemDataFromServer(serverField.text)
+    }
+
+    function hasData(data) {
+        return data !== undefined && data !== null
+    }
+
+    function checkConfirmation() {
+        if (sources.selected === tokenRadio && IssCertsListModel.checkedCount === 0) {
+            W.showModalError(qsTr("Выберите сертификат") + Translator.emptyString, rightArea)
+            return
+        }
+        if (sources.selected === fileRadio && FilesListModel.checkedCount === 0) {
+            W.showModalError(qsTr("Выберите файл") + Translator.emptyString, rightArea)
+            return
+        }
+        if (sources.selected === serverRadio && serverField.text === "") {
+            W.showModalError(qsTr("Укажите сервер FreeIPA") + Translator.emptyString, rightArea)
+            return
+        }
+        if (!isAD && !domainUserAuthWindow.isEntered()) {
+            W.showModalWithCallbacks(domainUserAuthWindow, rightArea, checkConfirmation, domainUserAuthWindow.reset)
+            return
+        }
+        if (sources.selected === serverRadio && NetPkiController.isPlainHttp(serverField.text)) {
+            // Anyone on the way can replace an answer over plain http, and
+            // the certificate becomes a logon trust anchor.
+            W.showConfirmation(qsTr("Сертификат будет загружен по незащищённому протоколу http и станет корневым для входа в систему. Продолжить?")
+                               + Translator.emptyString, rightArea, chooseKdcs, null)
+            return
+        }
+        chooseKdcs()
+    }
+
+    function chooseKdcs() {
+        if (isAD)
+            W.showModalWithCallbacks(kdcHostNamesWindow, rightArea, function() { setUp(KdcHostNamesModel.names()) }, null)
+        else
+            setUp([])
+    }
+
+    function setUp(kdcNames) {
+        W.showPreloader()
+        if (!isAD && !ConfigurationController.kinit(domainUserAuthWindow.getLogin(), domainUserAuthWindow.getPassword())) {
+            domainUserAuthWindow.reset()
+            W.hidePreloader()
+            return
+        }
+        let done = false
+        const roots = getPemData()
+        if (hasData(roots))
+            done = ConfigurationController.enableNetworkPkiAuthCommon(roots, kdcNames)
+        W.hidePreloader()
+        if (!isAD)
+            ConfigurationController.kdestroy()
+        if (done)
+            screen.next()
+    }
+
+    function checkDomain() {
+        W.showModalWithCallbacks(domainUserAuthWindow, rightArea, function() {
+            if (ConfigurationController.kinit(domainUserAuthWindow.getLogin(), domainUserAuthWindow.getPassword()))
+                W.showModalNotification(qsTr("Настройка домена выполнена корректно") + Translator.emptyString, rightArea)
+        }, domainUserAuthWindow.reset)
+    }
+
+    function verifyChain() {
+        W.showModalWithCallback(chainVerificationWindow, rightArea, function() {
+            const roots = getPemData()
+            if (!hasData(roots))
+                return
+            if (ConfigurationController.verifyUserCert(NetPkiController.getUserCert(chainVerificationWindow.currentIndex), roots))
+                W.showModalNotification(qsTr("Пользовательский сертификат успешно верифицирован") + Translator.emptyString, rightArea)
+            else
+                W.showModalError(qsTr("Пользовательский сертификат не верифицирован") + Translator.emptyString, rightArea)
+        })
+    }
+
+    CustomButtonGroup {
+        id: sources
+        selected: tokenRadio
+    }
+
+    FileDialog {
+        id: fileDialog
+        objectName: "netSettingsFileDialog"
+        title: qsTr("Выбрать файл") + Translator.emptyString
+        nameFilters: [qsTr("Сертификат (*.pem *.crt *.cer *.key *.p7b)") + Translator.emptyString]
+        selectMultiple: true
+        selectExisting: true
+        selectFolder: false
+        onAccepted: NetPkiController.addFiles(fileDialog.fileUrls)
+    }
+
+    Column {
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 14
+
+        Text {
+            text: qsTr("Выбор корневого сертификата") + Translator.emptyString
+            font.pixelSize: 16
+            font.bold: true
+        }
+
+        Row {
+            spacing: 16
+            CustomRadioButton {
+                id: tokenRadio
+                objectName: "tokenSourceRadio"
+                width: 160
+                anchors.verticalCenter: parent.verticalCenter
+                radioGroup: sources
+                titleText: qsTr("С ключа") + Translator.emptyString
+            }
+            CustomCheckedComboBox {
+                id: certsBox
+                objectName: "tokenCertsBox"
+                width: 380
+                title: qsTr("Сертификаты") + Translator.emptyString
+                text: qsTr("Выбрано сертификатов:") + Translator.emptyString + " " + checkedCount
+                model: IssCertsListModel
+                onActiveFocusChanged: if (activeFocus) tokenRadio.select()
+            }
+            CustomButton {
+                objectName: "updateTokensButton"
+                anchors.bottom: certsBox.bottom
+                text: qsTr("Обновить") + Translator.emptyString
+                onClick: { tokenRadio.select(); screen.refreshTokens() }
+            }
+        }
+
+        Row {
+            spacing: 16
+            CustomRadioButton {
+                id: fileRadio
+                objectName: "fileSourceRadio"
+                width: 160
+                anchors.verticalCenter: parent.verticalCenter
+                radioGroup: sources
+                titleText: qsTr("Из файла") + Translator.emptyString
+            }
+            CustomCheckedComboBox {
+                id: filesBox
+                objectName: "filesBox"
+                width: 380
+                title: qsTr("Файлы") + Translator.emptyString
+                text: qsTr("Выбрано файлов:") + Translator.emptyString + " " + checkedCount
+                model: FilesListModel
+                removeUncheckedOnPopupHide: true
+                onActiveFocusChanged: if (activeFocus) fileRadio.select()
+            }
+            CustomButton {
+                objectName: "chooseFileButton"
+                anchors.bottom: filesBox.bottom
+                text: qsTr("Выбрать файл") + Translator.emptyString
+                onClick: { fileRadio.select(); fileDialog.open() }
+            }
+        }
+
+        Row {
+            spacing: 16
+            visible: !screen.isAD
+            CustomRadioButton {
+                id: serverRadio
+                objectName: "serverSourceRadio"
+                width: 160
+                anchors.verticalCenter: parent.verticalCenter
+                radioGroup: sources
+                titleText: qsTr("C сервера") + Translator.emptyString
+            }
+            TextField {
+                id: serverField
+                objectName: "serverField"
+                width: 380
+                selectByMouse: true
+                placeholderText: qsTr("Сервер") + Translator.emptyString + ": https://ipa.example.com"
+                onActiveFocusChanged: if (activeFocus) serverRadio.select()
+            }
+        }
+
+        Row {
+            spacing: 16
+            CustomButton {
+                objectName: "checkDomainButton"
+                text: qsTr("Проверка работы в домене") + Translator.emptyString
+                onClick: screen.checkDomain()
+            }
+            CustomButton {
+                objectName: "verifyChainButton"
+                text: qsTr("Проверка цепочки сертификатов") + Translator.emptyString
+                onClick: screen.verifyChain()
+            }
+        }
+    }
 }

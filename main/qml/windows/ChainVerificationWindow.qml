@@ -1,7 +1,59 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import "../components"
 
-// Not available in this build: a placeholder with the window's interface.
-PlaceholderWindow {
+// Picks one user certificate of the tokens, to be checked against the roots
+// chosen on the network settings screen before the set-up trusts them.
+ModalWindow {
+    id: window
+
+    property var callback: null
+    property alias currentIndex: userCerts.currentIndex
+
+    signal ok()
+    signal cancel()
+
+    objectName: "chainVerificationWindow"
     title: qsTr("Проверка цепочки сертификатов") + Translator.emptyString
+    implicitWidth: 620
+    implicitHeight: 220
+
+    Column {
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 8
+
+        Text {
+            font.pixelSize: 13
+            color: "#555555"
+            text: qsTr("Пользовательский сертификат") + Translator.emptyString
+        }
+        ComboBox {
+            id: userCerts
+            objectName: "userCertsBox"
+            width: parent.width
+            model: UserCertsListModel
+            textRole: "name"
+            displayText: count === 0 ? qsTr("< Нет данных >") + Translator.emptyString : currentText
+        }
+    }
+
+    Row {
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        spacing: 12
+
+        CustomButton {
+            objectName: "chainVerificationOk"
+            active: userCerts.count > 0 && userCerts.currentIndex >= 0
+            text: qsTr("Ok") + Translator.emptyString
+            onClick: if (active) window.ok()
+        }
+        CustomButton {
+            objectName: "chainVerificationCancel"
+            text: qsTr("Отмена") + Translator.emptyString
+            onClick: window.cancel()
+        }
+    }
 }

@@ -1,0 +1,151 @@
+// The network settings screen with the token stand-in holding a root, an
+// intermediate and a user certificate made by the real openssl: the token
+// list, the file list with its refusal, the chain verification window's two
+// verdicts, the missing-choice refusals and the KDC names window completing
+// names before its OK.
+
+#include "cert_fixtures.h"
+#include "settings_screens_fixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <p11-kit/pkcs11.h>
+
+namespace {
+
+QString runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(30000) || tool.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << ": " << tool.readAllStandardError().constData();
+        return {};
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+class NetSettingsScreen : public SettingsScreensTest
+{
+protected:
+    // One token with the three certificates; the library initialised on it
+    // before the screen reads the tokens.
+    void SetUp() override
+    {
+        ASSERT_FALSE(certFixtureDir().isEmpty());
+        const QString store = m_store.filePath(QStringLiteral("store"));
+        runTool(QStringLiteral(DV_QZEMU_CTL), {QStringLiteral("--store"), store, QStringLiteral("init")});
+        const QString slot =
+            runTool(QStringLiteral(DV_QZEMU_CTL), {QStringLiteral("--store"), store, QStringLiteral("add-reader")}).trimmed();
+        runTool(QStringLiteral(DV_QZEMU_CTL), {QStringLiteral("--store"), store, QStringLiteral("add-token"),
+                                               QStringLiteral("--slot-id"), slot});
+        qputenv("QZPKCS11_EMULATOR_STORE", store.toLocal8Bit());
+        int id = 1;
+        for (const char* name : {"root.der", "inter.der", "user.der"}) {
+            runTool(QStringLiteral("pkcs11-tool"),
+                    {QStringLiteral("--module"), QStringLiteral(DV_PKCS11_LIBRARY), QStringLiteral("--slot"),
+                     QString::number(slot.toULong(nullptr, 0)), QStringLiteral("--login"), QStringLiteral("--pin"),
+                     QStringLiteral("12345678"), QStringLiteral("--write-object"), certFixture(QLatin1String(name)),
+                     QStringLiteral("--type"), QStringLiteral("cert"), QStringLiteral("--id"),
+                     QStringLiteral("0%1").arg(id++)});
+        }
+        CK_C_INITIALIZE_ARGS args = {};
+        args.flags = CKF_OS_LOCKING_OK;
+        ASSERT_EQ(C_Initialize(&args), CKR_OK);
+        SettingsScreensTest::SetUp();
+        evaluate(QStringLiteral("ConfigurationController.setNetworkDomainType(false)"));
+    }
+
+    void TearDown() override
+    {
+        SettingsScreensTest::TearDown();
+        C_Finalize(nullptr);
+        qunsetenv("QZPKCS11_EMULATOR_STORE");
+    }
+
+    QString tr(const char* source) const { return shown("NetSettingsScreen", source); }
+    void check(const QString& list, int row, bool on)
+    {
+        evaluate(QStringLiteral("%1.setData(%1.index(%2, 0), %3, 10)").arg(list).arg(row).arg(on));
+    }
+
+    QTemporaryDir m_store;
+};
+
+TEST_F(NetSettingsScreen, RootsFromTheTokenAndFilesAndTheChainVerdicts)
+{
+    QQuickItem* screen = enterScreen(QStringLiteral("NetSettingsScreen.qml"), QStringLiteral("netSettingsScreen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(evaluate(QStringLiteral("IssCertsListModel.rowCount()")).toInt(), 2);
+    EXPECT_EQ(evaluate(QStringLiteral("UserCertsListModel.rowCount()")).toInt(), 1);
+    EXPECT_NE(m_driver->find(QStringLiteral("serverField")), nullptr) << "FreeIPA offers the server source";
+    picture(QStringLiteral("net_settings_screen"));
+
+    ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
+    EXPECT_EQ(takeNotification(), tr("Выберите сертификат"));
+
+    // The user certificate is issued by the intermediate: the root alone
+    // does not verify it, root and intermediate do.
+    check(QStringLiteral("IssCertsListModel"), 0, true);
+    ASSERT_TRUE(m_driver->click(QStringLiteral("verifyChainButton")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("chainVerificationWindow")) != nullptr; }));
+    picture(QStringLiteral("net_chain_verification_window"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("chainVerificationOk")));
+    bool success = true;
+    EXPECT_EQ(takeNotification(&success), tr("Пользовательский сертификат не верифицирован"));
+    EXPECT_FALSE(success);
+    check(QStringLiteral("IssCertsListModel"), 1, true);
+    ASSERT_TRUE(m_driver->click(QStringLiteral("verifyChainButton")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("chainVerificationWindow")) != nullptr; }));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("chainVerificationOk")));
+    EXPECT_EQ(takeNotification(&success), tr("Пользовательский сертификат успешно верифицирован"));
+    EXPECT_TRUE(success);
+
+    // Files: the user certificate is refused by name, the CA file is added checked.
+    evaluate(QStringLiteral("NetPkiController.addFiles([Qt.resolvedUrl('file://%1'), Qt.resolvedUrl('file://%2')])")
+                 .arg(certFixture("root.pem"), certFixture("user.pem")));
+    EXPECT_EQ(takeNotification(), shown("NetPkiController", "Следующие файлы не являются сертификатами центра сертификации:\n")
+                                       + certFixture("user.pem"));
+    EXPECT_EQ(evaluate(QStringLiteral("FilesListModel.checkedCount")).toInt(), 1);
+    ASSERT_TRUE(m_driver->click(QStringLiteral("fileSourceRadio")));
+    picture(QStringLiteral("net_settings_files"));
+
+    // Server source without a server.
+    ASSERT_TRUE(m_driver->click(QStringLiteral("serverSourceRadio")));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
+    EXPECT_EQ(takeNotification(), tr("Укажите сервер FreeIPA"));
+}
+
+TEST_F(NetSettingsScreen, TheKdcWindowShowsCompletedNamesBeforeItsOk)
+{
+    QQuickItem* screen = enterScreen(QStringLiteral("NetSettingsScreen.qml"), QStringLiteral("netSettingsScreen"));
+    ASSERT_NE(screen, nullptr);
+    evaluate(QStringLiteral("kdcHostNamesWindow.reset(); kdcHostNamesWindow.visible = true"));
+    QQuickItem* window = m_driver->find(QStringLiteral("kdcHostNamesWindow"));
+    ASSERT_NE(window, nullptr);
+    QSignalSpy ok(window, SIGNAL(ok()));
+    const QString domain = evaluate(QStringLiteral("ConfigurationController.getLocalDomainName()")).toString().toLower();
+
+    // Only blank rows: the list is empty.
+    evaluate(QStringLiteral("for (let i = KdcHostNamesModel.rowCount() - 1; i >= 0; --i) KdcHostNamesModel.remove(i);"
+                            "KdcHostNamesModel.addEmpty(); KdcHostNamesModel.setData(0, '   ')"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("kdcOk")));
+    EXPECT_EQ(takeNotification(), shown("KdcHostNamesWindow", "Список KDC пуст"));
+
+    evaluate(QStringLiteral("KdcHostNamesModel.addEmpty(); KdcHostNamesModel.setData(0, ' dc1 ');"
+                            "KdcHostNamesModel.addEmpty(); KdcHostNamesModel.setData(1, 'DC1')"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("kdcOk")));
+    EXPECT_EQ(takeNotification(), shown("KdcHostNamesWindow", "В некоторые имена было автоматически добавлено название домена. \nПроверьте корректность данных."));
+    EXPECT_EQ(ok.count(), 0);
+    EXPECT_EQ(evaluate(QStringLiteral("KdcHostNamesModel.names()")).toStringList(),
+              QStringList {QStringLiteral("dc1.") + evaluate(QStringLiteral("ConfigurationController.getLocalDomainName()")).toString()})
+        << domain.toStdString();
+    picture(QStringLiteral("net_kdc_names_window"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("kdcOk")));
+    EXPECT_TRUE(waitFor([&] { return ok.count() == 1; }));
+}
+
+} // namespace
