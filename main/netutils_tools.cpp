@@ -175,14 +175,14 @@ DownloadResult downloadToFile(const QUrl& url, const QString& filePath)
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
     if (!reply)
         return systemError(EBADF);
-    bool refusedRedirect = false;
+    QUrl refusedRedirect;
     QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(), [&](const QUrl& target) {
         if (target.host().compare(url.host(), Qt::CaseInsensitive) == 0 && target.port() == url.port()
             && target.scheme() == url.scheme()) {
             emit reply->redirectAllowed();
             return;
         }
-        refusedRedirect = true;
+        refusedRedirect = target;
         reply->abort();
     });
     bool oversized = false;
@@ -196,10 +196,9 @@ DownloadResult downloadToFile(const QUrl& url, const QString& filePath)
         reply->abort();
         return systemError(ETIMEDOUT);
     }
-    if (refusedRedirect)
+    if (!refusedRedirect.isEmpty())
         return { QNetworkReply::InsecureRedirectError,
-                 NetUtils::tr("Перенаправление на другой сервер отклонено: %1")
-                     .arg(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl().toString()) };
+                 NetUtils::tr("Перенаправление на другой сервер отклонено: %1").arg(refusedRedirect.toString()) };
     if (oversized)
         return systemError(EFBIG);
     if (reply->error() != QNetworkReply::NoError)

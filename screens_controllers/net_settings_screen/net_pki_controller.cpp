@@ -50,16 +50,16 @@ void NetPkiController::fillCertsModelFromTokens(NetPki::CertsType type)
     keepWindowAlive();
     (type == NetPki::IssCerts ? m_issuerCerts : m_userCerts)->clear();
     try {
-        log(LogInfo, tr("NetPkiController: Получение списка токенов [Начало]"));
+        log(LogInfo, QStringLiteral("NetPkiController: Получение списка токенов [Начало]"));
         const QMap<int, TokenInfo> tokens = Token::listTokens();
         GlobalVals::instance()->setTokens(tokens);
-        log(LogInfo, tr("NetPkiController: Получение списка токенов [Успех]"));
-        log(LogInfo, tr("NetPkiController: Получение списка сертификатов CA для всех токенов [Начало]"));
+        log(LogInfo, QStringLiteral("NetPkiController: Получение списка токенов [Успех]"));
+        log(LogInfo, QStringLiteral("NetPkiController: Получение списка сертификатов CA для всех токенов [Начало]"));
         for (const TokenInfo& token : tokens) {
             keepWindowAlive();
             loadCertsFromToken(token.slotId, type);
         }
-        log(LogInfo, tr("NetPkiController: Получение списка сертификатов CA для всех токенов [Успех]"));
+        log(LogInfo, QStringLiteral("NetPkiController: Получение списка сертификатов CA для всех токенов [Успех]"));
     } catch (const DVException& e) {
         emit error(tr("Ошибка в процессе получения списка сертификатов.\n\n") + e.message);
     }
@@ -87,7 +87,7 @@ void NetPkiController::appendCertificate(CheckedListModel& list, const Certifica
     const QString subject = certificate.subjectAttribute(dnAttributeNames::commonName);
     const QByteArray pem = derToPem(certificate.raw);
     if (pem.isEmpty()) {
-        log(LogWarning, tr("Ошибка конвертации сертификата %1").arg(subject));
+        log(LogWarning, QStringLiteral("Ошибка конвертации сертификата %1").arg(subject));
         return;
     }
     const QString dateFormat = QStringLiteral("dd.MM.yyyy");
