@@ -111,10 +111,12 @@ TEST_F(NetSettingsScreen, RootsFromTheTokenAndFilesAndTheChainVerdicts)
                                        + certFixture("user.pem"));
     EXPECT_EQ(evaluate(QStringLiteral("FilesListModel.checkedCount")).toInt(), 1);
     ASSERT_TRUE(m_driver->click(QStringLiteral("fileSourceRadio")));
+    EXPECT_EQ(screen->property("source").toString(), "fileSourceRadio");
     picture(QStringLiteral("net_settings_files"));
 
     // Server source without a server.
     ASSERT_TRUE(m_driver->click(QStringLiteral("serverSourceRadio")));
+    EXPECT_EQ(screen->property("source").toString(), "serverSourceRadio");
     ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
     EXPECT_EQ(takeNotification(), tr("Укажите сервер FreeIPA"));
 }
@@ -123,7 +125,7 @@ TEST_F(NetSettingsScreen, TheKdcWindowShowsCompletedNamesBeforeItsOk)
 {
     QQuickItem* screen = enterScreen(QStringLiteral("NetSettingsScreen.qml"), QStringLiteral("netSettingsScreen"));
     ASSERT_NE(screen, nullptr);
-    evaluate(QStringLiteral("kdcHostNamesWindow.reset(); kdcHostNamesWindow.visible = true"));
+    evaluate(QStringLiteral("kdcHostNamesWindow.reset(); kdcHostNamesWindow.visible = true; mainWindow.modalWindowCounter++"));
     QQuickItem* window = m_driver->find(QStringLiteral("kdcHostNamesWindow"));
     ASSERT_NE(window, nullptr);
     QSignalSpy ok(window, SIGNAL(ok()));
@@ -141,8 +143,7 @@ TEST_F(NetSettingsScreen, TheKdcWindowShowsCompletedNamesBeforeItsOk)
     EXPECT_EQ(takeNotification(), shown("KdcHostNamesWindow", "В некоторые имена было автоматически добавлено название домена. \nПроверьте корректность данных."));
     EXPECT_EQ(ok.count(), 0);
     EXPECT_EQ(evaluate(QStringLiteral("KdcHostNamesModel.names()")).toStringList(),
-              QStringList {QStringLiteral("dc1.") + evaluate(QStringLiteral("ConfigurationController.getLocalDomainName()")).toString()})
-        << domain.toStdString();
+              QStringList {QStringLiteral("dc1.") + domain});
     picture(QStringLiteral("net_kdc_names_window"));
     ASSERT_TRUE(m_driver->click(QStringLiteral("kdcOk")));
     EXPECT_TRUE(waitFor([&] { return ok.count() == 1; }));

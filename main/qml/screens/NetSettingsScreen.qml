@@ -19,6 +19,8 @@ ScreenFrame {
     onNextClicked: screen.checkConfirmation()
 
     readonly property bool isAD: ConfigurationController.isAD()
+    // The chosen source's radio button, by name.
+    readonly property string source: sources.selected ? sources.selected.objectName : ""
 
     function refreshTokens() {
         W.showPreloader()
@@ -136,15 +138,19 @@ ScreenFrame {
         selected: tokenRadio
     }
 
-    FileDialog {
-        id: fileDialog
-        objectName: "netSettingsFileDialog"
-        title: qsTr("Выбрать файл") + Translator.emptyString
-        nameFilters: [qsTr("Сертификат (*.pem *.crt *.cer *.key *.p7b)") + Translator.emptyString]
-        selectMultiple: true
-        selectExisting: true
-        selectFolder: false
-        onAccepted: NetPkiController.addFiles(fileDialog.fileUrls)
+    // Made when first needed: the dialog keeps settings of its own.
+    Loader {
+        id: fileDialogLoader
+        active: false
+        sourceComponent: FileDialog {
+            objectName: "netSettingsFileDialog"
+            title: qsTr("Выбрать файл") + Translator.emptyString
+            nameFilters: [qsTr("Сертификат (*.pem *.crt *.cer *.key *.p7b)") + Translator.emptyString]
+            selectMultiple: true
+            selectExisting: true
+            selectFolder: false
+            onAccepted: NetPkiController.addFiles(fileUrls)
+        }
     }
 
     Column {
@@ -209,7 +215,7 @@ ScreenFrame {
                 objectName: "chooseFileButton"
                 anchors.bottom: filesBox.bottom
                 text: qsTr("Выбрать файл") + Translator.emptyString
-                onClick: { fileRadio.select(); fileDialog.open() }
+                onClick: { fileRadio.select(); fileDialogLoader.active = true; fileDialogLoader.item.open() }
             }
         }
 

@@ -18,6 +18,9 @@ ModalWindow {
     implicitWidth: 620
     implicitHeight: 220
 
+    // The list may have been refilled while the window was hidden.
+    onVisibleChanged: if (visible && userCerts.currentIndex < 0 && userCerts.count > 0) userCerts.currentIndex = 0
+
     Column {
         anchors.top: parent.top
         anchors.left: parent.left
