@@ -324,6 +324,22 @@
         <source>Проверка цепочки сертификатов</source>
         <translation>Certificate chain verification</translation>
     </message>
+    <message>
+        <source>Пользовательский сертификат</source>
+        <translation>User certificate</translation>
+    </message>
+    <message>
+        <source>&lt; Нет данных &gt;</source>
+        <translation>&lt; No data &gt;</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>ChangePasswordWindow</name>
@@ -1989,8 +2005,34 @@ Try to join the right domain again.</translation>
 <context>
     <name>KdcHostNamesWindow</name>
     <message>
-        <source>Контроллеры домена</source>
-        <translation>Domain controllers</translation>
+        <source>Укажите полные имена центров распределения ключей Kerberos (KDC)</source>
+        <translation>Specify the fully qualified Kerberos Key Distribution Center (KDC) names</translation>
+    </message>
+    <message>
+        <source>Список KDC пуст</source>
+        <translation>The KDC list is empty</translation>
+    </message>
+    <message>
+        <source>В некоторые имена было автоматически добавлено название домена. 
+Проверьте корректность данных.</source>
+        <translation>The domain name was automatically added to some names.
+Check the correctness of the data.</translation>
+    </message>
+    <message>
+        <source>Удалить строку</source>
+        <translation>Remove line</translation>
+    </message>
+    <message>
+        <source>Добавить строку</source>
+        <translation>Add line</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -2442,10 +2484,123 @@ Try to join the right domain again.</translation>
     </message>
 </context>
 <context>
+    <name>NetPkiController</name>
+    <message>
+        <source>Ошибка в процессе получения списка сертификатов.
+
+</source>
+        <translation>An error occurred while getting the list of certificates.
+
+</translation>
+    </message>
+    <message>
+        <source>Такие файлы уже добавлены</source>
+        <translation>Such files have already been added</translation>
+    </message>
+    <message>
+        <source>Следующие файлы не являются сертификатами центра сертификации:
+</source>
+        <translation>The following files are not CA certificates:
+</translation>
+    </message>
+    <message>
+        <source>Не удалось создать временный файл для загрузки файла с сервера</source>
+        <translation>Failed to create temporary file for file downloading from the server</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе загрузки файла с сервера.</source>
+        <translation>An error occurred while downloading a file from the server.</translation>
+    </message>
+</context>
+<context>
     <name>NetSettingsScreen</name>
     <message>
         <source>Настройка сетевой аутентификации</source>
         <translation>Network authentication settings</translation>
+    </message>
+    <message>
+        <source>Укажите сервер FreeIPA</source>
+        <translation>Specify FreeIPA server</translation>
+    </message>
+    <message>
+        <source>Выберите сертификат</source>
+        <translation>Select a certificate</translation>
+    </message>
+    <message>
+        <source>Выберите файл</source>
+        <translation>Select a file</translation>
+    </message>
+    <message>
+        <source>Сертификат будет загружен по незащищённому протоколу http и станет корневым для входа в систему. Продолжить?</source>
+        <translation>The certificate will be downloaded over unprotected http and will become a root of trust for logon. Continue?</translation>
+    </message>
+    <message>
+        <source>Настройка домена выполнена корректно</source>
+        <translation>Domain settings is correct</translation>
+    </message>
+    <message>
+        <source>Пользовательский сертификат успешно верифицирован</source>
+        <translation>User certificate verified successfully</translation>
+    </message>
+    <message>
+        <source>Пользовательский сертификат не верифицирован</source>
+        <translation>User certificate not verified</translation>
+    </message>
+    <message>
+        <source>Выбрать файл</source>
+        <translation>Choose file</translation>
+    </message>
+    <message>
+        <source>Сертификат (*.pem *.crt *.cer *.key *.p7b)</source>
+        <translation>Certificate (*.pem *.crt *.cer *.key *.p7b)</translation>
+    </message>
+    <message>
+        <source>Выбор корневого сертификата</source>
+        <translation>Choose root certificate</translation>
+    </message>
+    <message>
+        <source>С ключа</source>
+        <translation>With a key</translation>
+    </message>
+    <message>
+        <source>Сертификаты</source>
+        <translation>Certificates</translation>
+    </message>
+    <message>
+        <source>Выбрано сертификатов:</source>
+        <translation>Certificates selected:</translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Из файла</source>
+        <translation>From file</translation>
+    </message>
+    <message>
+        <source>Файлы</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>Выбрано файлов:</source>
+        <translation>Files selected:</translation>
+    </message>
+    <message>
+        <source>C сервера</source>
+        <translation>From server</translation>
+    </message>
+    <message>
+        <source>Сервер</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Проверка работы в домене</source>
+        <translation>Check network domain</translation>
+    </message>
+    <message>
+        <source>Проверка цепочки сертификатов</source>
+        <translation>Verifying the certificate chain</translation>
     </message>
 </context>
 <context>
@@ -2501,6 +2656,10 @@ Try to join the right domain again.</translation>
     <message>
         <source>Недопустимое имя пользователя для kinit: &apos;%1&apos;</source>
         <translation>Invalid user name for kinit: &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Перенаправление на другой сервер отклонено: %1</source>
+        <translation>Redirect to another server refused: %1</translation>
     </message>
 </context>
 <context>

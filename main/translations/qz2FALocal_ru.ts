@@ -55,10 +55,6 @@
 <context>
     <name>BindCertTableController</name>
     <message>
-        <source>Не удалось назначить политику входа для пользователя </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Ошибка в процессе установки политики входа.
 
 </source>
@@ -325,6 +321,22 @@
         <source>Проверка цепочки сертификатов</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Пользовательский сертификат</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt; Нет данных &gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ChangePasswordWindow</name>
@@ -448,7 +460,79 @@
 <context>
     <name>ChooseChangePolicyNoToken</name>
     <message>
-        <source>Пользователи без электронного ключа</source>
+        <source>Управление политиками входа учетных записей без электронного ключа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Вы действительно хотите отвязать сертификат от пользователя?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось отвязать сертификат</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Непредвиденная ошибка в процессе установки политик входа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Вы изменяете способ входа пользователя %1 в систему.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пользователь не сможет использовать электронный ключ для входа.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Задайте новый пароль пользователя. Продолжить?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настроенная политика входа: локальная с использованием PKI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настроенная политика входа: локальная без использования PKI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Изменить пароль у выбранного пользователя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Учетная запись</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Привязка сертификата</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Политики входа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Срок действия сертификата</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Привязан</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не привязан</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отвязать</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Привязать</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1032,6 +1116,10 @@
     </message>
     <message>
         <source>Отмена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Версия</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1903,7 +1991,32 @@
 <context>
     <name>KdcHostNamesWindow</name>
     <message>
-        <source>Контроллеры домена</source>
+        <source>Укажите полные имена центров распределения ключей Kerberos (KDC)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Список KDC пуст</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>В некоторые имена было автоматически добавлено название домена. 
+Проверьте корректность данных.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удалить строку</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Добавить строку</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отмена</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1948,6 +2061,21 @@
     </message>
     <message>
         <source>Не удалось найти выбранный сертификат на токене, certId:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LocalPolicyChange</name>
+    <message>
+        <source>Не удалось назначить политику входа для пользователя </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Назначение политики входа пользователю </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> [Успех]</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2336,9 +2464,119 @@
     </message>
 </context>
 <context>
+    <name>NetPkiController</name>
+    <message>
+        <source>Ошибка в процессе получения списка сертификатов.
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Такие файлы уже добавлены</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Следующие файлы не являются сертификатами центра сертификации:
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось создать временный файл для загрузки файла с сервера</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе загрузки файла с сервера.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>NetSettingsScreen</name>
     <message>
         <source>Настройка сетевой аутентификации</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Укажите сервер FreeIPA</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выберите сертификат</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выберите файл</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сертификат будет загружен по незащищённому протоколу http и станет корневым для входа в систему. Продолжить?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройка домена выполнена корректно</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пользовательский сертификат успешно верифицирован</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пользовательский сертификат не верифицирован</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выбрать файл</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сертификат (*.pem *.crt *.cer *.key *.p7b)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выбор корневого сертификата</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>С ключа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сертификаты</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выбрано сертификатов:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Из файла</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файлы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выбрано файлов:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>C сервера</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сервер</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Проверка работы в домене</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Проверка цепочки сертификатов</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2396,6 +2634,10 @@
         <source>Недопустимое имя пользователя для kinit: &apos;%1&apos;</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Перенаправление на другой сервер отклонено: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>NetworkNoPkiExecutor</name>
@@ -2451,6 +2693,21 @@
     </message>
     <message>
         <source>Не удалось настроить сетевую аутентификацию с PKI</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NoTokenTableController</name>
+    <message>
+        <source>Ошибка в процессе установки политики входа.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Установка политики входа для пользователя </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> [Успех]</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
