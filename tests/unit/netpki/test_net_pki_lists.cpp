@@ -40,8 +40,9 @@ TEST(CheckedList, CheckChangesTheCountUnchangedValuesAreRefusedAndClearResets)
         SCOPED_TRACE(c.row * 1000 + c.role);
         EXPECT_EQ(list.setData(list.index(c.row), c.value, c.role), c.changed);
         EXPECT_EQ(list.checkedCount(), c.count);
-        if (c.changed && c.row < list.rowCount())
+        if (c.changed && c.row < list.rowCount()) {
             EXPECT_EQ(list.data(list.index(c.row), c.role), c.value);
+        }
     }
     EXPECT_EQ(list.roleNames().value(10), "check");
     EXPECT_EQ(list.roleNames().value(0), "name");
