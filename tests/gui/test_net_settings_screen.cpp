@@ -121,6 +121,30 @@ TEST_F(NetSettingsScreen, RootsFromTheTokenAndFilesAndTheChainVerdicts)
     EXPECT_EQ(takeNotification(), tr("Укажите сервер FreeIPA"));
 }
 
+// A CA over plain http would become a logon trust anchor: the screen asks
+// first, after the domain user's credentials, and "No" sets nothing up.
+TEST_F(NetSettingsScreen, APlainHttpServerIsConfirmedBeforeAnythingIsSetUp)
+{
+    QQuickItem* screen = enterScreen(QStringLiteral("NetSettingsScreen.qml"), QStringLiteral("netSettingsScreen"));
+    ASSERT_NE(screen, nullptr);
+    QSignalSpy next(screen, SIGNAL(next()));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("serverSourceRadio")));
+    setProperty(QStringLiteral("serverField"), "text", QStringLiteral("http://127.0.0.1:1"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("domainUserAuthWindow")) != nullptr; }));
+    setProperty(QStringLiteral("domainUserName"), "text", QStringLiteral("alice"));
+    setProperty(QStringLiteral("domainUserDomain"), "text", QStringLiteral("EXAMPLE.TEST"));
+    setProperty(QStringLiteral("domainUserPassword"), "text", QStringLiteral("secret"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("domainUserOk")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) != nullptr; }));
+    EXPECT_EQ(text(QStringLiteral("confirmationText")),
+              tr("Сертификат будет загружен по незащищённому протоколу http и станет корневым для входа в систему. Продолжить?"));
+    picture(QStringLiteral("net_plain_http_confirmation"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("confirmationNo")));
+    EXPECT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) == nullptr; }));
+    EXPECT_EQ(next.count(), 0);
+}
+
 TEST_F(NetSettingsScreen, TheKdcWindowShowsCompletedNamesBeforeItsOk)
 {
     QQuickItem* screen = enterScreen(QStringLiteral("NetSettingsScreen.qml"), QStringLiteral("netSettingsScreen"));
