@@ -3,6 +3,7 @@
 #include "configuration_controller.h"
 #include "dependencies_executor.h"
 #include "executor.h"
+#include "freerdp_executor.h"
 #include "global_vals.h"
 #include "local_nopki_executor.h"
 #include "local_pki_executor.h"
@@ -447,6 +448,13 @@ void CommandLine::buildExecutorChain()
         m_configurationHead->appendNext(std::make_shared<ProfileExecutor>(
             &m_stream, *parseSlotId(m_parser.value(m_slotId)), m_parser.value(m_pin), m_parser.value(m_profileUser),
             m_parser.value(m_password), m_parser.value(m_domain), m_parser.isSet(m_rewrite)));
+        return;
+    }
+    if (isRdpSessionRequested()) {
+        // The session chain has this one member; it runs as the invoking user.
+        m_sessionHead->appendNext(std::make_shared<FreeRDPExecutor>(
+            m_parser.value(m_profileUser), m_parser.value(m_rdpServer), m_parser.value(m_profileHost),
+            m_parser.value(m_rdpPort), *parseSlotId(m_parser.value(m_slotId)), true, m_parser.isSet(m_smartcardRdp)));
         return;
     }
     if (m_parser.isSet(m_missingDeps)) {

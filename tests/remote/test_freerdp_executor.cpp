@@ -1,0 +1,349 @@
+// The remote-desktop executor against a recording stand-in for the client:
+// the exit codes and output markers that decide what the user is told and
+// what the launcher gets back, the secret's way to the client, and the
+// certificate logon. The real client against real servers is the road test.
+#include "emulated_token.h"
+#include "modal_watcher.h"
+
+#include "custommessagebox.h"
+#include "editprofilewidget.h"
+#include "executor.h"
+#include "freerdp_executor.h"
+#include "token.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include <optional>
+#include <ostream>
+
+// Readable texts in failure messages.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QString Pin = QStringLiteral("12345678");
+const QString User = QStringLiteral("alice");
+const QString Domain = QStringLiteral("EXAMPLE");
+const QString Server = QStringLiteral("10.0.0.5");
+// Blanks and shell characters: the secret must reach the client unchanged.
+const QString Password = QStringLiteral("Pa ss|w'ord$1");
+
+QString inDays(int days)
+{
+    return QDate::currentDate().addDays(days).toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+class FreeRdpExecutorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("bin"))));
+        ASSERT_TRUE(QFile::link(QStringLiteral(DV_FAKE_XFREERDP), dir.filePath(QStringLiteral("bin/xfreerdp"))));
+        savedPath = qgetenv("PATH");
+        qputenv("PATH", dir.filePath(QStringLiteral("bin")).toUtf8() + ':' + savedPath);
+        qputenv("DV_FAKE_RDP_DIR", dir.path().toUtf8());
+        slot = store.addToken(QStringLiteral("Orvane Lumen"), Pin);
+        ASSERT_TRUE(store.initialise());
+        {
+            Token token(Pin, slot);
+            ASSERT_NE(token.createProfile(User, Domain, Password, false), 0UL);
+        }
+        // The executor initialises the library itself.
+        C_Finalize(nullptr);
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", savedPath);
+        qunsetenv("DV_FAKE_RDP_DIR");
+    }
+
+    void plan(const QString& kind, const QStringList& lines)
+    {
+        QFile file(dir.filePath(kind + QStringLiteral(".plan")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    }
+    QStringList lines(const QString& name) const
+    {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList result = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        result.removeLast();
+        return result;
+    }
+    // The argument lists of each run of that kind, in order.
+    QList<QStringList> runs(const QString& kind) const
+    {
+        QList<QStringList> result{ QStringList() };
+        for (const QString& line : lines(kind + QStringLiteral(".args"))) {
+            if (line == QLatin1String("----"))
+                result.append(QStringList());
+            else
+                result.last().append(line);
+        }
+        result.removeLast();
+        return result;
+    }
+
+    // Runs the executor to its end, answering its windows; the exit status.
+    int run(bool smartcard = false, const QString& user = User)
+    {
+        ModalWatcher watcher([this](QDialog* dialog) { answer(dialog); });
+        FreeRDPExecutor executor(user, Server, Domain, QString(), slot, true, smartcard);
+        try {
+            executor.execute();
+        } catch (const ChainEnd& end) {
+            return end.status;
+        }
+        ADD_FAILURE() << "the executor returned instead of ending the chain";
+        return -1;
+    }
+
+    void answer(QDialog* dialog)
+    {
+        if (auto* input = qobject_cast<QInputDialog*>(dialog)) {
+            pinAsked = input->windowTitle() + QLatin1Char('|') + input->labelText();
+            if (pinAnswer) {
+                input->setTextValue(*pinAnswer);
+                input->accept();
+            } else {
+                input->reject();
+            }
+        } else if (auto* profile = qobject_cast<EditProfileWidget*>(dialog)) {
+            profile->findChild<QLineEdit*>()->setText(newPassword);
+            for (QPushButton* button : profile->findChildren<QPushButton*>()) {
+                if (button->text() == QLatin1String("OK"))
+                    button->click();
+            }
+        } else if (qobject_cast<CustomMessageBox*>(dialog)) {
+            QStringList parts{ dialog->windowTitle() };
+            for (QLabel* label : dialog->findChildren<QLabel*>()) {
+                if (!label->text().isEmpty())
+                    parts << label->text();
+            }
+            const QTextEdit* details = dialog->findChild<QTextEdit*>();
+            if (details && !details->toPlainText().isEmpty())
+                parts << details->toPlainText();
+            boxes << parts.join(QStringLiteral(" / "));
+            dialog->accept();
+        }
+    }
+
+    QTemporaryDir dir;
+    QByteArray savedPath;
+    EmulatedTokenStore store;
+    CK_SLOT_ID slot = 0;
+    std::optional<QString> pinAnswer = Pin;
+    QString pinAsked;
+    QString newPassword = QStringLiteral("New pass 2");
+    QStringList boxes;
+};
+
+const QString ErrorTitle = QStringLiteral("Ошибка сессии удаленного доступа(10.0.0.5).\n\n");
+const QString Completed = QStringLiteral("Уведомление / Сессия удаленного доступа успешно завершена / "
+                                         "Для выхода нажмите кнопку \"OK\"");
+
+struct CodeCase {
+    const char* name;
+    QStringList checkPlan;
+    QStringList sessionPlan;
+    int status;
+    // The kinds of the runs in order ("check", "session").
+    QStringList runs;
+    // Each box as "title / text / details"; a box's text is matched by its
+    // beginning only when it ends in "...".
+    QStringList boxes;
+    bool sessionWithoutNla = false;
+};
+
+const QString AuthOnly = QStringLiteral("0|Authentication only, exit status 0|");
+
+QList<CodeCase> codeCases()
+{
+    const QString error = QStringLiteral("Ошибка / ") + ErrorTitle + QStringLiteral(" / ");
+    return {
+        { "checked then session ends with 12", { AuthOnly }, { QStringLiteral("12||") }, 12,
+          { "check", "session" }, { Completed } },
+        { "session ends with 11", { AuthOnly }, { QStringLiteral("11||") }, 11, { "check", "session" }, { Completed } },
+        { "session ends cleanly", { AuthOnly }, { QStringLiteral("0||") }, 0, { "check", "session" }, {} },
+        { "expired password runs without NLA", { QStringLiteral("149||") }, { QStringLiteral("0||") }, 0,
+          { "check", "session" }, {}, true },
+        { "server missing", { QStringLiteral("131|ERRCONNECT_CONNECT_FAILED|") }, {}, 1, { "check" },
+          { error + QStringLiteral("Ошибка в процессе проверки сессии удаленного доступа. Возможно, указанный сервер "
+                                   "отсутствует в сети (Проверьте настройку Network Level Authentication).") } },
+        { "132 retried without NLA", { QStringLiteral("132||"), AuthOnly }, { QStringLiteral("0||") }, 0,
+          { "check", "check", "session" }, {}, true },
+        { "invalid sigil", { QStringLiteral("24|Invalid sigil|") }, {}, 1, { "check" },
+          { QStringLiteral("Ошибка / Ошибка вызова xfreerdp. Возможно в логине или пароле есть неподдерживаемые "
+                           "символы. / Попробуйте использовать другой логин или пароль, без специальных символов. "
+                           "\nКод ошибки xfreerdp: 24") } },
+        { "24 without the marker is a licence error", { QStringLiteral("24||") }, {}, 1, { "check" },
+          { QStringLiteral("Ошибка / Ошибка в процессе проверки лицензии в ходе сессии удаленного доступа / "
+                           "Код ошибки: 24") } },
+        { "licence error 16", { QStringLiteral("16||") }, {}, 1, { "check" },
+          { QStringLiteral("Ошибка / Ошибка в процессе проверки лицензии в ходе сессии удаленного доступа / "
+                           "Код ошибки: 16") } },
+        { "0 without the marker warns, SSL", { QStringLiteral("0|SSL_NOT_ALLOWED_BY_SERVER|") },
+          { QStringLiteral("0||") }, 0, { "check", "session" },
+          { QStringLiteral("Внимание / Не удалось проверить аутентификационные данные / "
+                           "На целевом рабочем месте не включена поддержка SSL") } },
+        { "0 without the marker warns", { QStringLiteral("0||") }, { QStringLiteral("0||") }, 0,
+          { "check", "session" },
+          { QStringLiteral("Внимание / Не удалось проверить аутентификационные данные / "
+                           "Проверьте корректность настройки удаленного доступа на целевом рабочем месте") } },
+        { "other check code runs the session", { QStringLiteral("147||") }, { QStringLiteral("0||") }, 0,
+          { "check", "session" }, {} },
+        { "session logon failure", { AuthOnly }, { QStringLiteral("134|ERRCONNECT_LOGON_FAILURE|") }, 134,
+          { "check", "session" },
+          { error + QStringLiteral("Ошибка в процессе подключения к серверу с профилем пользователя \" alice \". "
+                                   "Возможно, указанные вами данные недействительны (Проверьте данные на профиле "
+                                   "или обратитесь к администратору).") } },
+        { "session server gone", { AuthOnly }, { QStringLiteral("131|Network disconnect!|") }, 131,
+          { "check", "session" },
+          { error + QStringLiteral("Ошибка в процессе запуска сессии удаленного доступа. Возможно, указанный сервер "
+                                   "отсутствует в сети или некорректно настроен (Проверьте настройку Network Level "
+                                   "Authentication).") } },
+        { "session 147", { AuthOnly }, { QStringLiteral("147||") }, 147, { "check", "session" },
+          { error + QStringLiteral("Ошибка в процессе запуска сессии удаленного доступа. Возможно, пароль "
+                                   "пользователя устарел.(Проверьте настройку Network Level Authentication).") } },
+        { "other session code shows the output", { AuthOnly }, { QStringLiteral("5|boom happened|") }, 5,
+          { "check", "session" }, { error + QStringLiteral("boom happened\n\n") } },
+    };
+}
+
+TEST_F(FreeRdpExecutorTest, ExitCodesAndMarkers)
+{
+    for (const CodeCase& c : codeCases()) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.filePath(name));
+        boxes.clear();
+        plan(QStringLiteral("check"), c.checkPlan);
+        plan(QStringLiteral("session"), c.sessionPlan);
+
+        EXPECT_EQ(run(), c.status);
+        EXPECT_EQ(lines(QStringLiteral("runs")), c.runs);
+        EXPECT_EQ(boxes, c.boxes);
+
+        const QList<QStringList> checks = runs(QStringLiteral("check"));
+        ASSERT_FALSE(checks.isEmpty());
+        EXPECT_EQ(checks.first(),
+                  (QStringList{ "/v:10.0.0.5:3389", "/u:alice", "/d:EXAMPLE", "+auth-only", "/cert-ignore", "/f",
+                                "/cert-tofu", "/from-stdin:force" }));
+        if (checks.size() > 1) {
+            EXPECT_EQ(checks.at(1),
+                      (QStringList{ "/v:10.0.0.5:3389", "/u:alice", "/d:EXAMPLE", "+auth-only", "/cert-ignore",
+                                    "-sec-nla", "/f", "/cert-tofu", "/from-stdin:force" }));
+        }
+        QStringList expectedSecrets;
+        for (int i = 0; i < checks.size(); ++i)
+            expectedSecrets << Password;
+        EXPECT_EQ(lines(QStringLiteral("check.secrets")), expectedSecrets);
+        const QList<QStringList> sessions = runs(QStringLiteral("session"));
+        if (c.runs.contains(QStringLiteral("session"))) {
+            ASSERT_EQ(sessions.size(), 1);
+            QStringList expected{ "/v:10.0.0.5:3389", "/u:alice", "/d:EXAMPLE" };
+            if (c.sessionWithoutNla)
+                expected << QStringLiteral("-sec-nla");
+            expected << QStringLiteral("/smartcard") << QStringLiteral("/f") << QStringLiteral("/cert-tofu")
+                     << QStringLiteral("/from-stdin:force");
+            EXPECT_EQ(sessions.first(), expected);
+            EXPECT_EQ(lines(QStringLiteral("session.secrets")), QStringList{ Password });
+        }
+    }
+    EXPECT_EQ(pinAsked, QStringLiteral("Введите PIN|PIN: "));
+}
+
+// A refused logon lets the user change the profile's password; the session
+// then runs without NLA with the new one, which the token keeps.
+TEST_F(FreeRdpExecutorTest, LogonFailureChangesTheProfilePassword)
+{
+    plan(QStringLiteral("check"), { QStringLiteral("134|ERRCONNECT_LOGON_FAILURE|") });
+    plan(QStringLiteral("session"), { QStringLiteral("12||") });
+
+    EXPECT_EQ(run(), 12);
+    EXPECT_EQ(lines(QStringLiteral("session.secrets")), QStringList{ newPassword });
+    EXPECT_TRUE(runs(QStringLiteral("session")).first().contains(QStringLiteral("-sec-nla")));
+    EXPECT_EQ(boxes, QStringList{ Completed });
+    C_Initialize(nullptr);
+    Token token(Pin, slot);
+    EXPECT_EQ(token.readPassword(token.findProfile(User, Domain)), newPassword);
+    C_Finalize(nullptr);
+}
+
+// The certificate question is answered once, after the secret.
+TEST_F(FreeRdpExecutorTest, AnswersTheCertificateQuestion)
+{
+    plan(QStringLiteral("check"), { AuthOnly });
+    plan(QStringLiteral("session"), { QStringLiteral("12||ask") });
+
+    EXPECT_EQ(run(), 12);
+    EXPECT_EQ(lines(QStringLiteral("session.answers")), QStringList{ QStringLiteral("Y") });
+    EXPECT_EQ(lines(QStringLiteral("session.secrets")), QStringList{ Password });
+}
+
+TEST_F(FreeRdpExecutorTest, CancelledPinRunsNothing)
+{
+    pinAnswer.reset();
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(lines(QStringLiteral("runs")).isEmpty());
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(FreeRdpExecutorTest, ClientMissingFromTheSearchPath)
+{
+    qputenv("PATH", dir.filePath(QStringLiteral("nothing-here")).toUtf8());
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(boxes, QStringList{ QStringLiteral("Ошибка / ") + ErrorTitle
+                                  + QStringLiteral(" / Ошибка в процессе проверки сессии удаленного доступа") });
+}
+
+// The certificate logon: a certificate whose common name is the user exactly
+// gives a session with the PIN as the smart-card password and no check; a
+// name differing in letter case is refused.
+TEST_F(FreeRdpExecutorTest, SmartcardModeNeedsTheUsersCertificate)
+{
+    C_Initialize(nullptr);
+    {
+        Token token(Pin, slot);
+        const Token::KeyPair keys = token.generateKeyPair(QStringLiteral("42"), QStringLiteral("k"), inDays(30));
+        ASSERT_TRUE(token.generateCertificate(keys, QString(), User, QStringLiteral("IT"), QString(),
+                                              QStringLiteral("RU"), QStringLiteral("Moscow"), QStringLiteral("42"),
+                                              QStringLiteral("Org"), QStringLiteral("k"), inDays(30), User,
+                                              QStringLiteral("CA")));
+    }
+    C_Finalize(nullptr);
+    plan(QStringLiteral("session"), { QStringLiteral("12||") });
+
+    EXPECT_EQ(run(true, QStringLiteral("Alice")), 1);
+    EXPECT_EQ(boxes, QStringList{ QStringLiteral("Ошибка / ") + ErrorTitle
+                                  + QStringLiteral(" / Сертификат на электронном ключе не соответствует пользователю "
+                                                   "для которого создан сертификат") });
+    EXPECT_TRUE(lines(QStringLiteral("runs")).isEmpty());
+
+    boxes.clear();
+    EXPECT_EQ(run(true), 12);
+    EXPECT_EQ(lines(QStringLiteral("runs")), QStringList{ QStringLiteral("session") });
+    EXPECT_EQ(runs(QStringLiteral("session")).first(),
+              (QStringList{ "/v:10.0.0.5:3389", "/u:alice", "/d:EXAMPLE", "-sec-nla", "/smartcard",
+                            "+password-is-pin", "/f", "/cert-tofu", "/from-stdin:force" }));
+    EXPECT_EQ(lines(QStringLiteral("session.secrets")), QStringList{ Pin });
+}
+
+}  // namespace
