@@ -1944,6 +1944,171 @@ Try to join the right domain again.</translation>
     </message>
 </context>
 <context>
+    <name>FreeRDPExecutor</name>
+    <message>
+        <source>Не удалось обнаружить электронный ключ Orvane. Запуск сессии удаленного доступ будет произведен без электронного ключа Orvane.</source>
+        <translation>No Orvane key was found. The remote access session will be started without the Orvane key.</translation>
+    </message>
+    <message>
+        <source>Для продолжения нажмите кнопку &quot;OK&quot;</source>
+        <translation>Press &quot;OK&quot; to continue</translation>
+    </message>
+    <message>
+        <source>Запуск сессии удаленного доступа [Начало]</source>
+        <translation>Starting the remote access session [Start]</translation>
+    </message>
+    <message>
+        <source>RDP сессия не будет создана!</source>
+        <translation>The RDP session will not be created!</translation>
+    </message>
+    <message>
+        <source>Введите PIN</source>
+        <translation>Enter PIN</translation>
+    </message>
+    <message>
+        <source>PIN: </source>
+        <translation>PIN: </translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Сертификат на электронном ключе не соответствует пользователю для которого создан сертификат</source>
+        <translation>The certificate on the key does not match the user the certificate was issued for</translation>
+    </message>
+    <message>
+        <source>Профиль не был найден на токене</source>
+        <translation>The profile was not found on the token</translation>
+    </message>
+    <message>
+        <source>Проверка запуска xfreerdp(checkAuthRDPSession). Использование сертификата: %1. Команда: %2</source>
+        <translation>Checking the xfreerdp start (checkAuthRDPSession). Certificate used: %1. Command: %2</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе проверки сессии удаленного доступа</source>
+        <translation>Error while checking the remote access session</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе завершения проверки сессии удаленного доступа</source>
+        <translation>Error while finishing the remote access session check</translation>
+    </message>
+    <message>
+        <source>Пароль для пользователя %1 устарел!</source>
+        <translation>The password of user %1 has expired!</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе проверки сессии удаленного доступа. Возможно, указанный сервер отсутствует в сети (Проверьте настройку Network Level Authentication).</source>
+        <translation>Error while checking the remote access session. The server may not be on the network (check the Network Level Authentication setting).</translation>
+    </message>
+    <message>
+        <source>Ошибка вызова xfreerdp. Возможно в логине или пароле есть неподдерживаемые символы.</source>
+        <translation>Error calling xfreerdp. The login or password may contain unsupported characters.</translation>
+    </message>
+    <message>
+        <source>Попробуйте использовать другой логин или пароль, без специальных символов. 
+Код ошибки xfreerdp: %1</source>
+        <translation>Try another login or password without special characters. 
+xfreerdp error code: %1</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе проверки лицензии в ходе сессии удаленного доступа</source>
+        <translation>Error while checking the license during the remote access session</translation>
+    </message>
+    <message>
+        <source>Код ошибки: %1</source>
+        <translation>Error code: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось проверить аутентификационные данные</source>
+        <translation>The authentication data could not be checked</translation>
+    </message>
+    <message>
+        <source>На целевом рабочем месте не включена поддержка SSL</source>
+        <translation>SSL support is not enabled on the target workstation</translation>
+    </message>
+    <message>
+        <source>Проверьте корректность настройки удаленного доступа на целевом рабочем месте</source>
+        <translation>Check the remote access settings on the target workstation</translation>
+    </message>
+    <message>
+        <source>Запуск xfreerdp(runFreeRdpSession). Использование сертификата: %1. Команда: %2</source>
+        <translation>Starting xfreerdp (runFreeRdpSession). Certificate used: %1. Command: %2</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе запуска сессии удаленного доступа</source>
+        <translation>Error while starting the remote access session</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе завершения сессии удаленного доступа</source>
+        <translation>Error while finishing the remote access session</translation>
+    </message>
+    <message>
+        <source>Сессия удаленного доступа успешно завершена</source>
+        <translation>The remote access session has ended successfully</translation>
+    </message>
+    <message>
+        <source>Для выхода нажмите кнопку &quot;OK&quot;</source>
+        <translation>Press &quot;OK&quot; to exit</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе подключения к серверу с профилем пользователя &quot; %1 &quot;. Возможно, указанные вами данные недействительны (Проверьте данные на профиле или обратитесь к администратору).</source>
+        <translation>Error connecting to the server with the profile of user &quot; %1 &quot;. The data you gave may be invalid (check the profile data or contact your administrator).</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе запуска сессии удаленного доступа. Возможно, указанный сервер отсутствует в сети или некорректно настроен (Проверьте настройку Network Level Authentication).</source>
+        <translation>Error while starting the remote access session. The server may not be on the network or may be misconfigured (check the Network Level Authentication setting).</translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе запуска сессии удаленного доступа. Возможно, пароль пользователя устарел.(Проверьте настройку Network Level Authentication).</source>
+        <translation>Error while starting the remote access session. The user's password may have expired. (Check the Network Level Authentication setting).</translation>
+    </message>
+    <message>
+        <source>Профиль имеет некорректные данные (Логин, Пароль, Доменное имя)</source>
+        <translation>The profile has incorrect data (login, password, domain name)</translation>
+    </message>
+    <message>
+        <source>Пользователь отказался создавать новый профиль</source>
+        <translation>The user declined to create a new profile</translation>
+    </message>
+    <message>
+        <source>Пользователь отказался изменять пароль в профиле</source>
+        <translation>The user declined to change the profile password</translation>
+    </message>
+    <message>
+        <source>Пользователь создал новый профиль</source>
+        <translation>The user created a new profile</translation>
+    </message>
+    <message>
+        <source>Пользователь изменил пароль для профиля</source>
+        <translation>The user changed the profile password</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Уведомление</source>
+        <translation>Notification</translation>
+    </message>
+    <message>
+        <source>Детали...</source>
+        <translation>Details...</translation>
+    </message>
+    <message>
+        <source>Скрыть...</source>
+        <translation>Hide...</translation>
+    </message>
+</context>
+<context>
     <name>GlobalVals</name>
     <message>
         <source>По паролю или PIN-коду</source>

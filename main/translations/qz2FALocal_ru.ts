@@ -1930,6 +1930,170 @@
     </message>
 </context>
 <context>
+    <name>FreeRDPExecutor</name>
+    <message>
+        <source>Не удалось обнаружить электронный ключ Orvane. Запуск сессии удаленного доступ будет произведен без электронного ключа Orvane.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Для продолжения нажмите кнопку &quot;OK&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Запуск сессии удаленного доступа [Начало]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RDP сессия не будет создана!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Введите PIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PIN: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сертификат на электронном ключе не соответствует пользователю для которого создан сертификат</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль не был найден на токене</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Проверка запуска xfreerdp(checkAuthRDPSession). Использование сертификата: %1. Команда: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе проверки сессии удаленного доступа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе завершения проверки сессии удаленного доступа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пароль для пользователя %1 устарел!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе проверки сессии удаленного доступа. Возможно, указанный сервер отсутствует в сети (Проверьте настройку Network Level Authentication).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка вызова xfreerdp. Возможно в логине или пароле есть неподдерживаемые символы.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Попробуйте использовать другой логин или пароль, без специальных символов. 
+Код ошибки xfreerdp: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе проверки лицензии в ходе сессии удаленного доступа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Код ошибки: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось проверить аутентификационные данные</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>На целевом рабочем месте не включена поддержка SSL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Проверьте корректность настройки удаленного доступа на целевом рабочем месте</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Запуск xfreerdp(runFreeRdpSession). Использование сертификата: %1. Команда: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе запуска сессии удаленного доступа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе завершения сессии удаленного доступа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сессия удаленного доступа успешно завершена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Для выхода нажмите кнопку &quot;OK&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе подключения к серверу с профилем пользователя &quot; %1 &quot;. Возможно, указанные вами данные недействительны (Проверьте данные на профиле или обратитесь к администратору).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе запуска сессии удаленного доступа. Возможно, указанный сервер отсутствует в сети или некорректно настроен (Проверьте настройку Network Level Authentication).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка в процессе запуска сессии удаленного доступа. Возможно, пароль пользователя устарел.(Проверьте настройку Network Level Authentication).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль имеет некорректные данные (Логин, Пароль, Доменное имя)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пользователь отказался создавать новый профиль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пользователь отказался изменять пароль в профиле</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пользователь создал новый профиль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пользователь изменил пароль для профиля</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Уведомление</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Детали...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Скрыть...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>GlobalVals</name>
     <message>
         <source>По паролю или PIN-коду</source>
