@@ -71,9 +71,12 @@ void ProfileTableController::fillModel(const QList<ProfileInfo>& profiles)
     }
 }
 
-// A user in neither group (or in both) logs on with either factor, as the
-// logon module treats such a user; the list shows that and leaves the
-// groups alone, so looking at a token never changes an account.
+// A local user of this host in neither group would be skipped by the
+// product's logon services (the token is asked only of members of the PIN
+// group), while the list says "either factor": such a user is put into both
+// groups here, so that what is shown is what the logon does. This also mends
+// the profiles whose groups were emptied when two-factor logon was switched
+// off and on again.
 int ProfileTableController::policyOf(const ProfileInfo& profile, const QString& localHost) const
 {
     const bool network = GlobalVals::instance()->isNetwork();
@@ -84,12 +87,37 @@ int ProfileTableController::policyOf(const ProfileInfo& profile, const QString& 
     }
     if (network)
         return GlobalVals::PasswordAndPinPolicy;
+    const QMap<int, QString> groups = localPolicyGroups();
     int policy = GlobalVals::PasswordAndPinPolicy;
     for (const UserInfo& account : localUsers()) {
-        if (account.name == profile.userName)
-            policy = policyFromGroups(listUserGroups(account), localPolicyGroups());
+        if (account.name != profile.userName)
+            continue;
+        const QStringList accountGroups = listUserGroups(account);
+        if (!accountGroups.contains(groups.value(GlobalVals::PinOnlyPolicy))
+            && !accountGroups.contains(groups.value(GlobalVals::PasswordOnlyPolicy))) {
+            addToBothLocalGroups(account.name);
+            policy = GlobalVals::PasswordAndPinPolicy;
+            continue;
+        }
+        policy = policyFromGroups(accountGroups, groups);
     }
     return policy;
+}
+
+// A failure is logged and the list goes on: the row still shows "either
+// factor", and the next reading tries again.
+void ProfileTableController::addToBothLocalGroups(const QString& user)
+{
+    const QMap<int, QString> groups = localPolicyGroups();
+    const QString pinGroup = groups.value(GlobalVals::PinOnlyPolicy);
+    const QString passwordGroup = groups.value(GlobalVals::PasswordOnlyPolicy);
+    try {
+        addUserToLocalPolicyGroup(user, GlobalVals::PasswordAndPinPolicy);
+        log(LogInfo, tr("Пользователь %1 добавлен в локальные группы %2 %3").arg(user, pinGroup, passwordGroup));
+    } catch (const DVException& e) {
+        log(LogWarning, tr("Не удалось добавить пользователя %1 в локальные группы %2 %3. %4")
+                            .arg(user, pinGroup, passwordGroup, e.message));
+    }
 }
 
 bool ProfileTableController::isTableRow(int row) const

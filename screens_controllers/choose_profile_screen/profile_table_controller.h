@@ -12,7 +12,8 @@ class ProfileTableModel;
 
 // Fills the profile list from the selected token, shows each profile's user
 // with the logon policy that user has on this computer (read from the
-// policy groups, never changed by reading), changes a user's policy and
+// policy groups; a local user of this host in neither group is put into
+// both, as the logon services need), changes a user's policy and
 // answers the screens' questions about a row. Lives on the GUI thread: the
 // model and GlobalVals' profile records change there only; the token read
 // and the group commands run on the global thread pool.
@@ -51,6 +52,7 @@ public slots:
 private:
     void fillModel(const QList<ProfileInfo>& profiles);
     int policyOf(const ProfileInfo& profile, const QString& localHost) const;
+    static void addToBothLocalGroups(const QString& user);
     bool isTableRow(int row) const;
     QVariant rowValue(int row, int role) const;
 

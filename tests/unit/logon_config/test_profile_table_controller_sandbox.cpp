@@ -1,6 +1,6 @@
 // The profile list read from a stand-in token: rows in token order with each
-// user's policy from the local policy groups (reading never changes a
-// group), policy changes through the group commands, the row questions of
+// user's policy from the local policy groups (a local user of this host in
+// neither group is put into both, as the logon services need), policy changes through the group commands, the row questions of
 // the profile screen and the failures it reports.
 
 #include "commondata.h"
@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+
+#include <map>
+#include <string>
 
 namespace {
 
@@ -41,7 +44,7 @@ protected:
     QString m_localHost;
 };
 
-TEST_F(ProfileList, EachUserShowsThePolicyOfItsGroupsAndNoGroupIsChangedByReading)
+TEST_F(ProfileList, EachUserShowsThePolicyOfItsGroupsAndAUserInNeitherGroupIsPutIntoBoth)
 {
     struct Case {
         const char* user;
@@ -63,7 +66,13 @@ TEST_F(ProfileList, EachUserShowsThePolicyOfItsGroupsAndNoGroupIsChangedByReadin
     // A profile for another computer gets "either factor" whatever its
     // user's groups on this one.
     writeProfile(QStringLiteral("plpinonly"), QStringLiteral("OTHER-HOST"), true);
-    const QStringList neitherBefore = groupsOf(QStringLiteral("plneither"));
+    // A user in neither group with a profile for another computer only: the
+    // groups on this one are left alone.
+    addUser(QStringLiteral("plelsewhere"), QStringLiteral("Acc-Pass-2024x"));
+    writeProfile(QStringLiteral("plelsewhere"), QStringLiteral("OTHER-HOST"));
+    std::map<std::string, QStringList> before;
+    for (const char* user : { "plpinonly", "plpassonly", "plboth", "plelsewhere" })
+        before[user] = groupsOf(QString::fromLatin1(user));
 
     QSignalSpy started(&m_controller, &ProfileTableController::startUpdateProcess);
     QSignalSpy finished(&m_controller, &ProfileTableController::finishUpdateProcess);
@@ -73,7 +82,7 @@ TEST_F(ProfileList, EachUserShowsThePolicyOfItsGroupsAndNoGroupIsChangedByReadin
     EXPECT_EQ(finished.count(), 1);
     ASSERT_EQ(failed.count(), 0) << failed.at(0).at(0).toString().toStdString();
 
-    ASSERT_EQ(m_model.rowCount(), 5);
+    ASSERT_EQ(m_model.rowCount(), 6);
     for (int row = 0; row < 4; ++row) {
         SCOPED_TRACE(cases[row].user);
         EXPECT_EQ(cell(row, ProfileTableModel::UserRole), QString::fromLatin1(cases[row].user));
@@ -84,12 +93,22 @@ TEST_F(ProfileList, EachUserShowsThePolicyOfItsGroupsAndNoGroupIsChangedByReadin
     EXPECT_EQ(m_controller.getHostByRow(4), QStringLiteral("OTHER-HOST"));
     EXPECT_EQ(m_controller.getPolicyByRow(4), GlobalVals::PasswordAndPinPolicy);
     EXPECT_TRUE(m_controller.getProfileDetails(4).value(QStringLiteral("autoPass")).toBool());
-    EXPECT_EQ(GlobalVals::instance()->profiles().size(), 5);
+    EXPECT_EQ(m_controller.getPolicyByRow(5), GlobalVals::PasswordAndPinPolicy);
+    EXPECT_EQ(GlobalVals::instance()->profiles().size(), 6);
 
-    EXPECT_EQ(groupsOf(QStringLiteral("plneither")), neitherBefore) << "displaying put the user into groups";
+    const QStringList neither = groupsOf(QStringLiteral("plneither"));
+    EXPECT_TRUE(neither.contains(QStringLiteral("qz_local_pin"))) << neither.join(' ').toStdString();
+    EXPECT_TRUE(neither.contains(QStringLiteral("qz_local_pass"))) << neither.join(' ').toStdString();
+    for (const auto& [user, groups] : before)
+        EXPECT_EQ(groupsOf(QString::fromStdString(user)), groups) << user << " was changed by reading";
+
+    // The repaired user now reads as a member of both, without another change.
+    m_controller.updateModel();
+    EXPECT_EQ(m_controller.getPolicyByRow(3), GlobalVals::PasswordAndPinPolicy);
+    EXPECT_EQ(groupsOf(QStringLiteral("plneither")), neither);
 
     // Out of the table.
-    EXPECT_EQ(m_controller.getPolicyByRow(5), -1);
+    EXPECT_EQ(m_controller.getPolicyByRow(6), -1);
     EXPECT_EQ(m_controller.getHostByRow(-1), QString());
     EXPECT_EQ(m_controller.getProfileDetails(9).value(QStringLiteral("id")).toInt(), -1);
 }
