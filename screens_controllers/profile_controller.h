@@ -52,6 +52,12 @@ public:
     Q_INVOKABLE bool setUserPasswordChangePeriod(QString localUser, int days);
     Q_INVOKABLE QStringList getProfilesWithAutoPass(int slotId);
     Q_INVOKABLE bool changeUserPassword(QString userName, QString password);
+    // The password-change window's change of an account's password: in the
+    // dialogue the password stack in force expects (with no-PKI logon in
+    // force and a PIN held, the token's, which also writes the password to
+    // the user's profile as a typed one); an empty PIN means a user changed
+    // without a token, which the token's module passes by unasked.
+    Q_INVOKABLE bool changeAccountPassword(QString pin, QString userName, QString password);
     Q_INVOKABLE bool enablePasswordGeneration(QString pin, QString userName, QString domain, QString days);
     Q_INVOKABLE bool disablePasswordGeneration(int slotId, QString pin, QString userName);
     Q_INVOKABLE int getProfilesNumber();

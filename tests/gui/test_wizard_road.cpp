@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQuickItem>
@@ -333,12 +334,32 @@ TEST_F(WizardRoad, WithLocalNoPkiInForcePoliciesLeadStraightToTheProfileList)
 // A generated password moved to a policy that lets the user type it: the
 // administrator confirms, types a new password, and it replaces both the
 // account's password and the token profile's, which now counts as typed.
-TEST_F(WizardRoad, PolicyAllowingThePasswordReplacesAGeneratedOneInTheSystemAndOnTheToken)
+// With no-PKI logon in force the token's own password change stands first in
+// the password stack: the window goes through it with the PIN it holds, and
+// the token loses no PIN attempt.
+class GeneratedPasswordReplaced : public WizardRoad, public ::testing::WithParamInterface<bool>
 {
-    const QString user = QStringLiteral("wizardauto");
+};
+
+TEST_P(GeneratedPasswordReplaced, InTheSystemAndOnTheTokenThroughThePasswordWindow)
+{
+    const bool noPkiInForce = GetParam();
+    const QString user = noPkiInForce ? QStringLiteral("wizardautonopki") : QStringLiteral("wizardauto");
     const QString typed = QStringLiteral("Typed-Again-2024z");
     addUser(user, QStringLiteral("Before-Wizard-1"));
-    ASSERT_NO_FATAL_FAILURE(walkToProfileList());
+    if (noPkiInForce) {
+        ConfigurationController configuration(nullptr, nullptr);
+        ASSERT_TRUE(configuration.enableLocalNoPkiAuth());
+        nextTo(QStringLiteral("licenseScreen"));
+        readAgreement();
+        nextTo(QStringLiteral("chooseAuthScreen"));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("authLocal")));
+        nextTo(QStringLiteral("twoStepsSettingsScreen"));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("actionPolicies")));
+        nextTo(QStringLiteral("chooseProfileScreen"));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(walkToProfileList());
+    }
     ASSERT_TRUE(m_driver->click(QStringLiteral("createProfileButton")));
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenAuthWindow")) != nullptr; }));
     setProperty(QStringLiteral("tokenAuthPin"), "text", kTokenPin);
@@ -353,6 +374,7 @@ TEST_F(WizardRoad, PolicyAllowingThePasswordReplacesAGeneratedOneInTheSystemAndO
     const QString host = text(QStringLiteral("profileHost0"));
     EXPECT_EQ(m_driver->property(QStringLiteral("profilePolicy0"), "currentText").toString(), texts().pinOnly)
         << "a generated password leaves the PIN alone";
+    const PinCounters before = Token::readPinCounters(m_slot, false);
 
     QQuickItem* box = m_driver->find(QStringLiteral("profilePolicy0"));
     ASSERT_NE(box, nullptr);
@@ -364,23 +386,40 @@ TEST_F(WizardRoad, PolicyAllowingThePasswordReplacesAGeneratedOneInTheSystemAndO
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("changePasswordWindow")) != nullptr; }));
     EXPECT_EQ(text(QStringLiteral("changePasswordUser")), user);
     setProperty(QStringLiteral("changePasswordPassword"), "text", typed);
-    picture(QStringLiteral("change_password_window"));
+    picture(noPkiInForce ? QStringLiteral("change_password_window_nopki") : QStringLiteral("change_password_window"));
     ASSERT_TRUE(m_driver->click(QStringLiteral("changePasswordYes")));
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("changePasswordWindow")) == nullptr; }));
+    EXPECT_EQ(m_driver->find(QStringLiteral("notificationWindow")), nullptr) << "no error was shown";
 
     const QString either = shown("GlobalVals", "По паролю или PIN-коду");
     ASSERT_TRUE(waitFor([&] { return m_driver->property(QStringLiteral("profilePolicy0"), "currentText").toString() == either; }));
     const QStringList groups = groupsOf(user);
     EXPECT_TRUE(groups.contains(QStringLiteral("qz_local_pin")));
     EXPECT_TRUE(groups.contains(QStringLiteral("qz_local_pass")));
-    Token token(kTokenPin, m_slot);
-    const CK_OBJECT_HANDLE profile = token.findProfile(user, host);
-    ASSERT_NE(profile, 0u);
-    EXPECT_EQ(token.readPassword(profile), typed);
-    EXPECT_FALSE(token.isAutoPasswordProfile(profile));
-    // No two-factor logon is in force yet: the plain stack takes the account's password.
-    EXPECT_TRUE(pamLogon(kLogonService, user, typed)) << "the account has the typed password";
+    EXPECT_EQ(Token::readPinCounters(m_slot, false).remaining, before.remaining) << "a PIN attempt was spent";
+    {
+        Token token(kTokenPin, m_slot);
+        const CK_OBJECT_HANDLE profile = token.findProfile(user, host);
+        ASSERT_NE(profile, 0u);
+        EXPECT_EQ(token.readPassword(profile), typed);
+        EXPECT_FALSE(token.isAutoPasswordProfile(profile));
+    }
+    if (!noPkiInForce) {
+        // No two-factor logon is in force yet: the plain stack takes the account's password.
+        EXPECT_TRUE(pamLogon(kLogonService, user, typed)) << "the account has the typed password";
+        return;
+    }
+    const QString accountService = QStringLiteral("dv-wizard-account");
+    installAccountPasswordService(accountService);
+    EXPECT_TRUE(pamLogon(accountService, user, typed)) << "the account has the typed password";
+    QFile::remove(QStringLiteral("/etc/pam.d/") + accountService);
+    EXPECT_TRUE(pamLogon(kLogonService, user, kTokenPin)) << "the token's PIN logs on with it";
 }
+
+INSTANTIATE_TEST_SUITE_P(NoPkiLogon, GeneratedPasswordReplaced, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("InForce") : std::string("NotInForce");
+                         });
 
 TEST_F(WizardRoad, EditWindowReplacesThePasswordAndRemoveWindowDropsTheProfile)
 {

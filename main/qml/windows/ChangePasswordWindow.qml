@@ -40,7 +40,11 @@ ModalWindow {
         // leaves the policy groups first (a new policy is set afterwards by
         // whoever opened this window).
         NoTokenTableController.clearAuthPolicy(singleUser)
-        const changed = ProfileController.changeUserPassword(singleUser, passwordField.text)
+        // With no-PKI logon in force the token's password change comes first
+        // in the password stack: only the PIN-aware dialogue keeps it from
+        // taking the new password for a PIN.
+        const pin = !isNotToken && tokenAuthWindow.isPinEntered() ? tokenAuthWindow.getPin() : ""
+        const changed = ProfileController.changeAccountPassword(pin, singleUser, passwordField.text)
         const onToken = !changed || !replaceOnToken || !tokenAuthWindow.isPinEntered()
                         || ProfileController.editProfileInToken(tokenAuthWindow.getPin(), passwordField.text, false)
         W.hidePreloader()

@@ -107,6 +107,14 @@ void installLogonService(const QString& name)
     ASSERT_EQ(target.write(text), text.size());
 }
 
+void installAccountPasswordService(const QString& name)
+{
+    QFile target(QStringLiteral("/etc/pam.d/") + name);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray text = "auth required pam_unix.so\naccount required pam_permit.so\n";
+    ASSERT_EQ(target.write(text), text.size());
+}
+
 void prepareLogonStack(const QString& logonService)
 {
     installServiceFile(QStringLiteral("qz-tf-auth_nopki"), QStringLiteral("pam_qz_nopki.so"),

@@ -66,6 +66,9 @@ void expectSameFiles(const QMap<QString, QByteArray>& actual, const QMap<QString
 void installServiceFile(const QString& name, const QString& moduleName, const QString& modulePath);
 // A PAM service for pamtester that runs the distribution's auth stack.
 void installLogonService(const QString& name);
+// A PAM service for pamtester that checks the account's own password only,
+// whatever two-factor logon is in force.
+void installAccountPasswordService(const QString& name);
 // The product's service files with the modules' build paths, the pamtester
 // service, and no two-factor logon left in force by an earlier test.
 void prepareLogonStack(const QString& logonService);

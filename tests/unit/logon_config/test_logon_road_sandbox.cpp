@@ -11,6 +11,8 @@
 #include "global_vals.h"
 #include "pamcfg.h"
 #include "profile_controller.h"
+#include "profile_table_controller.h"
+#include "profile_table_model.h"
 #include "token.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +107,81 @@ TEST_F(LogonRoad, ProfileMadeWhileNoPkiLogonIsInForceChangesTheAccountWithoutWro
     // pam_unix after the token module accepts the token's password: the
     // account has it too.
     EXPECT_TRUE(pamLogon(kLogonService, user, kTokenPin));
+
+    expectLeavingRestoresEverything(user);
+    EXPECT_TRUE(m_log.quiet()) << m_log.errors.join('\n').toStdString();
+}
+
+// The password-change window's change of a generated password, with no-PKI
+// logon in force: the account and the token profile get the typed password,
+// and the token loses no PIN attempt on the way.
+TEST_F(LogonRoad, PasswordWindowChangeWhileNoPkiLogonIsInForceCostsNoPinAttempt)
+{
+    const int os = osType();
+    if (os != GlobalVals::Astra && os != GlobalVals::OSnova && os != GlobalVals::Ubuntu)
+        GTEST_SKIP() << "passwd does not read this family's password stack in the sandbox";
+    const QString user = QStringLiteral("roadwindow");
+    const QString typed = QStringLiteral("Window-Typed-2024x");
+    const QString accountService = QStringLiteral("dv-account-only");
+    installAccountPasswordService(accountService);
+    addUser(user, QStringLiteral("Before-Profile-1"));
+    ASSERT_TRUE(m_profiles.createLocalProfile(kTokenPin, user, QStringLiteral("Generated-Pass-2024x"), QStringLiteral("30"),
+                                              true, true))
+        << m_log.errors.join('\n').toStdString();
+    ASSERT_TRUE(m_configuration.enableLocalNoPkiAuth());
+    const PinCounters before = Token::readPinCounters(m_slot, false);
+
+    EXPECT_TRUE(m_profiles.changeAccountPassword(kTokenPin, user, typed)) << m_log.errors.join('\n').toStdString();
+    EXPECT_EQ(Token::readPinCounters(m_slot, false).remaining, before.remaining) << "a PIN attempt was spent";
+    {
+        Token token(kTokenPin, m_slot);
+        const CK_OBJECT_HANDLE profile = token.findProfile(user, m_profiles.getLocalHostNameWithoutDomain());
+        ASSERT_NE(profile, 0u);
+        EXPECT_EQ(token.readPassword(profile), typed);
+        EXPECT_FALSE(token.isAutoPasswordProfile(profile)) << "the typed password counts as typed";
+    }
+    EXPECT_TRUE(pamLogon(accountService, user, typed)) << "the account has the new password";
+    EXPECT_TRUE(pamLogon(kLogonService, user, kTokenPin)) << "the token's PIN still logs on";
+
+    QFile::remove(QStringLiteral("/etc/pam.d/") + accountService);
+    expectLeavingRestoresEverything(user);
+    EXPECT_TRUE(m_log.quiet()) << m_log.errors.join('\n').toStdString();
+}
+
+// Leaving two-factor logon empties the policy groups; the product's logon
+// service asks the token only of members of the PIN group, so after coming
+// back the PIN no longer logs on until the profile list has been shown,
+// which puts such users into both groups again.
+TEST_F(LogonRoad, SwitchingNoPkiOffAndOnKeepsThePinLogonOnceTheProfileListIsShown)
+{
+    const QString user = QStringLiteral("roadagain");
+    addUser(user, QStringLiteral("Before-Profile-1"));
+    ASSERT_TRUE(m_profiles.createLocalProfile(kTokenPin, user, QStringLiteral("Again-Pass-2024x"), QString(), true,
+                                              false))
+        << m_log.errors.join('\n').toStdString() << m_log.warnings.join('\n').toStdString();
+    ASSERT_TRUE(m_configuration.enableLocalNoPkiAuth());
+    ASSERT_TRUE(pamLogon(kLogonService, user, kTokenPin));
+
+    ASSERT_TRUE(m_configuration.disable2FA());
+    ASSERT_TRUE(m_configuration.enableLocalNoPkiAuth());
+    const QStringList emptied = groupsOf(user);
+    ASSERT_FALSE(emptied.contains(QStringLiteral("qz_local_pin"))) << "leaving no longer empties the groups";
+    EXPECT_FALSE(pamLogon(kLogonService, user, kTokenPin)) << "a user in no group is not asked for the token";
+
+    ProfileTableModel model;
+    ProfileTableController list(&model, &m_profiles);
+    QStringList listErrors;
+    QObject::connect(&list, &ProfileTableController::updateError, [&](const QString& m) { listErrors << m; });
+    list.updateModel();
+    ASSERT_TRUE(listErrors.isEmpty()) << listErrors.join('\n').toStdString();
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(list.getPolicyByRow(0), GlobalVals::PasswordAndPinPolicy);
+    const QStringList repaired = groupsOf(user);
+    EXPECT_TRUE(repaired.contains(QStringLiteral("qz_local_pin")));
+    EXPECT_TRUE(repaired.contains(QStringLiteral("qz_local_pass")));
+
+    EXPECT_TRUE(pamLogon(kLogonService, user, kTokenPin)) << "the token's PIN after the list was shown";
+    EXPECT_FALSE(pamLogon(kLogonService, user, QStringLiteral("00000000"))) << "a wrong PIN";
 
     expectLeavingRestoresEverything(user);
     EXPECT_TRUE(m_log.quiet()) << m_log.errors.join('\n').toStdString();
