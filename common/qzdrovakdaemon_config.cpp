@@ -23,17 +23,19 @@ const char kTimeoutKey[] = "maxProcWaitForFinishedMsecs";
 const char kDaemonService[] = "qzdrovakd";
 constexpr mode_t kNewFileMode = 0644;
 
-QString tr(const char* text)
+bool isIntegral(double number)
 {
-    return QCoreApplication::translate("QzdrovakDaemonConfig", text);
+    return std::floor(number) == number;
 }
 
-bool isValidTimeout(const QJsonValue& value)
+// A whole number of milliseconds that a wait can use. A fractional one is
+// left in the file and read as the default.
+bool isUsableTimeout(const QJsonValue& value)
 {
     if (!value.isDouble())
         return false;
     const double number = value.toDouble();
-    return std::floor(number) == number && number > 0 && number <= std::numeric_limits<int>::max();
+    return !isIntegral(number) || (number > 0 && number <= std::numeric_limits<int>::max());
 }
 
 } // namespace
@@ -45,17 +47,18 @@ QzdrovakDaemonConfig::QzdrovakDaemonConfig(const QString& path)
         log(LogError, tr("Не найден файл конфигурации ") + path);
         return;
     }
+    // A file that cannot be read or holds no JSON object is read as an empty
+    // object: the getters then write their defaults back, so the daemon gets
+    // a usable file again instead of one that every later save would leave.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         log(LogError, tr("Не удалось открыть файл конфигурации ") + path);
-        m_contentUnreadable = true;
         return;
     }
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        log(LogError, tr("Некорректный формат файла конфигурации ") + path);
-        m_contentUnreadable = true;
+        log(LogWarning, tr("Некорректный формат файла конфигурации ") + path);
         return;
     }
     object = document.object();
@@ -96,7 +99,7 @@ int QzdrovakDaemonConfig::maxProcWaitForFinishedMsecs()
     const QString key = QLatin1String(kTimeoutKey);
     if (!object.contains(key)) {
         repair(key, kDefaultProcessTimeoutMsecs);
-    } else if (!isValidTimeout(object.value(key))) {
+    } else if (!isUsableTimeout(object.value(key))) {
         log(LogWarning, tr("Некорректное значение параметра %1. Будет использовано значение по умолчанию.").arg(key));
         repair(key, kDefaultProcessTimeoutMsecs);
     }
@@ -143,10 +146,6 @@ CommandResult QzdrovakDaemonConfig::restartDaemon()
 
 bool QzdrovakDaemonConfig::save()
 {
-    if (m_contentUnreadable) {
-        log(LogError, tr("Файл конфигурации %1 не перезаписан: его содержимое не удалось прочитать").arg(path));
-        return false;
-    }
     QDir().mkpath(QFileInfo(path).absolutePath());
     AtomicWriteOptions options;
     options.newFileMode = kNewFileMode;
@@ -157,5 +156,26 @@ bool QzdrovakDaemonConfig::save()
         return false;
     }
     log(LogInfo, tr("Запись файла конфигурации ") + path + tr(" [Успех]"));
+    return true;
+}
+
+bool finishDaemonSettings(QzdrovakDaemonConfig& config, int localBefore, int remoteBefore,
+                          const std::function<void()>& restart)
+{
+    const bool changed = config.actionOnTokenDisabled() != localBefore
+        || config.actionOnTokenDisabledRemote() != remoteBefore;
+    if (changed) {
+        if (!config.save()) {
+            log(LogError, QzdrovakDaemonConfig::tr("Настройка действия при извлечении токена не сохранена в файл %1. Демон не перезапущен.")
+                              .arg(config.filePath()));
+            return false;
+        }
+        GlobalVals::instance()->setDaemonRestartNeeded(true);
+        log(LogInfo, QzdrovakDaemonConfig::tr("Настройка действия при извлечении токена была изменена. Потребуется перезапуск демона."));
+    }
+    if (GlobalVals::instance()->daemonRestartNeeded()) {
+        log(LogInfo, QzdrovakDaemonConfig::tr("Требуется перезапуск демона"));
+        restart();
+    }
     return true;
 }

@@ -61,13 +61,6 @@ void deleteRootObjects(QQmlApplicationEngine& engine)
         delete root;
 }
 
-bool ejectActionsChanged(QzdrovakDaemonConfig& daemonConfig, int localBefore, int remoteBefore)
-{
-    if (daemonConfig.actionOnTokenDisabled() != localBefore)
-        return true;
-    return daemonConfig.actionOnTokenDisabledRemote() != remoteBefore;
-}
-
 // Runs the wizard: builds the objects, loads main.qml, runs the event loop and
 // does the exit steps that need the objects. Returns the exit status.
 int runWizard(QApplication& app, QzdrovakConfig& config, QzdrovakDaemonConfig& daemonConfig)
@@ -89,16 +82,8 @@ int runWizard(QApplication& app, QzdrovakConfig& config, QzdrovakDaemonConfig& d
     const int remoteBefore = daemonConfig.actionOnTokenDisabledRemote();
     const int status = QApplication::exec();
 
-    GlobalVals* globals = GlobalVals::instance();
-    if (ejectActionsChanged(daemonConfig, localBefore, remoteBefore)) {
-        daemonConfig.save();
-        globals->setDaemonRestartNeeded(true);
-        log(LogInfo, QObject::tr("Настройка действия при извлечении токена была изменена. Потребуется перезапуск демона."));
-    }
-    if (globals->daemonRestartNeeded()) {
-        log(LogInfo, QObject::tr("Требуется перезапуск демона"));
-        objects.configurationController().restartDaemon();
-    }
+    finishDaemonSettings(daemonConfig, localBefore, remoteBefore,
+                         [&objects] { objects.configurationController().restartDaemon(); });
     return status;
 }
 

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -201,22 +203,24 @@ TEST_F(DaemonConfig, ActionValuesAndRepair)
 
 TEST_F(DaemonConfig, TimeoutValuesAndRepair)
 {
-    struct Case { const char* json; int expected; bool warned; };
+    // stored: what the file holds afterwards.
+    struct Case { const char* json; int expected; QJsonValue stored; bool warned; };
     const Case cases[] = {
-        { "{}", 300000, false },
-        { R"({"maxProcWaitForFinishedMsecs":1200})", 1200, false },
-        { R"({"maxProcWaitForFinishedMsecs":"1200"})", 300000, true },
-        { R"({"maxProcWaitForFinishedMsecs":0})", 300000, true },
-        { R"({"maxProcWaitForFinishedMsecs":-5})", 300000, true },
-        { R"({"maxProcWaitForFinishedMsecs":12.5})", 300000, true },
-        { R"({"maxProcWaitForFinishedMsecs":1e12})", 300000, true },
+        { "{}", 300000, 300000, false },
+        { R"({"maxProcWaitForFinishedMsecs":1200})", 1200, 1200, false },
+        { R"({"maxProcWaitForFinishedMsecs":"1200"})", 300000, 300000, true },
+        { R"({"maxProcWaitForFinishedMsecs":0})", 300000, 300000, true },
+        { R"({"maxProcWaitForFinishedMsecs":-5})", 300000, 300000, true },
+        // A fractional number is a number: read as the default, left alone.
+        { R"({"maxProcWaitForFinishedMsecs":12.5})", 300000, 12.5, false },
+        { R"({"maxProcWaitForFinishedMsecs":1e12})", 300000, 300000, true },
     };
     for (const Case& c : cases) {
         write(c.json);
         SyslogCapture capture;
         QzdrovakDaemonConfig config(file());
         EXPECT_EQ(config.maxProcWaitForFinishedMsecs(), c.expected) << c.json;
-        EXPECT_EQ(stored().value("maxProcWaitForFinishedMsecs"), QJsonValue(c.expected)) << c.json;
+        EXPECT_EQ(stored().value("maxProcWaitForFinishedMsecs"), c.stored) << c.json;
         bool warned = false;
         for (const auto& r : capture.records())
             warned = warned || r.second.contains("Некорректное значение параметра maxProcWaitForFinishedMsecs");
@@ -295,15 +299,102 @@ TEST_F(DaemonConfig, SaveThroughSymbolicLinkKeepsTheLink)
     EXPECT_EQ(QJsonDocument::fromJson(readAll(real)).object().value("maxProcWaitForFinishedMsecs"), QJsonValue(700));
 }
 
-TEST_F(DaemonConfig, UnparsableFileIsNeverOverwritten)
+// A file that holds no JSON object, or cannot be read as a file at all, is
+// read as an empty object; the getters write their defaults back, and later
+// saves keep working.
+TEST_F(DaemonConfig, FileWithoutAnObjectIsRepairedByTheGetters)
 {
-    const QByteArray broken("{ \"actionOnTokenDisabled\": \"2\", oops");
-    ASSERT_TRUE(writeAll(file(), broken));
+    for (const QByteArray& content : { QByteArray(), QByteArray("{ \"actionOnTokenDisabled\": \"2\", oops"),
+                                       QByteArray("[1, 2]"), QByteArray("\"text\"") }) {
+        ASSERT_TRUE(writeAll(file(), content));
+        QzdrovakDaemonConfig config(file());
+        EXPECT_EQ(config.actionOnTokenDisabled(), -1) << content.constData();
+        EXPECT_EQ(config.actionOnTokenDisabledRemote(), 1) << content.constData();
+        EXPECT_EQ(config.maxProcWaitForFinishedMsecs(), 300000) << content.constData();
+        const QJsonObject repaired = stored();
+        EXPECT_EQ(repaired.value("actionOnTokenDisabled"), QJsonValue("-1")) << content.constData();
+        EXPECT_EQ(repaired.value("actionOnTokenDisabledRemote"), QJsonValue("1")) << content.constData();
+        EXPECT_EQ(repaired.value("maxProcWaitForFinishedMsecs"), QJsonValue(300000)) << content.constData();
+
+        config.setActionOnTokenDisabled(1);
+        EXPECT_TRUE(config.save()) << content.constData();
+        EXPECT_EQ(stored().value("actionOnTokenDisabled"), QJsonValue("1")) << content.constData();
+    }
+}
+
+// A path the file cannot be at (a directory stands there): read as empty,
+// and every save fails and says so.
+TEST_F(DaemonConfig, UnwritablePathReportsEveryFailedSave)
+{
+    ASSERT_TRUE(QDir().mkpath(file()));
+    SyslogCapture capture;
     QzdrovakDaemonConfig config(file());
     EXPECT_EQ(config.actionOnTokenDisabled(), -1);
-    EXPECT_EQ(config.maxProcWaitForFinishedMsecs(), 300000);
+    config.setActionOnTokenDisabled(2);
     EXPECT_FALSE(config.save());
-    EXPECT_EQ(readAll(file()), broken);
+    EXPECT_TRUE(QFileInfo(file()).isDir());
+    bool reported = false;
+    for (const auto& r : capture.records())
+        reported = reported || r.second.startsWith("[ERROR]: Не удалось открыть файл конфигурации " + file().toUtf8());
+    EXPECT_TRUE(reported);
+}
+
+// The wizard's exit: a changed action is saved and the daemon restarted
+// once; nothing changed and nothing written to a token: neither; a save that
+// fails: an error, no change logged and no restart.
+TEST_F(DaemonConfig, ExitSavesChangedActionsAndRestartsOnlyAfterASave)
+{
+    struct Case {
+        const char* name;
+        bool unwritable;
+        int newLocal;
+        int newRemote;
+        bool tokenWritten;
+        bool saved;
+        int restarts;
+    };
+    const Case cases[] = {
+        { "nothing changed", false, 1, 1, false, true, 0 },
+        { "a profile written", false, 1, 1, true, true, 1 },
+        { "the remote action changed", false, 1, 0, false, true, 1 },
+        { "the local action changed, the save fails", true, 2, 1, false, false, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file());
+        QDir(file()).removeRecursively();
+        if (c.unwritable)
+            ASSERT_TRUE(QDir().mkpath(file()));
+        else
+            write(R"({"actionOnTokenDisabled":"1","actionOnTokenDisabledRemote":"1","maxProcWaitForFinishedMsecs":300000})");
+        const QByteArray before = c.unwritable ? QByteArray() : readAll(file());
+        GlobalVals::instance()->setDaemonRestartNeeded(false);
+        QzdrovakDaemonConfig config(file());
+        const int localBefore = config.actionOnTokenDisabled();
+        const int remoteBefore = config.actionOnTokenDisabledRemote();
+        config.setActionOnTokenDisabled(c.newLocal);
+        config.setActionOnTokenDisabledRemote(c.newRemote);
+        if (c.tokenWritten)
+            GlobalVals::instance()->setDaemonRestartNeeded(true);
+
+        SyslogCapture capture;
+        int restarts = 0;
+        EXPECT_EQ(finishDaemonSettings(config, localBefore, remoteBefore, [&restarts] { ++restarts; }), c.saved);
+        EXPECT_EQ(restarts, c.restarts);
+        QByteArrayList lines;
+        for (const auto& r : capture.records())
+            lines << r.second;
+        const QByteArray all = lines.join('\n');
+        EXPECT_EQ(all.contains("была изменена"), c.saved && (c.newLocal != 1 || c.newRemote != 1)) << all.constData();
+        EXPECT_EQ(all.contains("[ERROR]: Настройка действия при извлечении токена не сохранена"), !c.saved)
+            << all.constData();
+        if (c.unwritable)
+            continue;
+        if (c.newLocal == 1 && c.newRemote == 1)
+            EXPECT_EQ(readAll(file()), before) << "nothing to write";
+        else
+            EXPECT_EQ(stored().value("actionOnTokenDisabledRemote"), QJsonValue(QString::number(c.newRemote)));
+    }
 }
 
 } // namespace
