@@ -1,5 +1,6 @@
 #include "editprofilewidget.h"
 
+#include "dialog_images.h"
 #include "dialog_window_flags.h"
 #include "dvexception.h"
 #include "token.h"
@@ -14,9 +15,8 @@
 #include <cstdlib>
 #include <memory>
 
-// The images live in this static library; their registration has to be
-// asked for before the first use (outside any namespace).
-static void initDialogImages()
+// Outside any namespace, as the resource registration requires.
+void initDialogImages()
 {
     Q_INIT_RESOURCE(dvtoken_images);
 }

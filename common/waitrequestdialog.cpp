@@ -1,5 +1,6 @@
 #include "waitrequestdialog.h"
 
+#include "dialog_images.h"
 #include "global_vals.h"
 #include "process_runner.h"
 #include "ui_waitrequestdialog.h"
@@ -33,6 +34,7 @@ WaitRequestDialog::WaitRequestDialog(QWidget* parent)
     : QDialog(parent)
     , m_ui(std::make_unique<Ui::WaitRequestDialog>())
 {
+    initDialogImages();
     m_ui->setupUi(this);
     setStyleSheet(QStringLiteral("background-color: white;"));
     m_movie = new QMovie(logoResource(), QByteArray(), this);
@@ -79,8 +81,17 @@ void WaitRequestDialog::keyPressEvent(QKeyEvent* event)
 void WaitRequestDialog::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
-        m_ui->retranslateUi(this);
+        retranslateTexts();
     QDialog::changeEvent(event);
+}
+
+// Only the title and the two text labels: the form's own retranslation would
+// also give the logo's label its placeholder text, which replaces the logo.
+void WaitRequestDialog::retranslateTexts()
+{
+    setWindowTitle(QCoreApplication::translate("WaitRequestDialog", "Выполнение операции"));
+    m_ui->label_3->setText(QCoreApplication::translate("WaitRequestDialog", "Подождите, идет выполнение операции"));
+    m_ui->label->setText(QCoreApplication::translate("WaitRequestDialog", "Запрос"));
 }
 
 WaitRequestDialog* sharedWaitDialog()

@@ -34,6 +34,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void retranslateTexts();
+
     std::unique_ptr<Ui::WaitRequestDialog> m_ui;
     QPointer<QWidget> m_blockedWidget;
     QMovie* m_movie = nullptr;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMovie>
@@ -20,6 +22,17 @@ QString labelText(const QWidget* dialog, const char* name)
     return label ? label->text() : QStringLiteral("<no label %1>").arg(QLatin1String(name));
 }
 
+// How many pixels of the label's picture as shown are not background white.
+int paintedPixels(QLabel* label)
+{
+    const QImage shown = label->grab().toImage();
+    int painted = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            painted += shown.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+    return painted;
+}
+
 void pressKey(QWidget* widget, int key)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -29,6 +42,7 @@ void pressKey(QWidget* widget, int key)
 
 TEST(WaitRequestDialog, FormTextsAndLogoFollowLanguage)
 {
+    QImage firstFrames[2];
     for (bool english : { false, true }) {
         GlobalVals::instance()->setLanguageIsEnglish(english);
         WaitRequestDialog dialog;
@@ -37,12 +51,22 @@ TEST(WaitRequestDialog, FormTextsAndLogoFollowLanguage)
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Выполнение операции"));
         EXPECT_EQ(labelText(&dialog, "label_3"), QStringLiteral("Подождите, идет выполнение операции"));
         EXPECT_EQ(labelText(&dialog, "label"), QStringLiteral("Запрос"));
-        const auto* logo = dialog.findChild<QLabel*>(QStringLiteral("label_2"));
+        auto* logo = dialog.findChild<QLabel*>(QStringLiteral("label_2"));
         ASSERT_NE(logo, nullptr);
-        ASSERT_NE(logo->movie(), nullptr);
-        EXPECT_EQ(logo->movie()->fileName(), english ? QStringLiteral(":/images/en_logo_gif.gif") : QStringLiteral(":/images/ru_logo_gif.gif"));
-        EXPECT_EQ(logo->movie()->scaledSize(), QSize(96, 96));
+        QMovie* movie = logo->movie();
+        ASSERT_NE(movie, nullptr);
+        EXPECT_EQ(movie->fileName(), english ? QStringLiteral(":/images/en_logo_gif.gif") : QStringLiteral(":/images/ru_logo_gif.gif"));
+        EXPECT_EQ(movie->scaledSize(), QSize(96, 96));
+        // What is shown: an animation that plays, not an empty block.
+        EXPECT_TRUE(movie->isValid());
+        EXPECT_GT(movie->frameCount(), 1);
+        EXPECT_EQ(movie->state(), QMovie::Running);
+        ASSERT_FALSE(movie->currentPixmap().isNull());
+        EXPECT_EQ(movie->currentPixmap().size(), QSize(96, 96));
+        EXPECT_GT(paintedPixels(logo), 96 * 96 / 4) << "the logo covers the block";
+        firstFrames[english ? 1 : 0] = movie->currentImage();
     }
+    EXPECT_NE(firstFrames[0], firstFrames[1]) << "the Russian and English logos differ";
     GlobalVals::instance()->setLanguageIsEnglish(false);
 }
 
@@ -61,14 +85,23 @@ TEST(WaitRequestDialog, EscapeDoesNotCloseOtherKeysPassOn)
     EXPECT_FALSE(dialog.isVisible());
 }
 
-TEST(WaitRequestDialog, LanguageChangeResetsOperationText)
+TEST(WaitRequestDialog, LanguageChangeResetsTheTextsAndKeepsTheLogo)
 {
     WaitRequestDialog dialog;
     dialog.setText(QStringLiteral("Чтение списка токенов"));
     EXPECT_EQ(labelText(&dialog, "label"), QStringLiteral("Чтение списка токенов"));
+    auto* logo = dialog.findChild<QLabel*>(QStringLiteral("label_2"));
+    ASSERT_NE(logo, nullptr);
+    QMovie* movie = logo->movie();
+    ASSERT_NE(movie, nullptr);
+
     QEvent change(QEvent::LanguageChange);
     QApplication::sendEvent(&dialog, &change);
     EXPECT_EQ(labelText(&dialog, "label"), QStringLiteral("Запрос"));
+    EXPECT_EQ(logo->movie(), movie) << "the logo stays";
+    EXPECT_TRUE(logo->text().isEmpty()) << "no placeholder text in place of the logo";
+    EXPECT_EQ(movie->state(), QMovie::Running);
+    EXPECT_GT(paintedPixels(logo), 96 * 96 / 4);
 }
 
 TEST(SharedWaitDialog, ReusedCentredModalAndBlocksParent)
