@@ -34,8 +34,6 @@ Window {
     }
 
     function gotoNext(component, name, properties) {
-        if (!currentScreenIs("licenseScreen"))
-            counter++
         blurRightArea.source = rightArea
         const props = properties || {}
         props.objectName = name
@@ -45,9 +43,20 @@ Window {
     }
 
     function goBack() {
-        if (!currentScreenIs("licenseScreen"))
-            counter--
         stackView.pop()
+    }
+
+    // The step shown is the number of screens on the way to the current one,
+    // welcome and agreement apart: the agreement's back replaces it with the
+    // welcome screen instead of returning, so counting moves would not do.
+    function updateStepNumber() {
+        let steps = 0
+        for (let i = 0; i < stackView.depth; ++i) {
+            const screen = stackView.get(i, StackView.DontLoad)
+            if (screen === null || (screen.objectName !== "welcomeScreen" && screen.objectName !== "licenseScreen"))
+                ++steps
+        }
+        counter = steps
     }
 
     function toNext(component, name) {
@@ -336,6 +345,8 @@ Window {
                     id: stackView
 
                     property bool isNetworkAuthAlreadySet: false
+
+                    onCurrentItemChanged: mainWindow.updateStepNumber()
 
                     objectName: "stackView"
                     anchors.top: stepCaption.bottom

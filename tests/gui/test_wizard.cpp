@@ -19,12 +19,15 @@ struct Texts {
     QString welcomeTitle;
     QString licenseTitle;
     QString firstStep;
+    QString secondStep;
 };
 
 const Texts kRussian{QStringLiteral("Вас приветствует мастер настройки двухфакторной аутентификации"),
-                     QStringLiteral("Лицензионное соглашение"), QStringLiteral("Шаг 1")};
+                     QStringLiteral("Лицензионное соглашение"), QStringLiteral("Шаг 1"),
+                     QStringLiteral("Шаг 2")};
 const Texts kEnglish{QStringLiteral("Welcome to the two-factor authentication setup wizard"),
-                     QStringLiteral("License agreement"), QStringLiteral("Step 1")};
+                     QStringLiteral("License agreement"), QStringLiteral("Step 1"),
+                     QStringLiteral("Step 2")};
 
 bool startsInRussian()
 {
@@ -147,6 +150,26 @@ void TestWizard::backFromLicenseReturnsToWelcome()
     QVERIFY(m_driver->click(QStringLiteral("backButton")));
     QVERIFY(m_driver->waitForScreen(QStringLiteral("welcomeScreen")));
     QVERIFY(!m_driver->find(QStringLiteral("stepCaption")));
+
+    // Forward again: the first real step is step 1, however the way back went.
+    QVERIFY(m_driver->click(QStringLiteral("nextButton")));
+    QVERIFY(m_driver->waitForScreen(QStringLiteral("licenseScreen")));
+    scrollLicenseToEnd();
+    QTRY_COMPARE(m_driver->property(QStringLiteral("licenseAccept"), "enabled").toBool(), true);
+    QVERIFY(m_driver->click(QStringLiteral("licenseAcceptBox")));
+    QVERIFY(m_driver->click(QStringLiteral("nextButton")));
+    QVERIFY(m_driver->waitForScreen(QStringLiteral("chooseAuthScreen")));
+    QCOMPARE(text(QStringLiteral("stepCaption")), systemTexts().firstStep);
+    QVERIFY(!m_driver->screenshot(QStringLiteral("choose_auth_after_back_") + languageTag()).isEmpty());
+
+    // The next screen is step 2, and back from it step 1 again.
+    QVERIFY(m_driver->click(QStringLiteral("authLocal")));
+    QVERIFY(m_driver->click(QStringLiteral("nextButton")));
+    QVERIFY(m_driver->waitForScreen(QStringLiteral("twoStepsSettingsScreen")));
+    QCOMPARE(text(QStringLiteral("stepCaption")), systemTexts().secondStep);
+    QVERIFY(m_driver->click(QStringLiteral("backButton")));
+    QVERIFY(m_driver->waitForScreen(QStringLiteral("chooseAuthScreen")));
+    QCOMPARE(text(QStringLiteral("stepCaption")), systemTexts().firstStep);
 }
 
 void TestWizard::sideBarShowsVersionAndReportsControllerErrors()
