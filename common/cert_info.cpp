@@ -373,18 +373,20 @@ QString asn1StringToQString(const ASN1_STRING* value, bool escapeNewlines)
         return {};
     const QByteArray bytes = asn1Bytes(value);
     QString text;
+    // Every conversion is given the length: Qt 5's conversions of a whole
+    // QByteArray stop at the first NUL byte, which an ASN.1 string may hold.
     switch (ASN1_STRING_type(value)) {
     case V_ASN1_BMPSTRING:
         text = bmpStringToQString(bytes);
         break;
     case V_ASN1_UTF8STRING:
-        text = QString::fromUtf8(bytes);
+        text = QString::fromUtf8(bytes.constData(), bytes.size());
         break;
     case V_ASN1_T61STRING:
-        text = QString::fromLocal8Bit(bytes);
+        text = QString::fromLocal8Bit(bytes.constData(), bytes.size());
         break;
     default:
-        text = QString::fromLatin1(bytes);
+        text = QString::fromLatin1(bytes.constData(), bytes.size());
         break;
     }
     if (escapeNewlines)

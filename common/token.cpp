@@ -209,7 +209,9 @@ QString Token::getAttribute(CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type) con
         return QString();
     }
     value.resize(static_cast<int>(attribute.ulValueLen));
-    return QString::fromUtf8(value);
+    // With the length given: Qt 5's conversion of a whole QByteArray stops at
+    // the first NUL byte, and every byte of the value counts.
+    return QString::fromUtf8(value.constData(), value.size());
 }
 
 CK_ULONG Token::getULongAttribute(CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type) const

@@ -20,13 +20,6 @@ QString versionText(const CK_VERSION& version)
     return QStringLiteral("%1.%2").arg(version.major).arg(version.minor);
 }
 
-QString memoryText(CK_ULONG freeMemory, CK_ULONG totalMemory)
-{
-    if (totalMemory == 0)
-        return QStringLiteral("0 Kb(0%)");
-    return QStringLiteral("%1 Kb(%2%)").arg(QString::number(freeMemory / 1024), QString::number(freeMemory * 100 / totalMemory));
-}
-
 // The reader's name is the blank-padded slot description up to its padding.
 QByteArray readerNameOf(const CK_SLOT_INFO& slotInfo)
 {

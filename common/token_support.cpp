@@ -58,6 +58,16 @@ QByteArray labelField(const QString& label)
     return paddedLabel(QString::fromUtf8(bytes));
 }
 
+QString memoryText(CK_ULONG freeMemory, CK_ULONG totalMemory)
+{
+    if (totalMemory == 0 || totalMemory == CK_UNAVAILABLE_INFORMATION || freeMemory == CK_UNAVAILABLE_INFORMATION)
+        return QStringLiteral("0 Kb(0%)");
+    // Whole part and remainder apart, so that a large free size does not
+    // wrap when multiplied by 100.
+    const CK_ULONG percent = freeMemory / totalMemory * 100 + freeMemory % totalMemory * 100 / totalMemory;
+    return QStringLiteral("%1 Kb(%2%)").arg(QString::number(freeMemory / 1024), QString::number(percent));
+}
+
 QString errorDescription(CK_RV rv)
 {
     return pkcs11ErrorText(rv).value_or(QString());

@@ -41,6 +41,12 @@ QByteArray paddedLabel(const QString& label);
 // padded label, cut on a character boundary when longer.
 QByteArray labelField(const QString& label);
 
+// The free-memory text of the token list, "35 Kb(48%)": the free public
+// memory in whole kilobytes and as a share of the reader's total memory. A
+// reader that reports no total, or a library that reports either number as
+// unavailable (CK_UNAVAILABLE_INFORMATION), gives "0 Kb(0%)".
+QString memoryText(CK_ULONG freeMemory, CK_ULONG totalMemory);
+
 // Description of a return code in the context "ERRORS!", empty when unknown.
 QString errorDescription(CK_RV rv);
 

@@ -191,6 +191,10 @@ TEST(Asn1String, DecodesByType)
         {V_ASN1_IA5STRING, QByteArray("caf\xe9"), false, QStringLiteral("café")},
         {V_ASN1_PRINTABLESTRING, QByteArray("a\nb"), false, QStringLiteral("a\nb")},
         {V_ASN1_PRINTABLESTRING, QByteArray("a\nb\n"), true, QStringLiteral("a\\n\\b\\n\\")},
+        // Every byte counts, NUL bytes included.
+        {V_ASN1_UTF8STRING, QByteArray("ab\0cd", 5), false, QString::fromUtf8("ab\0cd", 5)},
+        {V_ASN1_IA5STRING, QByteArray("\0x", 2), false, QString::fromLatin1("\0x", 2)},
+        {V_ASN1_T61STRING, QByteArray("t\0", 2), false, QString::fromLatin1("t\0", 2)},
     };
     for (const auto& c : cases) {
         const Asn1StringPtr value = makeString(c.type, c.bytes);

@@ -1,5 +1,6 @@
 #include "token.h"
 #include "token_fixture.h"
+#include "token_support.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -43,6 +44,33 @@ TEST_F(TokenListTest, OneRecordPerTokenWithModelMemoryAndProduct)
     EXPECT_EQ(tokens.value(2).productName, QStringLiteral("Orvane LT+"));
     EXPECT_EQ(CK_SLOT_ID(tokens.value(3).slotId), unknownMemory);
     EXPECT_EQ(tokens.value(3).memory, QStringLiteral("0 Kb(0%)"));
+}
+
+// A library that reports its memory as unavailable shows no memory, not a
+// number made of CK_UNAVAILABLE_INFORMATION.
+TEST_F(TokenListTest, MemoryReportedUnavailableShowsNone)
+{
+    addToken(QStringLiteral("Orvane Lumen"), {"--total-memory", "0xffffffffffffffff"});
+    EXPECT_EQ(Token::listTokens().value(0).memory, QStringLiteral("0 Kb(0%)"));
+
+    const CK_ULONG unavailable = CK_UNAVAILABLE_INFORMATION;
+    const struct {
+        CK_ULONG freeMemory;
+        CK_ULONG totalMemory;
+        const char* text;
+    } cases[] = {
+        { 524288, 1048576, "512 Kb(50%)" },
+        { 36000, 75000, "35 Kb(48%)" },
+        { 524288, 0, "0 Kb(0%)" },
+        { unavailable, 1048576, "0 Kb(0%)" },
+        { 524288, unavailable, "0 Kb(0%)" },
+        { unavailable, unavailable, "0 Kb(0%)" },
+        // Large numbers do not wrap when taken as a share.
+        { unavailable - 1, unavailable - 1, "18014398509481983 Kb(100%)" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TokenSupport::memoryText(c.freeMemory, c.totalMemory), QString::fromLatin1(c.text))
+            << c.freeMemory << " of " << c.totalMemory;
 }
 
 TEST_F(TokenListTest, NoTokenGivesAnEmptyMap)

@@ -387,6 +387,19 @@ TEST_F(ProfileTest, UserNameRename)
               QStringLiteral("Ошибка в процессе редактирования профиля. Код возврата:недопустимое значение атрибута"));
 }
 
+// Every byte of a value, NUL bytes included.
+TEST_F(ProfileTest, AttributeTextKeepsBytesAfterNul)
+{
+    Token token(kUserPin, slot);
+    const CK_OBJECT_HANDLE object = token.createProfile("alice", "WS", "p", false);
+    const QByteArray bytes("ali\0ce\xd0\xb0", 8);
+    ASSERT_TRUE(token.setAttribute(object, CKA_DV_USER_NAME, bytes.constData(), static_cast<CK_ULONG>(bytes.size())));
+    const QString value = token.getAttribute(object, CKA_DV_USER_NAME);
+    EXPECT_EQ(value.size(), 7);
+    EXPECT_EQ(value, QString::fromUtf8(bytes.constData(), bytes.size()));
+    EXPECT_EQ(value.toUtf8(), bytes);
+}
+
 TEST_F(ProfileTest, AttributeAccessorsLogFailures)
 {
     Token token(kUserPin, slot);
