@@ -29,12 +29,14 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-
-QString tr(const char* text)
+// The system helpers' texts share one translation context; a class of the
+// name lets the extraction tool see them.
+class CommonData
 {
-    return QCoreApplication::translate("CommonData", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(CommonData)
+};
+
+namespace {
 
 // The reentrant account and group lookups need a caller buffer; grow it until
 // the entry fits. Returns the lookup's error code (0 with found == false when
@@ -158,27 +160,27 @@ QByteArray convertDerToPem(const QByteArray& der)
 {
     BioPtr input(BIO_new_mem_buf(der.constData(), der.size()));
     if (!input) {
-        logDerToPemError(tr("Не удалось создать файл в памяти размером %1").arg(der.size()));
+        logDerToPemError(CommonData::tr("Не удалось создать файл в памяти размером %1").arg(der.size()));
         return QByteArray();
     }
     X509Ptr cert(d2i_X509_bio(input.get(), nullptr));
     if (!cert) {
-        logDerToPemError(tr("Не удалось прочитать сертификат"));
+        logDerToPemError(CommonData::tr("Не удалось прочитать сертификат"));
         return QByteArray();
     }
     BioPtr output(BIO_new(BIO_s_mem()));
     if (!output) {
-        logDerToPemError(tr("Не удалось создать BIO"));
+        logDerToPemError(CommonData::tr("Не удалось создать BIO"));
         return QByteArray();
     }
     if (PEM_write_bio_X509(output.get(), cert.get()) != 1) {
-        logDerToPemError(tr("Не удалось записать в BIO"));
+        logDerToPemError(CommonData::tr("Не удалось записать в BIO"));
         return QByteArray();
     }
     char* data = nullptr;
     const long size = BIO_get_mem_data(output.get(), &data);
     if (size <= 0 || !data) {
-        logDerToPemError(tr("Не удалось прочитать из BIO"));
+        logDerToPemError(CommonData::tr("Не удалось прочитать из BIO"));
         return QByteArray();
     }
     return QByteArray(data, static_cast<int>(size));
@@ -189,7 +191,7 @@ void loadLanguage(QTranslator* translator, bool english)
     const QString resource = english ? QStringLiteral(":/qz2FALocal_en") : QStringLiteral(":/qz2FALocal_ru");
     GlobalVals::instance()->setLanguageIsEnglish(english);
     if (!translator->load(resource))
-        log(LogWarning, tr("Не удалось загрузить перевод %1").arg(resource));
+        log(LogWarning, CommonData::tr("Не удалось загрузить перевод %1").arg(resource));
     QCoreApplication::installTranslator(translator);
 }
 
@@ -225,7 +227,7 @@ void switchLanguage()
 {
     QTranslator* translator = GlobalVals::instance()->translator();
     if (!translator) {
-        log(LogError, tr("Переключение языка невозможно: переводчик не установлен"));
+        log(LogError, CommonData::tr("Переключение языка невозможно: переводчик не установлен"));
         return;
     }
     loadLanguage(translator, !GlobalVals::instance()->languageIsEnglish());
@@ -239,28 +241,28 @@ long passwordExpiry(const QString& userName)
     bool found = false;
     lookupEntry<spwd>([&](spwd* e, char* b, size_t n, spwd** r) { return getspnam_r(utf8.constData(), e, b, n, r); }, entry, buffer, found);
     if (!found) {
-        log(LogWarning, tr("Не удалось получить срок действия пароля "));
+        log(LogWarning, CommonData::tr("Не удалось получить срок действия пароля "));
         return -1;
     }
-    log(LogInfo, tr("Получение срока действия пароля [Успех] "));
+    log(LogInfo, CommonData::tr("Получение срока действия пароля [Успех] "));
     return entry.sp_max;
 }
 
 UserInfo fileOwner(const QString& path)
 {
     if (!QFileInfo::exists(path)) {
-        log(LogWarning, tr("Не удалось получить владельца файла '%1' - файл не найден").arg(path));
+        log(LogWarning, CommonData::tr("Не удалось получить владельца файла '%1' - файл не найден").arg(path));
         return UserInfo();
     }
     struct stat info {};
     if (::stat(path.toUtf8().constData(), &info) != 0) {
-        log(LogWarning, tr("Не удалось получить владельца файла '%1', errno: %2").arg(path, QString::number(errno)));
+        log(LogWarning, CommonData::tr("Не удалось получить владельца файла '%1', errno: %2").arg(path, QString::number(errno)));
         return UserInfo();
     }
     bool found = false;
     UserInfo owner = accountByUid(info.st_uid, found);
     if (!found) {
-        log(LogWarning, tr("Не удалось получить владельца файла '%1'").arg(path));
+        log(LogWarning, CommonData::tr("Не удалось получить владельца файла '%1'").arg(path));
         return UserInfo();
     }
     owner.gid = static_cast<int>(info.st_gid);
@@ -281,14 +283,14 @@ QByteArray derToPem(const QByteArray& der)
     try {
         return convertDerToPem(der);
     } catch (const std::exception&) {
-        logDerToPemError(tr("Ошибка конвертации"));
+        logDerToPemError(CommonData::tr("Ошибка конвертации"));
         return QByteArray();
     }
 }
 
 void logDerToPemError(const QString& detail)
 {
-    log(LogWarning, tr("Конвертация DER сертификата в PEM. %1 [Ошибка]").arg(detail));
+    log(LogWarning, CommonData::tr("Конвертация DER сертификата в PEM. %1 [Ошибка]").arg(detail));
 }
 
 QList<QByteArray> splitPemChain(const QByteArray& pem)
@@ -300,7 +302,7 @@ QList<QByteArray> splitPemChain(const QByteArray& pem)
     while (begin >= 0) {
         const int end = pem.indexOf(kEnd, begin + kBegin.size());
         if (end < 0) {
-            log(LogWarning, tr("Ошибка разбиения сертификата на части. Начало найдено на позиции %1, но конец не обнаружен.").arg(begin));
+            log(LogWarning, CommonData::tr("Ошибка разбиения сертификата на части. Начало найдено на позиции %1, но конец не обнаружен.").arg(begin));
             return {};
         }
         const int stop = end + kEnd.size();
@@ -338,7 +340,7 @@ QStringList userGroupsByName(const QString& userName)
     bool found = false;
     const UserInfo user = accountByName(userName, error, found);
     if (!found) {
-        log(LogWarning, tr("Не удалось получить uid пользователя '%1', errno: %2").arg(userName, QString::number(error)));
+        log(LogWarning, CommonData::tr("Не удалось получить uid пользователя '%1', errno: %2").arg(userName, QString::number(error)));
         return {};
     }
     return listUserGroups(user);
@@ -373,7 +375,7 @@ void removeUserFromGroup(const QString& userName, const QStringList& groups)
 {
     for (const QString& groupName : groups) {
         if (looksLikeOption(userName) || looksLikeOption(groupName)) {
-            log(LogWarning, tr("Недопустимое имя пользователя или группы: '%1', '%2'").arg(userName, groupName));
+            log(LogWarning, CommonData::tr("Недопустимое имя пользователя или группы: '%1', '%2'").arg(userName, groupName));
             continue;
         }
         // Not being a member is the usual reason for a non-zero code here.
@@ -467,18 +469,18 @@ void openExternalLink(const QString& url)
 {
     const UserInfo user = invokingUser();
     if (user.name.isEmpty() || looksLikeOption(user.name))
-        throw DVException(tr("Открытие внешней ссылки %1. Не удалось определить пользователя, запустившего программу: браузер не открывается от имени root [Ошибка]").arg(url));
+        throw DVException(CommonData::tr("Открытие внешней ссылки %1. Не удалось определить пользователя, запустившего программу: браузер не открывается от имени root [Ошибка]").arg(url));
     if (looksLikeOption(url))
-        throw DVException(tr("Открытие внешней ссылки %1. Недопустимая ссылка [Ошибка]").arg(url));
+        throw DVException(CommonData::tr("Открытие внешней ссылки %1. Недопустимая ссылка [Ошибка]").arg(url));
 
     // runuser runs the opener itself with the URL as one argument: no shell
     // ever reads the URL, so nothing in it can become a command.
     const QStringList arguments { QStringLiteral("-u"), user.name, QStringLiteral("--"), QStringLiteral("xdg-open"), url };
-    log(LogInfo, tr("Открытие внешней ссылки %1 [Начало]").arg(url));
+    log(LogInfo, CommonData::tr("Открытие внешней ссылки %1 [Начало]").arg(url));
     const ProcessResult result = runProgram(QStringLiteral("runuser"), arguments);
     if (!result.succeeded()) {
         const QString details = QString::fromUtf8(result.standardError) + QLatin1Char('\n') + QString::fromUtf8(result.standardOutput) + result.errorText;
-        throw DVException(tr("Открытие внешней ссылки %1. Текст ошибки: %2 [Ошибка]").arg(url, details));
+        throw DVException(CommonData::tr("Открытие внешней ссылки %1. Текст ошибки: %2 [Ошибка]").arg(url, details));
     }
-    log(LogInfo, tr("Открытие внешней ссылки %1 [Успех]").arg(url));
+    log(LogInfo, CommonData::tr("Открытие внешней ссылки %1 [Успех]").arg(url));
 }

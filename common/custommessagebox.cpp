@@ -14,6 +14,26 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
+namespace {
+
+// The titles and details-button texts console mode hands the box: listed
+// here so that the catalogue holds them in the box's context.
+[[maybe_unused]] const char* const kCallerTexts[] = {
+    QT_TRANSLATE_NOOP("CustomMessageBox", "Ошибка"),      QT_TRANSLATE_NOOP("CustomMessageBox", "Внимание"),
+    QT_TRANSLATE_NOOP("CustomMessageBox", "Уведомление"), QT_TRANSLATE_NOOP("CustomMessageBox", "Детали..."),
+    QT_TRANSLATE_NOOP("CustomMessageBox", "Скрыть..."),
+};
+
+// A caller's text as the box shows it: translated in the box's context when
+// the catalogue knows it, else as given.
+QString shownText(const QString& text)
+{
+    const QByteArray source = text.toUtf8();
+    return QCoreApplication::translate("CustomMessageBox", source.constData());
+}
+
+} // namespace
+
 QMessageBoxDetailsText::QMessageBoxDetailsText(QWidget* parent)
     : QWidget(parent)
 {
@@ -37,8 +57,8 @@ void QMessageBoxDetailsText::setText(const QString& text)
 CustomMessageBox::CustomMessageBox(const QString& title, QStyle::StandardPixmap icon, QStringList* profileArgs,
                                    QWidget* parent)
     : QDialog(parent)
-    , hideText(QStringLiteral("Hide..."))
-    , showText(QStringLiteral("Show..."))
+    , hideText(tr("Hide..."))
+    , showText(tr("Show..."))
     , profileArgs(profileArgs)
 {
     textLabel = new QLabel(this);
@@ -46,7 +66,7 @@ CustomMessageBox::CustomMessageBox(const QString& title, QStyle::StandardPixmap 
     detailsButton = new QPushButton(this);
     details = new QMessageBoxDetailsText(this);
     setWindowFlags(dialogWindowFlags());
-    setWindowTitle(title);
+    setWindowTitle(shownText(title));
 
     QFont font = textLabel->font();
     font.setPixelSize(14);
@@ -114,9 +134,9 @@ void CustomMessageBox::setDetailedText(const QString& text)
 
 void CustomMessageBox::setDetailsButtonTexts(const QString& showText, const QString& hideText)
 {
-    this->showText = showText;
-    this->hideText = hideText;
-    detailsButton->setText(showText);
+    this->showText = shownText(showText);
+    this->hideText = shownText(hideText);
+    detailsButton->setText(this->showText);
 }
 
 void CustomMessageBox::textChange()

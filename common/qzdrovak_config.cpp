@@ -25,11 +25,6 @@ static_assert(sizeof(kKey) - 1 == 32, "AES-256 needs a 32-byte key");
 constexpr unsigned char kIv[kBlock] = {};
 constexpr mode_t kFileMode = 0600;
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("QzdrovakConfig", text);
-}
-
 struct CipherCtxDeleter {
     void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
 };
@@ -49,7 +44,7 @@ QByteArray aesCbc(const QByteArray& input, bool encrypting)
         && EVP_CipherUpdate(ctx.get(), out, &written, reinterpret_cast<const unsigned char*>(input.constData()), input.size()) == 1
         && EVP_CipherFinal_ex(ctx.get(), out + written, &last) == 1;
     if (!ok)
-        throw DVException(tr("Ошибка шифрования файла конфигурации"));
+        throw DVException(QzdrovakConfig::tr("Ошибка шифрования файла конфигурации"));
     output.truncate(written + last);
     return output;
 }

@@ -3,12 +3,15 @@
 #include "qz_config.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 // The main settings file: one JSON object, encrypted as a whole with
 // AES-256-CBC under a key built into both programs and a zero IV.
 class QzdrovakConfig : public QzConfig
 {
+    Q_DECLARE_TR_FUNCTIONS(QzdrovakConfig)
+
 public:
     // Loads the file, creating it first when it is missing. Throws
     // DVException when it cannot be read or is not in the format.

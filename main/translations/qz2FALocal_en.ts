@@ -919,6 +919,97 @@ Connect the key to the USB connector or smart card reader</translation>
     </message>
 </context>
 <context>
+    <name>CommonData</name>
+    <message>
+        <source>Не удалось создать файл в памяти размером %1</source>
+        <translation>Failed to create an in-memory file of size %1</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать сертификат</source>
+        <translation>Failed to read the certificate</translation>
+    </message>
+    <message>
+        <source>Не удалось создать BIO</source>
+        <translation>Failed to create a BIO</translation>
+    </message>
+    <message>
+        <source>Не удалось записать в BIO</source>
+        <translation>Failed to write to the BIO</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать из BIO</source>
+        <translation>Failed to read from the BIO</translation>
+    </message>
+    <message>
+        <source>Не удалось загрузить перевод %1</source>
+        <translation>Failed to load the translation %1</translation>
+    </message>
+    <message>
+        <source>Переключение языка невозможно: переводчик не установлен</source>
+        <translation>The language cannot be switched: no translator is installed</translation>
+    </message>
+    <message>
+        <source>Не удалось получить срок действия пароля </source>
+        <translation>Failed to get the password expiry </translation>
+    </message>
+    <message>
+        <source>Получение срока действия пароля [Успех] </source>
+        <translation>Getting the password expiry [Success] </translation>
+    </message>
+    <message>
+        <source>Не удалось получить владельца файла &apos;%1&apos; - файл не найден</source>
+        <translation>Failed to get the owner of the file &apos;%1&apos; - file not found</translation>
+    </message>
+    <message>
+        <source>Не удалось получить владельца файла &apos;%1&apos;, errno: %2</source>
+        <translation>Failed to get the owner of the file &apos;%1&apos;, errno: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось получить владельца файла &apos;%1&apos;</source>
+        <translation>Failed to get the owner of the file &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Ошибка конвертации</source>
+        <translation>Conversion error</translation>
+    </message>
+    <message>
+        <source>Конвертация DER сертификата в PEM. %1 [Ошибка]</source>
+        <translation>Converting a DER certificate to PEM. %1 [Error]</translation>
+    </message>
+    <message>
+        <source>Ошибка разбиения сертификата на части. Начало найдено на позиции %1, но конец не обнаружен.</source>
+        <translation>Error splitting the certificates: a beginning was found at position %1, but no end.</translation>
+    </message>
+    <message>
+        <source>Не удалось получить uid пользователя &apos;%1&apos;, errno: %2</source>
+        <translation>Failed to get the uid of the user &apos;%1&apos;, errno: %2</translation>
+    </message>
+    <message>
+        <source>Недопустимое имя пользователя или группы: &apos;%1&apos;, &apos;%2&apos;</source>
+        <translation>Invalid user or group name: &apos;%1&apos;, &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>Открытие внешней ссылки %1. Не удалось определить пользователя, запустившего программу: браузер не открывается от имени root [Ошибка]</source>
+        <translation>Opening the external link %1. The user who started the program could not be determined: the browser is never opened as root [Error]</translation>
+    </message>
+    <message>
+        <source>Открытие внешней ссылки %1. Недопустимая ссылка [Ошибка]</source>
+        <translation>Opening the external link %1. Invalid link [Error]</translation>
+    </message>
+    <message>
+        <source>Открытие внешней ссылки %1 [Начало]</source>
+        <translation>Opening the external link %1 [Start]</translation>
+    </message>
+    <message>
+        <source>Открытие внешней ссылки %1. Текст ошибки: %2 [Ошибка]</source>
+        <translation>Opening the external link %1. Error text: %2 [Error]</translation>
+    </message>
+    <message>
+        <source>Открытие внешней ссылки %1 [Успех]</source>
+        <translation>Opening the external link %1 [Success]</translation>
+    </message>
+</context>
+<context>
     <name>ConfigurationController</name>
     <message>
         <source>Ошибка при перезапуске демона: </source>
@@ -1257,6 +1348,34 @@ Try to join the right domain again.</translation>
     <message>
         <source>Неполный список параметров профиля: %1</source>
         <translation>Incomplete list of profile parameters: %1</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Уведомление</source>
+        <translation>Notification</translation>
+    </message>
+    <message>
+        <source>Детали...</source>
+        <translation>Details...</translation>
+    </message>
+    <message>
+        <source>Скрыть...</source>
+        <translation>Hide...</translation>
+    </message>
+    <message>
+        <source>Hide...</source>
+        <translation>Hide...</translation>
+    </message>
+    <message>
+        <source>Show...</source>
+        <translation>Show...</translation>
     </message>
 </context>
 <context>
@@ -3373,6 +3492,14 @@ The password must not be a palindrome!</translation>
         <source>ProfileTableController: Привязка политики входа для пользователя </source>
         <translation>ProfileTableController: Binding the logon policy for the user </translation>
     </message>
+    <message>
+        <source>Пользователь %1 добавлен в локальные группы %2 %3</source>
+        <translation>User %1 was added to the local groups %2 %3</translation>
+    </message>
+    <message>
+        <source>Не удалось добавить пользователя %1 в локальные группы %2 %3. %4</source>
+        <translation>Failed to add user %1 to the local groups %2 %3. %4</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -3405,14 +3532,6 @@ from the &apos;root&apos; account</translation>
     <message>
         <source>Не удалось запустить оконный интерфейс</source>
         <translation>Can&apos;t run window interface</translation>
-    </message>
-    <message>
-        <source>Настройка действия при извлечении токена была изменена. Потребуется перезапуск демона.</source>
-        <translation>Token eject setting was changed. Daemon restart is requred.</translation>
-    </message>
-    <message>
-        <source>Требуется перезапуск демона</source>
-        <translation>Daemon restart is requred</translation>
     </message>
     <message>
         <source>Ошибка инициализации единой библиотеки. Код возврата: %1 (%2)</source>
@@ -3810,6 +3929,10 @@ from the &apos;root&apos; account</translation>
         <source>Запись файла конфигурации </source>
         <translation>Writing the configuration file </translation>
     </message>
+    <message>
+        <source>Ошибка шифрования файла конфигурации</source>
+        <translation>Configuration file encryption error</translation>
+    </message>
 </context>
 <context>
     <name>QzdrovakDaemonConfig</name>
@@ -3842,16 +3965,24 @@ from the &apos;root&apos; account</translation>
         <translation>Restarting the service </translation>
     </message>
     <message>
-        <source>Файл конфигурации %1 не перезаписан: его содержимое не удалось прочитать</source>
-        <translation>The configuration file %1 was not rewritten: its content could not be read</translation>
-    </message>
-    <message>
         <source>Запись файла конфигурации </source>
         <translation>Writing the configuration file </translation>
     </message>
     <message>
         <source> [Успех]</source>
         <translation> [Success]</translation>
+    </message>
+    <message>
+        <source>Настройка действия при извлечении токена не сохранена в файл %1. Демон не перезапущен.</source>
+        <translation>The token eject setting was not saved to the file %1. The daemon was not restarted.</translation>
+    </message>
+    <message>
+        <source>Настройка действия при извлечении токена была изменена. Потребуется перезапуск демона.</source>
+        <translation>Token eject setting was changed. Daemon restart is requred.</translation>
+    </message>
+    <message>
+        <source>Требуется перезапуск демона</source>
+        <translation>Daemon restart is requred</translation>
     </message>
 </context>
 <context>

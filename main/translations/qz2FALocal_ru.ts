@@ -911,6 +911,97 @@
     </message>
 </context>
 <context>
+    <name>CommonData</name>
+    <message>
+        <source>Не удалось создать файл в памяти размером %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать сертификат</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось создать BIO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось записать в BIO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать из BIO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось загрузить перевод %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Переключение языка невозможно: переводчик не установлен</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось получить срок действия пароля </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Получение срока действия пароля [Успех] </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось получить владельца файла &apos;%1&apos; - файл не найден</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось получить владельца файла &apos;%1&apos;, errno: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось получить владельца файла &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка конвертации</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Конвертация DER сертификата в PEM. %1 [Ошибка]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка разбиения сертификата на части. Начало найдено на позиции %1, но конец не обнаружен.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось получить uid пользователя &apos;%1&apos;, errno: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Недопустимое имя пользователя или группы: &apos;%1&apos;, &apos;%2&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Открытие внешней ссылки %1. Не удалось определить пользователя, запустившего программу: браузер не открывается от имени root [Ошибка]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Открытие внешней ссылки %1. Недопустимая ссылка [Ошибка]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Открытие внешней ссылки %1 [Начало]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Открытие внешней ссылки %1. Текст ошибки: %2 [Ошибка]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Открытие внешней ссылки %1 [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ConfigurationController</name>
     <message>
         <source>Ошибка при перезапуске демона: </source>
@@ -1245,6 +1336,34 @@
     <message>
         <source>Неполный список параметров профиля: %1</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Уведомление</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Детали...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Скрыть...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hide...</source>
+        <translation>Скрыть...</translation>
+    </message>
+    <message>
+        <source>Show...</source>
+        <translation>Показать...</translation>
     </message>
 </context>
 <context>
@@ -3324,6 +3443,14 @@
         <source>ProfileTableController: Привязка политики входа для пользователя </source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Пользователь %1 добавлен в локальные группы %2 %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось добавить пользователя %1 в локальные группы %2 %3. %4</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -3354,14 +3481,6 @@
     </message>
     <message>
         <source>Не удалось запустить оконный интерфейс</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Настройка действия при извлечении токена была изменена. Потребуется перезапуск демона.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Требуется перезапуск демона</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -3758,6 +3877,10 @@
         <source>Запись файла конфигурации </source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Ошибка шифрования файла конфигурации</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QzdrovakDaemonConfig</name>
@@ -3790,15 +3913,23 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Файл конфигурации %1 не перезаписан: его содержимое не удалось прочитать</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Запись файла конфигурации </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source> [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройка действия при извлечении токена не сохранена в файл %1. Демон не перезапущен.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Настройка действия при извлечении токена была изменена. Потребуется перезапуск демона.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Требуется перезапуск демона</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1,7 +1,10 @@
 #!/bin/bash
 # Fails when the English catalogue lacks a finished translation of any text
-# the sources hold now: the committed catalogue is refreshed from the sources
-# in a scratch copy, so a new tr()/qsTr() text that nobody translated counts.
+# the sources hold now, in any context: the committed catalogue is refreshed
+# from the sources in a scratch copy, so a new tr()/qsTr() text that nobody
+# translated counts. A text the extraction tool cannot place (a tr() call
+# without a class context, for instance) never reaches the catalogue at all,
+# so any complaint of the tool fails the check too.
 #   check_translations.sh LUPDATE SOURCE_ROOT EN_TS
 set -euo pipefail
 lupdate=$1
@@ -11,7 +14,12 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp "$catalogue" "$scratch/en.ts"
 "$lupdate" -silent -locations none -no-obsolete -source-language ru_RU -target-language en_US \
-    "$root/common" "$root/main" "$root/screens_controllers" -ts "$scratch/en.ts" 2>/dev/null
+    "$root/common" "$root/main" "$root/screens_controllers" -ts "$scratch/en.ts" 2>"$scratch/lupdate.log"
+if [[ -s "$scratch/lupdate.log" ]]; then
+    echo "texts the extraction tool cannot place in a context (never translated):"
+    cat "$scratch/lupdate.log"
+    exit 1
+fi
 python3 - "$scratch/en.ts" <<'PY'
 import sys
 import xml.etree.ElementTree as ET

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTranslator>
 
 #include <cstdlib>
 
@@ -299,6 +300,45 @@ TEST(MessageBox, DetailsToggleAndTheBoxShrinksBack)
     EXPECT_EQ(toggle->text(), QStringLiteral("Детали..."));
     EXPECT_FALSE(details->isVisible());
     EXPECT_EQ(box.height(), openHeight - detailsHeight - box.layout()->spacing());
+}
+
+// The title, the default details-button texts and the console's own ones,
+// as each language's catalogue gives them.
+TEST(MessageBox, TitleAndDetailsTextsFollowTheLanguage)
+{
+    struct Case {
+        const char* catalogue;
+        const char* title;
+        const char* hide;
+        const char* show;
+        const char* details;
+    };
+    const Case cases[] = {
+        { "qz2FALocal_ru", "Ошибка", "Скрыть...", "Показать...", "Детали..." },
+        { "qz2FALocal_en", "Error", "Hide...", "Show...", "Details..." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.catalogue);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString::fromLatin1(c.catalogue), QStringLiteral(DV_TRANSLATIONS_DIR)));
+        QCoreApplication::installTranslator(&translator);
+        QStringList none;
+        CustomMessageBox box(QStringLiteral("Ошибка"), QStyle::SP_MessageBoxCritical, &none);
+        EXPECT_EQ(box.windowTitle(), QString::fromUtf8(c.title));
+        const QList<QPushButton*> buttons = box.findChildren<QPushButton*>();
+        QPushButton* toggle = nullptr;
+        for (QPushButton* button : buttons)
+            toggle = button->text().isEmpty() ? button : toggle;
+        ASSERT_NE(toggle, nullptr);
+        toggle->click();
+        EXPECT_EQ(toggle->text(), QString::fromUtf8(c.hide));
+        toggle->click();
+        EXPECT_EQ(toggle->text(), QString::fromUtf8(c.show));
+
+        box.setDetailsButtonTexts(QStringLiteral("Детали..."), QStringLiteral("Скрыть..."));
+        EXPECT_EQ(toggle->text(), QString::fromUtf8(c.details));
+        QCoreApplication::removeTranslator(&translator);
+    }
 }
 
 TEST(MessageBox, OkClosesOnlyTheBoxSoLaterDialogsStillWait)

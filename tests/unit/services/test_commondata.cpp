@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTranslator>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -194,6 +197,24 @@ TEST(OpenExternalLink, RefusesWithoutInvokingUser)
     SyslogCapture capture;
     EXPECT_THROW(openExternalLink(QStringLiteral("https://example.com")), DVException);
     EXPECT_FALSE(allRecords(capture).contains("[Начало]"));
+}
+
+// The refusal the wizard shows, in the English catalogue's words.
+TEST(OpenExternalLink, RefusalIsTranslated)
+{
+    qunsetenv("PKEXEC_UID");
+    qunsetenv("SUDO_USER");
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral("qz2FALocal_en"), QStringLiteral(DV_TRANSLATIONS_DIR)));
+    QCoreApplication::installTranslator(&english);
+    QString message;
+    try {
+        openExternalLink(QStringLiteral("https://example.com"));
+    } catch (const DVException& e) {
+        message = e.message;
+    }
+    QCoreApplication::removeTranslator(&english);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Opening the external link https://example.com."))) << message.toStdString();
 }
 
 TEST(SystemQueries, Basics)
