@@ -20,6 +20,7 @@ DV_TEST_PACKAGES=(
     x11-apps x11-utils desktop-file-utils xdotool
     samba-ad-dc samba-ad-provision samba winbind sssd sssd-ad sssd-tools sssd-dbus libnss-sss libpam-sss
     adcli ldb-tools dnsutils realmd dbus
+    xrdp xorgxrdp freerdp2-x11 freerdp2-shadow-x11 winpr-utils
 )
 
 # Files of the host that package scripts rewrite (pam-auth-update for

@@ -23,7 +23,16 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+#include <QRegularExpression>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <optional>
+#include <thread>
+
+#include <signal.h>
+#include <unistd.h>
 #include <ostream>
 
 // Readable texts in failure messages.
@@ -102,10 +111,11 @@ protected:
     }
 
     // Runs the executor to its end, answering its windows; the exit status.
-    int run(bool smartcard = false, const QString& user = User)
+    int run(bool smartcard = false, const QString& user = User, const QString& server = Server,
+            const QString& port = QString())
     {
         ModalWatcher watcher([this](QDialog* dialog) { answer(dialog); });
-        FreeRDPExecutor executor(user, Server, Domain, QString(), slot, true, smartcard);
+        FreeRDPExecutor executor(user, server, Domain, port, slot, true, smartcard);
         try {
             executor.execute();
         } catch (const ChainEnd& end) {
@@ -344,6 +354,113 @@ TEST_F(FreeRdpExecutorTest, SmartcardModeNeedsTheUsersCertificate)
               (QStringList{ "/v:10.0.0.5:3389", "/u:alice", "/d:EXAMPLE", "-sec-nla", "/smartcard",
                             "+password-is-pin", "/f", "/cert-tofu", "/from-stdin:force" }));
     EXPECT_EQ(lines(QStringLiteral("session.secrets")), QStringList{ Pin });
+}
+
+// Watches this process's xfreerdp children from another thread: records
+// every command line seen while a client runs (the client blanks its own
+// arguments once started, so this sees what any local user would), and ends
+// a session run with SIGTERM once it has been up a while.
+class ClientWatcher
+{
+public:
+    ClientWatcher() : m_thread([this] { watch(); }) {}
+    ~ClientWatcher()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    QStringList commandLines()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_commandLines;
+    }
+
+private:
+    void watch()
+    {
+        const QString parent = QString::number(::getpid());
+        QMap<int, int> sessionTicks;
+        while (!m_stop) {
+            for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+                QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+                if (!stat.open(QIODevice::ReadOnly))
+                    continue;
+                const QStringList fields = QString::fromUtf8(stat.readAll()).split(QLatin1Char(' '));
+                if (fields.size() < 4 || fields.at(1) != QLatin1String("(xfreerdp)") || fields.at(3) != parent)
+                    continue;
+                QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+                if (!cmdline.open(QIODevice::ReadOnly))
+                    continue;
+                const QString line = QString::fromUtf8(cmdline.readAll()).replace(QLatin1Char('\0'), QLatin1Char(' '));
+                {
+                    const std::lock_guard<std::mutex> lock(m_mutex);
+                    if (!m_commandLines.contains(line))
+                        m_commandLines << line;
+                }
+                // A check ends within a second; only a session lives this long.
+                if (++sessionTicks[entry.toInt()] == 60)
+                    ::kill(entry.toInt(), SIGTERM);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    std::atomic<bool> m_stop{ false };
+    std::mutex m_mutex;
+    QStringList m_commandLines;
+    std::thread m_thread;
+};
+
+// The real client against a server with network level authentication (run
+// by real_rdp.sh in a namespace of its own): a wrong profile password is
+// refused by the server and reported from the client's exit; the right one
+// passes the check and opens a session. No secret is ever in a client's
+// arguments while it runs.
+TEST_F(FreeRdpExecutorTest, RealClientAgainstNlaServer)
+{
+    const QString server = qEnvironmentVariable("DV_RDP_SERVER");
+    if (server.isEmpty())
+        GTEST_SKIP() << "needs the RDP server of real_rdp.sh";
+    const QString port = qEnvironmentVariable("DV_RDP_PORT");
+    const QString right = qEnvironmentVariable("DV_RDP_PASSWORD");
+    qputenv("PATH", savedPath);
+    const QString errorTitle = QStringLiteral("Ошибка сессии удаленного доступа(%1).\n\n").arg(server);
+
+    QStringList seen;
+    {
+        ClientWatcher watcher;
+        EXPECT_EQ(run(false, User, server, port), 147);
+        seen = watcher.commandLines();
+    }
+    EXPECT_EQ(boxes, QStringList{ QStringLiteral("Ошибка / ") + errorTitle
+                                  + QStringLiteral(" / Ошибка в процессе запуска сессии удаленного доступа. Возможно, "
+                                                   "пароль пользователя устарел.(Проверьте настройку Network Level "
+                                                   "Authentication).") });
+
+    C_Initialize(nullptr);
+    {
+        Token token(Pin, slot);
+        ASSERT_TRUE(token.setProfilePassword(token.findProfile(User, Domain), right));
+    }
+    C_Finalize(nullptr);
+    boxes.clear();
+    {
+        ClientWatcher watcher;
+        // The session is killed from outside: the client's end is not a
+        // normal one, and the user is told so.
+        EXPECT_EQ(run(false, User, server, port), 32);
+        seen += watcher.commandLines();
+    }
+    EXPECT_EQ(boxes, QStringList{ QStringLiteral("Ошибка / ") + errorTitle
+                                  + QStringLiteral(" / Ошибка в процессе завершения сессии удаленного доступа") });
+
+    ASSERT_FALSE(seen.isEmpty());
+    for (const QString& line : seen) {
+        EXPECT_FALSE(line.contains(right)) << line.toStdString();
+        EXPECT_FALSE(line.contains(Password)) << line.toStdString();
+        EXPECT_FALSE(line.contains(Pin)) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("/p:"))) << line.toStdString();
+    }
 }
 
 }  // namespace
