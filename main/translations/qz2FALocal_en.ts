@@ -4667,6 +4667,18 @@ Install the packages now?</translation>
         <translation>Unexpected error while removing the configuration</translation>
     </message>
     <message>
+        <source>Вход в систему по электронному ключу не отключен.</source>
+        <translation>Logon with the smartcard has not been switched off.</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать профили электронного ключа.</source>
+        <translation>The smartcard's profiles could not be read.</translation>
+    </message>
+    <message>
+        <source>Пароль пользователя %1 не заменен.</source>
+        <translation>The password of user %1 has not been replaced.</translation>
+    </message>
+    <message>
         <source>Настроить двухфакторную аутентификацию при входе в систему</source>
         <translation>Set up two-factor authentication at logon</translation>
     </message>

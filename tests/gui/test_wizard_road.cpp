@@ -8,6 +8,7 @@
 // sandbox, in the language of the locale it is given.
 
 #include "configuration_controller.h"
+#include "profile_controller.h"
 #include "controller_fixture.h"
 #include "global_vals.h"
 #include "net_fakes.h"
@@ -25,6 +26,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -54,6 +56,8 @@ bool startsInRussian()
 class WizardRoad : public ControllerTest
 {
 protected:
+    explicit WizardRoad(const QStringList& morePins = {}) : ControllerTest(QStringLiteral("Orvane Lumen"), morePins) {}
+
     void SetUp() override
     {
         if (osType() == GlobalVals::UnknownOS)
@@ -471,4 +475,185 @@ int main(int argc, char** argv)
     // The product's install step makes the policy groups.
     shell(QStringLiteral(DV_SERVICE_FILES_DIR "/create-policy-groups.sh"));
     return RUN_ALL_TESTS();
+}
+
+// Switching off while no-PKI logon is in force, with profiles whose passwords
+// were generated on two tokens: each token's PIN is asked once and each such
+// user's new password, which the account and the profile take, and only then
+// is the logon switched off.
+class SwitchOffRoad : public WizardRoad
+{
+protected:
+    SwitchOffRoad() : WizardRoad({ kSecondPin }) {}
+
+    static inline const QString kSecondPin = QStringLiteral("97531864");
+
+    struct Account {
+        QString user;
+        int token; // position in the token list: 0 or 1
+        QString typed;
+    };
+
+    CK_SLOT_ID slotOf(const Account& a) const { return a.token == 0 ? m_slot : m_moreSlots.at(0); }
+    static QString pinOf(int token) { return token == 0 ? kTokenPin : kSecondPin; }
+
+    // Profiles with generated passwords made as the profile window makes
+    // them, then local no-PKI logon put in force; the PAM files as they were
+    // before it are kept in m_before.
+    void prepare(const QList<Account>& accounts)
+    {
+        GlobalVals* vals = GlobalVals::instance();
+        for (const Account& a : accounts) {
+            addUser(a.user, QStringLiteral("Before-Switch-1"));
+            vals->setTokens(Token::listTokens());
+            vals->setCurrentTokenIndex(vals->tokens().keys().at(a.token));
+            ProfileController profiles;
+            ASSERT_TRUE(profiles.createLocalProfile(pinOf(a.token), a.user, QStringLiteral("Gen3rated-") + a.user + "-x7Q",
+                                                    QStringLiteral("180"), true, true));
+        }
+        vals->setTokens({});
+        vals->setCurrentTokenIndex(-1);
+        m_before = pamDirectory();
+        ConfigurationController configuration(nullptr, nullptr);
+        ASSERT_TRUE(configuration.enableLocalNoPkiAuth());
+        m_inForce = pamDirectory();
+        for (const CK_SLOT_ID slot : { m_slot, m_moreSlots.at(0) })
+            m_counters.append(Token::readPinCounters(slot, false).remaining);
+    }
+
+    void confirmSwitchOff()
+    {
+        nextTo(QStringLiteral("licenseScreen"));
+        readAgreement();
+        nextTo(QStringLiteral("chooseAuthScreen"));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("authLocal")));
+        nextTo(QStringLiteral("twoStepsSettingsScreen"));
+        ASSERT_TRUE(m_driver->property(QStringLiteral("actionDisable"), "enabled").toBool());
+        ASSERT_TRUE(m_driver->click(QStringLiteral("actionDisable")));
+        picture(QStringLiteral("twoStepsSettingsScreen_switch_off"));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) != nullptr; }));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("confirmationYes")));
+    }
+
+    void enterPin(int token)
+    {
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenAuthWindow")) != nullptr; }))
+            << "the PIN of token " << token;
+        setProperty(QStringLiteral("tokenAuthPin"), "text", pinOf(token));
+        picture(QStringLiteral("switch_off_pin_") + QString::number(token));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("tokenAuthOk")));
+    }
+
+    // The password window for one of the accounts; returns which one.
+    void typePassword(const QList<Account>& accounts, QString& user)
+    {
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("changePasswordWindow")) != nullptr; }));
+        EXPECT_EQ(m_driver->find(QStringLiteral("tokenAuthWindow")), nullptr);
+        user = text(QStringLiteral("changePasswordUser"));
+        const auto found = std::find_if(accounts.begin(), accounts.end(), [&](const Account& a) { return a.user == user; });
+        ASSERT_NE(found, accounts.end()) << user.toStdString();
+        setProperty(QStringLiteral("changePasswordPassword"), "text", found->typed);
+        picture(QStringLiteral("switch_off_password_") + user);
+        ASSERT_TRUE(m_driver->click(QStringLiteral("changePasswordYes")));
+    }
+
+    // Each account of the token asked for once, in any order.
+    void replaceOnToken(const QList<Account>& accounts, int token)
+    {
+        ASSERT_NO_FATAL_FAILURE(enterPin(token));
+        QStringList expected;
+        for (const Account& a : accounts) {
+            if (a.token == token)
+                expected << a.user;
+        }
+        QStringList asked;
+        for (int i = 0; i < expected.size(); ++i) {
+            QString user;
+            ASSERT_NO_FATAL_FAILURE(typePassword(accounts, user));
+            asked << user;
+            // The window closes, or opens again at once for the next user.
+            ASSERT_TRUE(waitFor([&] {
+                return m_driver->find(QStringLiteral("changePasswordWindow")) == nullptr
+                       || text(QStringLiteral("changePasswordUser")) != user;
+            }));
+        }
+        asked.sort();
+        expected.sort();
+        EXPECT_EQ(asked, expected) << "token " << token;
+    }
+
+    void expectNoPinAttemptSpent()
+    {
+        EXPECT_EQ(Token::readPinCounters(m_slot, false).remaining, m_counters.at(0));
+        EXPECT_EQ(Token::readPinCounters(m_moreSlots.at(0), false).remaining, m_counters.at(1));
+    }
+
+    QMap<QString, QByteArray> m_before;
+    QMap<QString, QByteArray> m_inForce;
+    QList<CK_ULONG> m_counters;
+};
+
+TEST_F(SwitchOffRoad, ReplacesEveryGeneratedPasswordTokenByTokenThenSwitchesOff)
+{
+    const QList<Account> accounts{ { QStringLiteral("offfirst"), 0, QStringLiteral("Typed-First-2024a") },
+                                   { QStringLiteral("offsecond"), 0, QStringLiteral("Typed-Second-2024b") },
+                                   { QStringLiteral("offthird"), 1, QStringLiteral("Typed-Third-2024c") } };
+    ASSERT_NO_FATAL_FAILURE(prepare(accounts));
+    ASSERT_NO_FATAL_FAILURE(confirmSwitchOff());
+    ASSERT_NO_FATAL_FAILURE(replaceOnToken(accounts, 0));
+    ASSERT_NO_FATAL_FAILURE(replaceOnToken(accounts, 1));
+    ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("finishScreen"))) << "now on " << m_driver->currentScreen().toStdString();
+    picture(QStringLiteral("finishScreen_switched_off"));
+    EXPECT_EQ(m_driver->find(QStringLiteral("notificationWindow")), nullptr) << "no error was shown";
+
+    expectSameFiles(pamDirectory(), m_before);
+    EXPECT_FALSE(ConfigurationController(nullptr, nullptr).isSet2FAnopki());
+    expectNoPinAttemptSpent();
+    const QString host = ProfileController().getLocalHostNameWithoutDomain();
+    for (const Account& a : accounts) {
+        SCOPED_TRACE(a.user.toStdString());
+        EXPECT_TRUE(pamLogon(kLogonService, a.user, a.typed)) << "the account has the typed password";
+        Token token(pinOf(a.token), slotOf(a));
+        const CK_OBJECT_HANDLE profile = token.findProfile(a.user, host);
+        ASSERT_NE(profile, 0u);
+        EXPECT_EQ(token.readPassword(profile), a.typed);
+        EXPECT_FALSE(token.isAutoPasswordProfile(profile));
+    }
+}
+
+// The second token refuses the new password: the walk stops on its user,
+// says so, and leaves no-PKI logon in force.
+TEST_F(SwitchOffRoad, StopsOnTheFirstFailedPasswordChangeAndSwitchesNothingOff)
+{
+    const QList<Account> accounts{ { QStringLiteral("stopfirst"), 0, QStringLiteral("Typed-First-2024d") },
+                                   { QStringLiteral("stopsecond"), 1, QStringLiteral("Typed-Second-2024e") } };
+    ASSERT_NO_FATAL_FAILURE(prepare(accounts));
+    m_store->faultOn(m_moreSlots.at(0), QStringLiteral("QZ_DV_WritePassword"), CKR_DEVICE_ERROR);
+    ASSERT_NO_FATAL_FAILURE(confirmSwitchOff());
+    ASSERT_NO_FATAL_FAILURE(replaceOnToken({ accounts.at(0) }, 0));
+
+    ASSERT_NO_FATAL_FAILURE(enterPin(1));
+    QString user;
+    ASSERT_NO_FATAL_FAILURE(typePassword(accounts, user));
+    EXPECT_EQ(user, accounts.at(1).user);
+    picture(QStringLiteral("switch_off_failed_change"));
+    expectError(QString());
+    ASSERT_NE(m_driver->find(QStringLiteral("changePasswordWindow")), nullptr) << "the window stays on the user";
+    EXPECT_EQ(text(QStringLiteral("changePasswordUser")), user);
+    ASSERT_TRUE(m_driver->click(QStringLiteral("changePasswordCancel")));
+    picture(QStringLiteral("switch_off_stopped"));
+    expectError(shown("TwoStepsSettingsScreen", "Вход в систему по электронному ключу не отключен.") + QLatin1Char(' ')
+                + shown("TwoStepsSettingsScreen", "Пароль пользователя %1 не заменен.").arg(user));
+
+    EXPECT_EQ(m_driver->currentScreen(), QStringLiteral("twoStepsSettingsScreen"));
+    expectSameFiles(pamDirectory(), m_inForce);
+    EXPECT_TRUE(ConfigurationController(nullptr, nullptr).isSet2FAnopki());
+    expectNoPinAttemptSpent();
+    const QString host = ProfileController().getLocalHostNameWithoutDomain();
+    Token token(kSecondPin, m_moreSlots.at(0));
+    const CK_OBJECT_HANDLE profile = token.findProfile(user, host);
+    ASSERT_NE(profile, 0u);
+    EXPECT_TRUE(token.isAutoPasswordProfile(profile)) << "the profile keeps its generated password";
+    EXPECT_NE(token.readPassword(profile), accounts.at(1).typed);
 }

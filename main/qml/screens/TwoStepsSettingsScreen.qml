@@ -81,6 +81,106 @@ ScreenFrame {
 
     function disableConfirmed() {
         ConfigurationController.disableNetworkOtpAuth()
+        if (ConfigurationController.isSet2FAnopki())
+            startPasswordWalk()
+        else
+            switchOff()
+    }
+
+    // A generated password lives only on the token: once no-PKI logon is
+    // switched off its user could not log on at all. Every such password on
+    // every token present is first replaced by one the administrator types,
+    // token by token with its PIN asked once, and only a complete walk
+    // switches anything off.
+    function startPasswordWalk() {
+        W.showPreloader()
+        TokenTableController.updateTokenList()
+        W.hidePreloader()
+        tokenAuthWindow.resetPin()
+        walk.slots = TokenController.slotIds()
+        walk.tokenIndex = -1
+        walk.running = true
+        nextToken()
+    }
+
+    function nextToken() {
+        tokenAuthWindow.resetPin()
+        walk.tokenIndex += 1
+        walk.userIndex = -1
+        walk.users = []
+        if (walk.tokenIndex >= walk.slots.length) {
+            walk.running = false
+            switchOff()
+            return
+        }
+        walk.failed = false
+        const users = ProfileController.getProfilesWithAutoPass(walkSlot())
+        if (walk.failed) {
+            // A token whose profiles cannot be read may hold a generated
+            // password: switching off now could lock its user out.
+            stopPasswordWalk("")
+            return
+        }
+        walk.users = users
+        nextUser()
+    }
+
+    function walkSlot() {
+        return walk.slots[walk.tokenIndex]
+    }
+
+    function walkUser() {
+        return walk.userIndex >= 0 && walk.userIndex < walk.users.length ? walk.users[walk.userIndex] : ""
+    }
+
+    function nextUser() {
+        walk.userIndex += 1
+        if (walk.userIndex >= walk.users.length) {
+            nextToken()
+            return
+        }
+        if (tokenAuthWindow.isPinEntered()) {
+            askNewPassword()
+            return
+        }
+        TokenTableController.setCurrentIndex(walk.tokenIndex)
+        tokenAuthWindow.tokenLabel = TokenController.tokenLabel(walkSlot())
+        W.showModalWithCallbacks(tokenAuthWindow, rightArea, askNewPassword, function() { stopPasswordWalk(walkUser()) })
+    }
+
+    function askNewPassword() {
+        const user = walkUser()
+        NoTokenTableController.clearAuthPolicy(user)
+        changePasswordWindow.singleUser = user
+        changePasswordWindow.isNotToken = false
+        changePasswordWindow.replaceOnToken = false
+        W.showModalWithCallbacks(changePasswordWindow, rightArea, passwordReplaced, function() { stopPasswordWalk(user) })
+    }
+
+    function passwordReplaced() {
+        const user = walkUser()
+        W.showPreloader()
+        const replaced = ProfileController.disablePasswordGeneration(walkSlot(), tokenAuthWindow.getPin(), user)
+        W.hidePreloader()
+        if (replaced)
+            nextUser()
+        else
+            stopPasswordWalk(user)
+    }
+
+    // The walk ends where it failed or was cancelled; the logon stays as it
+    // is, so the administrator can mend the cause and switch off again.
+    function stopPasswordWalk(user) {
+        walk.running = false
+        tokenAuthWindow.resetPin()
+        const notSwitchedOff = qsTr("Вход в систему по электронному ключу не отключен.") + Translator.emptyString
+        const reason = user === ""
+                ? qsTr("Не удалось прочитать профили электронного ключа.") + Translator.emptyString
+                : (qsTr("Пароль пользователя %1 не заменен.") + Translator.emptyString).arg(user)
+        W.showError(notSwitchedOff + " " + reason, rightArea)
+    }
+
+    function switchOff() {
         W.showPreloader()
         const disabled = ConfigurationController.disable2FA()
         W.hidePreloader()
@@ -103,6 +203,27 @@ ScreenFrame {
     ControllerErrors {
         target: ConfigurationController
         view: screen
+    }
+
+    // The profile controller's errors during the walk, while no window of
+    // its own shows them.
+    Connections {
+        target: ProfileController
+        enabled: walk.running && !changePasswordWindow.visible
+        function onError(msg) {
+            walk.failed = true
+            W.showError(msg, rightArea)
+        }
+    }
+
+    QtObject {
+        id: walk
+        property bool running: false
+        property bool failed: false
+        property var slots: []
+        property int tokenIndex: -1
+        property var users: []
+        property int userIndex: -1
     }
 
     QtObject {
@@ -130,10 +251,7 @@ ScreenFrame {
             objectName: "actionDisable"
             width: parent.width
             radioGroup: choices
-            // Generated profile passwords must first be replaced by ones the
-            // users know; this build cannot walk the tokens for that yet, so
-            // switching off is not offered while no-PKI logon is in force.
-            enabled: screen.canManage && !ConfigurationController.isSet2FAnopki()
+            enabled: screen.canManage
             title: qsTr("Отключить вход в систему по электронному ключу") + Translator.emptyString
             description: qsTr("Возврат к входу в систему по паролю: настройки входа по электронному ключу будут удалены") + Translator.emptyString
         }

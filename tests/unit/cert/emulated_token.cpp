@@ -68,6 +68,12 @@ void EmulatedTokenStore::fault(const QString& function, CK_RV rv, int skip, int 
          QStringLiteral("--skip"), QString::number(skip), QStringLiteral("--times"), QString::number(times)});
 }
 
+void EmulatedTokenStore::faultOn(CK_SLOT_ID slot, const QString& function, CK_RV rv)
+{
+    ctl({QStringLiteral("add-fault"), QStringLiteral("--function"), function, QStringLiteral("--rv"), hex(rv),
+         QStringLiteral("--slot-id"), hex(slot)});
+}
+
 QString EmulatedTokenStore::dump(CK_SLOT_ID slot) const
 {
     return ctl({QStringLiteral("dump"), QStringLiteral("--slot-id"), hex(slot)});

@@ -27,6 +27,8 @@ public:
     // Makes a library function answer rv, after skipping some calls, for a
     // number of calls (-1: for ever).
     void fault(const QString& function, CK_RV rv, int skip = 0, int times = -1);
+    // The same for ever, for the calls on one slot only.
+    void faultOn(CK_SLOT_ID slot, const QString& function, CK_RV rv);
     // What the token of the slot holds, as the control tool prints it.
     QString dump(CK_SLOT_ID slot) const;
 

@@ -17,10 +17,12 @@ void ControllerTest::SetUp()
     m_store = std::make_unique<EmulatedTokenStore>();
     ASSERT_TRUE(m_store->isReady());
     m_slot = m_store->addToken(m_model, kTokenPin);
+    for (const QString& pin : m_morePins)
+        m_moreSlots.append(m_store->addToken(m_model, pin));
     ASSERT_TRUE(m_store->initialise());
     GlobalVals* vals = GlobalVals::instance();
     const TokenMap tokens = Token::listTokens();
-    ASSERT_EQ(tokens.size(), 1);
+    ASSERT_EQ(tokens.size(), 1 + m_morePins.size());
     vals->setTokens(tokens);
     vals->setCurrentTokenIndex(tokens.firstKey());
     vals->setProfiles({});

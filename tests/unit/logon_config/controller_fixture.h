@@ -33,21 +33,28 @@ struct SignalLog {
     bool quiet() const { return errors.isEmpty() && warnings.isEmpty(); }
 };
 
-// A fresh stand-in token store with one token of the model, the library
-// initialised on it and the token selected in the session state, local
-// logon chosen and no profile selected.
+// A fresh stand-in token store with one token of the model (and, when asked,
+// further tokens of it with their own PINs), the library initialised on it
+// and the first token selected in the session state, local logon chosen and
+// no profile selected.
 class ControllerTest : public ::testing::Test
 {
 protected:
-    explicit ControllerTest(const QString& model = QStringLiteral("Orvane Lumen")) : m_model(model) {}
+    explicit ControllerTest(const QString& model = QStringLiteral("Orvane Lumen"), const QStringList& morePins = {})
+        : m_model(model), m_morePins(morePins)
+    {
+    }
     void SetUp() override;
     void TearDown() override;
 
     std::unique_ptr<EmulatedTokenStore> m_store;
     CK_SLOT_ID m_slot = 0;
+    // The slots of the further tokens, in the order of their PINs.
+    QList<CK_SLOT_ID> m_moreSlots;
 
 private:
     QString m_model;
+    QStringList m_morePins;
 };
 
 // A new account with a home and a password; each name once per run.
