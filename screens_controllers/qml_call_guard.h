@@ -11,10 +11,6 @@
 // Text for an exception of no known type.
 QString unknownExceptionText();
 
-// The text a controller function that this build does not provide reports
-// through its error signal; `function` is the method's name.
-QString notAvailableText(const char* function);
-
 // QML calls controller methods from Qt's event dispatch, which must never see
 // an exception: an escaping one would terminate the program with the wizard
 // in an unknown state. Every invokable and slot reachable from QML runs its

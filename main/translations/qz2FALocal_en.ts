@@ -3876,10 +3876,6 @@ from the &apos;root&apos; account</translation>
         <source>непредвиденная ошибка</source>
         <translation>unexpected error</translation>
     </message>
-    <message>
-        <source>Функция «%1» недоступна в этой версии программы.</source>
-        <translation>The function &quot;%1&quot; is not available in this version of the program.</translation>
-    </message>
 </context>
 <context>
     <name>QzGreeterEjectActionExecutor</name>

@@ -3824,10 +3824,6 @@
         <source>непредвиденная ошибка</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>Функция «%1» недоступна в этой версии программы.</source>
-        <translation type="unfinished"></translation>
-    </message>
 </context>
 <context>
     <name>QzGreeterEjectActionExecutor</name>

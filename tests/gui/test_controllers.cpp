@@ -1,11 +1,9 @@
 // The contract every QML-facing controller keeps: nothing thrown crosses
-// into Qt's event dispatch, and a function this build lacks says so through
-// the error signal and answers failure.
+// into Qt's event dispatch.
 
 #include "configuration_controller.h"
 #include "dvexception.h"
 #include "global_vals.h"
-#include "net_pki_controller.h"
 #include "qml_call_guard.h"
 #include "system_controller.h"
 
@@ -58,52 +56,6 @@ TEST(GuardedCallVoid, ReportsAndSwallows)
     guardedCall(kPrefix, [&](const QString& m) { messages << m; }, [] { throw DVException(QStringLiteral("x")); });
     EXPECT_EQ(messages, QStringList{kPrefix + QStringLiteral("x")});
 }
-
-// One call of a function this build does not provide: the signal it reported
-// on and whether the answer it gave could pass for success.
-struct StubCall {
-    QString function;
-    std::function<bool(QStringList& errors)> call; // true when the answer claims success
-};
-
-template <typename Controller>
-QMetaObject::Connection collect(Controller& controller, QStringList& errors)
-{
-    return QObject::connect(&controller, &Controller::error, [&errors](const QString& m) { errors << m; });
-}
-
-std::vector<StubCall> stubCalls()
-{
-    return {
-        {QStringLiteral("NetPkiController::fillCertsModelFromTokens"),
-         [](QStringList& e) {
-             NetPkiController c(nullptr, nullptr, nullptr);
-             collect(c, e);
-             c.fillCertsModelFromTokens(NetPki::IssCerts);
-             return false;
-         }},
-    };
-}
-
-class StubTest : public ::testing::TestWithParam<StubCall>
-{
-};
-
-TEST_P(StubTest, SaysItIsNotAvailableAndNeverClaimsSuccess)
-{
-    QStringList errors;
-    const bool claimsSuccess = GetParam().call(errors);
-    EXPECT_FALSE(claimsSuccess);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors.first(), notAvailableText(GetParam().function.toLatin1().constData()));
-    EXPECT_TRUE(errors.first().contains(GetParam().function));
-}
-
-INSTANTIATE_TEST_SUITE_P(Stubs, StubTest, ::testing::ValuesIn(stubCalls()),
-                         [](const ::testing::TestParamInfo<StubCall>& info) {
-                             return info.param.function.section(QLatin1String("::"), 1).toStdString() + "_" +
-                                    std::to_string(info.index);
-                         });
 
 TEST(ConfigurationControllerModes, PublishesTheSharedModeNumbers)
 {
