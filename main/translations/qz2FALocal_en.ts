@@ -3141,17 +3141,6 @@ Check the correctness of the data.</translation>
     </message>
 </context>
 <context>
-    <name>PlaceholderWindow</name>
-    <message>
-        <source>Это окно недоступно в этой версии программы.</source>
-        <translation>This window is not available in this version of the program.</translation>
-    </message>
-    <message>
-        <source>Закрыть</source>
-        <translation>Close</translation>
-    </message>
-</context>
-<context>
     <name>PolicyGroupTexts</name>
     <message>
         <source>Название группы не задано</source>

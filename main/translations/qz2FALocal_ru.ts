@@ -3114,17 +3114,6 @@
     </message>
 </context>
 <context>
-    <name>PlaceholderWindow</name>
-    <message>
-        <source>Это окно недоступно в этой версии программы.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Закрыть</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>PolicyGroupTexts</name>
     <message>
         <source>Название группы не задано</source>
