@@ -10,6 +10,8 @@
 #include "policy_groups.h"
 #include "qml_call_guard.h"
 #include "qzdrovakdaemon_config.h"
+#include "logger.h"
+#include "remote_access_shortcut.h"
 
 namespace {
 
@@ -184,4 +186,33 @@ bool ConfigurationController::restartDaemon()
         GlobalVals::instance()->setDaemonRestartNeeded(false);
         return true;
     });
+}
+
+bool ConfigurationController::generateRemoteControlShortcut(QString user, QString host, QString ipAddress, QString port,
+                                                            QString path, bool certRDP)
+{
+    // An index with no token record behind it would give the launcher no
+    // usable slot, so it counts as no token chosen.
+    const GlobalVals* const vals = GlobalVals::instance();
+    const QList<QPair<bool, QString>> checks = {
+        { user.isEmpty(), tr("Имя пользователя не может быть пустым") },
+        { host.isEmpty(), tr("Название сервера не может быть пустым") },
+        { ipAddress.isEmpty(), tr("Не задан IP-адрес целевого сервера") },
+        { path.isEmpty(), tr("Не выбран путь для сохранения файла") },
+        { !vals->tokens().contains(vals->currentTokenIndex()), tr("Не выбран электронный ключ Orvane") },
+    };
+    for (const auto& check : checks) {
+        if (check.first) {
+            emit error(check.second);
+            return false;
+        }
+    }
+    const QString slotId = QString::number(vals->token(vals->currentTokenIndex()).slotId, 16);
+    if (!RemoteAccessShortcut::forSession(user, host, ipAddress, port, slotId, certRDP).write(path)) {
+        emit error(tr("Не удалось создать ярлык\n"));
+        return false;
+    }
+    log(LogInfo, tr("Создание ярлыка удаленного доступа для пользователя ") + user + QLatin1Char(' ') + ipAddress
+                     + QStringLiteral(" [Успех]"));
+    return true;
 }

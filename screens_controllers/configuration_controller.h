@@ -103,6 +103,11 @@ public:
     // they agree. Realm and domains are compared in lower case.
     static QString compareDomainSettings(const QString& hostDomain, const QString& realm, const QStringList& sssdDomains);
 
+    // Writes the remote-access launcher for the selected token's slot; the
+    // first missing input or a failed write is reported through error.
+    Q_INVOKABLE bool generateRemoteControlShortcut(QString user, QString host, QString ipAddress, QString port,
+                                                   QString path, bool certRDP = false);
+
 signals:
     void error(QString msg);
     void notification(QString msg);

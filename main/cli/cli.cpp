@@ -153,13 +153,7 @@ bool CommandLine::createRemoteAccessShortcut(const QString& user, const QString&
                                              const QString& port, const QString& slotId, const QString& targetPath,
                                              bool smartcard) const
 {
-    const RemoteAccessShortcut shortcut({ { m_profileUser.names().constFirst(), user },
-                                          { m_profileHost.names().constFirst(), host },
-                                          { m_slotId.names().constFirst(), slotId },
-                                          { m_rdpServer.names().constFirst(), server },
-                                          { m_rdpPort.names().constFirst(), port } },
-                                        m_smartcardRdp.names().constFirst(), smartcard);
-    return shortcut.write(targetPath);
+    return RemoteAccessShortcut::forSession(user, host, server, port, slotId, smartcard).write(targetPath);
 }
 
 QString CommandLine::optionWithValue(const QString& name)

@@ -1127,6 +1127,36 @@ Try to join the right domain again.</translation>
         <source>Сохранение настроек OTP [Успех]</source>
         <translation>Saving the OTP settings [Success]</translation>
     </message>
+    <message>
+        <source>Имя пользователя не может быть пустым</source>
+        <translation>Username cannot be empty</translation>
+    </message>
+    <message>
+        <source>Название сервера не может быть пустым</source>
+        <translation>The server name cannot be empty</translation>
+    </message>
+    <message>
+        <source>Не задан IP-адрес целевого сервера</source>
+        <translation>The IP address of the target server is not set</translation>
+    </message>
+    <message>
+        <source>Не выбран путь для сохранения файла</source>
+        <translation>The path for saving a shortcut hasn't been entered</translation>
+    </message>
+    <message>
+        <source>Не выбран электронный ключ Orvane</source>
+        <translation>The Orvane smart card is not selected</translation>
+    </message>
+    <message>
+        <source>Не удалось создать ярлык
+</source>
+        <translation>Can't create a shortcut
+</translation>
+    </message>
+    <message>
+        <source>Создание ярлыка удаленного доступа для пользователя </source>
+        <translation>Create a remote access shortcut for a user </translation>
+    </message>
 </context>
 <context>
     <name>ConfirmationWindow</name>
@@ -2184,7 +2214,7 @@ xfreerdp error code: %1</translation>
     </message>
     <message>
         <source>Ошибка в процессе запуска сессии удаленного доступа. Возможно, пароль пользователя устарел.(Проверьте настройку Network Level Authentication).</source>
-        <translation>Error while starting the remote access session. The user's password may have expired. (Check the Network Level Authentication setting).</translation>
+        <translation>Error while starting the remote access session. The user&apos;s password may have expired. (Check the Network Level Authentication setting).</translation>
     </message>
     <message>
         <source>Профиль имеет некорректные данные (Логин, Пароль, Доменное имя)</source>
@@ -3856,7 +3886,7 @@ from the &apos;root&apos; account</translation>
     </message>
     <message>
         <source>Не удалось отключить двухфакторную аутентификацию: строки подключения модулей остались в файлах PAM (подробности в журнале)</source>
-        <translation>Failed to disable two-factor authentication: the modules' include lines remain in the PAM files (see the log for details)</translation>
+        <translation>Failed to disable two-factor authentication: the modules&apos; include lines remain in the PAM files (see the log for details)</translation>
     </message>
 </context>
 <context>
@@ -3976,12 +4006,136 @@ from the &apos;root&apos; account</translation>
         <source>Настройка удаленного доступа</source>
         <translation>Remote access settings</translation>
     </message>
+    <message>
+        <source>Не выбран профиль</source>
+        <translation>No profile selected</translation>
+    </message>
+    <message>
+        <source>Такой ярлык уже существует. Хотите его переписать?</source>
+        <translation>Such a shortcut already exists. Do you want to overwrite it?</translation>
+    </message>
+    <message>
+        <source>Ярлык для запуска удаленной сессии не создан</source>
+        <translation>The shortcut for starting a remote session was not created</translation>
+    </message>
+    <message>
+        <source>Ярлык для запуска удаленной сессии создан</source>
+        <translation>The shortcut for starting a remote session has been created</translation>
+    </message>
+    <message>
+        <source>Нажмите на ярлыке правой кнопкой мыши и выберите &apos;Разрешить запуск&apos;</source>
+        <translation>Right-click the shortcut and choose &apos;Allow Launching&apos;</translation>
+    </message>
+    <message>
+        <source>Профиль не выбран</source>
+        <translation>Profile not selected</translation>
+    </message>
+    <message>
+        <source>Выбран электронный ключ с меткой </source>
+        <translation>Selected smart card with the label </translation>
+    </message>
+    <message>
+        <source>Обнаружены следующие профили:</source>
+        <translation>The following profiles were found:</translation>
+    </message>
+    <message>
+        <source>На электронном ключе не обнаружено профилей. 
+Создайте новый профиль</source>
+        <translation>No profiles were found on the smart card. 
+Create a new profile</translation>
+    </message>
+    <message>
+        <source>Создать профиль</source>
+        <translation>Create a profile</translation>
+    </message>
+    <message>
+        <source>Редактирование профиля</source>
+        <translation>Edit the profile</translation>
+    </message>
+    <message>
+        <source>Удалить выбранный профиль</source>
+        <translation>Delete the selected profile</translation>
+    </message>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane</source>
+        <translation>Actions on removing the Orvane smart card</translation>
+    </message>
+    <message>
+        <source>Пользователь</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Компьютер</source>
+        <translation>Computer</translation>
+    </message>
 </context>
 <context>
     <name>RemoteAccessSettingsScreenPKI</name>
     <message>
         <source>Настройка удаленного доступа</source>
         <translation>Remote access settings</translation>
+    </message>
+    <message>
+        <source>Путь до ярлыка не задан</source>
+        <translation>The shortcut path is not set</translation>
+    </message>
+    <message>
+        <source>Не выбран сертификат!</source>
+        <translation>No certificate selected!</translation>
+    </message>
+    <message>
+        <source>Такой ярлык уже существует. Хотите его переписать?</source>
+        <translation>Such a shortcut already exists. Do you want to overwrite it?</translation>
+    </message>
+    <message>
+        <source>На электронном ключе Orvane больше одного сертификата! Автоматическая аутентификация не будет выполнена</source>
+        <translation>There is more than one certificate on the Orvane smart card! Automatic authentication will not be performed</translation>
+    </message>
+    <message>
+        <source>Ярлык для запуска удаленной сессии создан</source>
+        <translation>The shortcut for starting a remote session has been created</translation>
+    </message>
+    <message>
+        <source>Нажмите на ярлыке правой кнопкой мыши и выберите &apos;Разрешить запуск&apos;</source>
+        <translation>Right-click the shortcut and choose &apos;Allow Launching&apos;</translation>
+    </message>
+    <message>
+        <source>На сертификате отсутствует название домена</source>
+        <translation>The certificate has no domain name</translation>
+    </message>
+    <message>
+        <source>Ярлык для запуска удаленной сессии не создан</source>
+        <translation>The shortcut for starting a remote session was not created</translation>
+    </message>
+    <message>
+        <source>Сертификат не выбран</source>
+        <translation>Certificate not selected</translation>
+    </message>
+    <message>
+        <source>Выбран электронный ключ с меткой </source>
+        <translation>Selected smart card with the label </translation>
+    </message>
+    <message>
+        <source>Обнаружены следующие сертификаты:</source>
+        <translation>The following certificates were found:</translation>
+    </message>
+    <message>
+        <source>На электронном ключе не обнаружено сертификатов. 
+Создайте новый сертификат</source>
+        <translation>No certificates were found on the smart card. 
+Create a new certificate</translation>
+    </message>
+    <message>
+        <source>Удалить выбранный сертификат</source>
+        <translation>Delete the selected certificate</translation>
+    </message>
+    <message>
+        <source>О сертификате</source>
+        <translation>About the certificate</translation>
+    </message>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane</source>
+        <translation>Actions on removing the Orvane smart card</translation>
     </message>
 </context>
 <context>
@@ -4009,6 +4163,29 @@ from the &apos;root&apos; account</translation>
     <message>
         <source>Недопустимые символы в пути %1</source>
         <translation>Characters not allowed in the path %1</translation>
+    </message>
+</context>
+<context>
+    <name>RemoteShortcutFields</name>
+    <message>
+        <source>/Удаленный доступ.desktop</source>
+        <translation>/Remote access.desktop</translation>
+    </message>
+    <message>
+        <source>IP-адрес или имя (hostname) целевого рабочего места</source>
+        <translation>IP address or host name of the target workstation</translation>
+    </message>
+    <message>
+        <source>порт</source>
+        <translation>port</translation>
+    </message>
+    <message>
+        <source>Путь для сохранения ярлыка</source>
+        <translation>Path for saving the shortcut</translation>
+    </message>
+    <message>
+        <source>Обзор</source>
+        <translation>Browse</translation>
     </message>
 </context>
 <context>
@@ -4657,7 +4834,7 @@ Install the packages now?</translation>
     </message>
     <message>
         <source>Не удалось прочитать профили электронного ключа.</source>
-        <translation>The smartcard's profiles could not be read.</translation>
+        <translation>The smartcard&apos;s profiles could not be read.</translation>
     </message>
     <message>
         <source>Пароль пользователя %1 не заменен.</source>

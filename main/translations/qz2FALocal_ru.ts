@@ -1115,6 +1115,35 @@
         <source>Сохранение настроек OTP [Успех]</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Имя пользователя не может быть пустым</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Название сервера не может быть пустым</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не задан IP-адрес целевого сервера</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не выбран путь для сохранения файла</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не выбран электронный ключ Orvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось создать ярлык
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Создание ярлыка удаленного доступа для пользователя </source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ConfirmationWindow</name>
@@ -3924,11 +3953,133 @@
         <source>Настройка удаленного доступа</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Не выбран профиль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Такой ярлык уже существует. Хотите его переписать?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ярлык для запуска удаленной сессии не создан</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ярлык для запуска удаленной сессии создан</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Нажмите на ярлыке правой кнопкой мыши и выберите &apos;Разрешить запуск&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Профиль не выбран</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выбран электронный ключ с меткой </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обнаружены следующие профили:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>На электронном ключе не обнаружено профилей. 
+Создайте новый профиль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Создать профиль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Редактирование профиля</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удалить выбранный профиль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пользователь</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Компьютер</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>RemoteAccessSettingsScreenPKI</name>
     <message>
         <source>Настройка удаленного доступа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Путь до ярлыка не задан</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не выбран сертификат!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Такой ярлык уже существует. Хотите его переписать?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>На электронном ключе Orvane больше одного сертификата! Автоматическая аутентификация не будет выполнена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ярлык для запуска удаленной сессии создан</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Нажмите на ярлыке правой кнопкой мыши и выберите &apos;Разрешить запуск&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>На сертификате отсутствует название домена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ярлык для запуска удаленной сессии не создан</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сертификат не выбран</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выбран электронный ключ с меткой </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обнаружены следующие сертификаты:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>На электронном ключе не обнаружено сертификатов. 
+Создайте новый сертификат</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Удалить выбранный сертификат</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>О сертификате</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Действия при извлечении электронного ключа Orvane</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3956,6 +4107,29 @@
     </message>
     <message>
         <source>Недопустимые символы в пути %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RemoteShortcutFields</name>
+    <message>
+        <source>/Удаленный доступ.desktop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IP-адрес или имя (hostname) целевого рабочего места</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>порт</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Путь для сохранения ярлыка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обзор</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -4614,6 +4788,18 @@
     </message>
     <message>
         <source>Изменение политик входа пользователей: PIN-код и пароль, только PIN-код или только пароль</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Вход в систему по электронному ключу не отключен.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать профили электронного ключа.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пароль пользователя %1 не заменен.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

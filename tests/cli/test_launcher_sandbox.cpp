@@ -4,6 +4,7 @@
 // parsed back as a desktop environment parses it, ownership, and the links
 // a user could plant refused.
 #include "cli.h"
+#include "configuration_controller.h"
 #include "global_vals.h"
 #include "remote_access_shortcut.h"
 #include "sandbox_guard.h"
@@ -222,6 +223,56 @@ TEST_F(LauncherTest, ShellCharactersInThePathAreRefusedOnUbuntu)
         if (written)
             expectValid(path);
     }
+}
+
+// The wizard's way to the same writer: its inputs checked in order, the
+// selected token's slot given in hexadecimal, the smart-card flag passed on.
+TEST_F(LauncherTest, WizardControllerChecksItsInputsThenWritesTheSelectedSlot)
+{
+    GlobalVals* const vals = GlobalVals::instance();
+    TokenInfo token;
+    token.slotId = 26;
+    vals->setTokens({ { 3, token } });
+    ConfigurationController controller(nullptr, nullptr);
+    QStringList errors;
+    QObject::connect(&controller, &ConfigurationController::error, [&errors](const QString& m) { errors << m; });
+    const QString path = kDesktop + QStringLiteral("/wizard.desktop");
+    struct Case {
+        QString user, host, address, path;
+        int tokenIndex;
+        QString error;
+    };
+    const QList<Case> refused = {
+        { QString(), QStringLiteral("H"), QStringLiteral("a"), path, 3, QStringLiteral("Имя пользователя не может быть пустым") },
+        { QStringLiteral("u"), QString(), QStringLiteral("a"), path, 3, QStringLiteral("Название сервера не может быть пустым") },
+        { QStringLiteral("u"), QStringLiteral("H"), QString(), path, 3, QStringLiteral("Не задан IP-адрес целевого сервера") },
+        { QStringLiteral("u"), QStringLiteral("H"), QStringLiteral("a"), QString(), 3, QStringLiteral("Не выбран путь для сохранения файла") },
+        { QStringLiteral("u"), QStringLiteral("H"), QStringLiteral("a"), path, -1, QStringLiteral("Не выбран электронный ключ Orvane") },
+        { QStringLiteral("u"), QStringLiteral("H"), QStringLiteral("a"), path, 5, QStringLiteral("Не выбран электронный ключ Orvane") },
+        { QStringLiteral("u"), QStringLiteral("H"), QStringLiteral("a"), kHome + QStringLiteral("/missing/x.desktop"), 3,
+          QStringLiteral("Не удалось создать ярлык\n") },
+    };
+    for (const Case& c : refused) {
+        vals->setCurrentTokenIndex(c.tokenIndex);
+        errors.clear();
+        EXPECT_FALSE(controller.generateRemoteControlShortcut(c.user, c.host, c.address, QStringLiteral("3389"), c.path));
+        ASSERT_EQ(errors.size(), 1) << c.error.toStdString();
+        EXPECT_EQ(errors.at(0), c.error);
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    vals->setCurrentTokenIndex(3);
+    errors.clear();
+    ASSERT_TRUE(controller.generateRemoteControlShortcut(QStringLiteral("CN User"), QStringLiteral("corp.example"),
+                                                         QStringLiteral("10.1.2.3"), QStringLiteral("3390"), path, true));
+    EXPECT_EQ(errors.size(), 0);
+    expectValid(path);
+    EXPECT_EQ(parseExec(readAll(path)),
+              (QStringList{ QStringLiteral("/usr/sbin/qzdrovak"), QStringLiteral("--rdp-server=10.1.2.3"),
+                            QStringLiteral("--rdp-port=3390"), QStringLiteral("--profile-user=CN User"),
+                            QStringLiteral("--profile-host=corp.example"), QStringLiteral("--slot-id=1a"),
+                            QStringLiteral("--smartcard-rdp") }));
+    vals->setTokens({});
+    vals->setCurrentTokenIndex(-1);
 }
 
 } // namespace

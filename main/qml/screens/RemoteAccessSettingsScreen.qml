@@ -1,7 +1,281 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import "../components"
+import "../js/windows.js" as W
 
-// Not available in this build: a placeholder with the screen's title and its way back.
-PlaceholderScreen {
+// A launcher for a remote-desktop session with a password profile kept on
+// the token: the profile gives the user and host, the fields the target.
+ScreenFrame {
+    id: screen
+
+    property int selectedRow: -1
+
+    signal next()
+    signal back()
+
     title: qsTr("Настройка удаленного доступа") + Translator.emptyString
+    onBackClicked: screen.back()
+    onNextClicked: makeLauncher()
+
+    function refresh() {
+        ProfileTableController.updateModel()
+    }
+
+    function selectRow(row) {
+        selectedRow = row
+        ProfileTableController.setCurrentProfile(row)
+    }
+
+    function rowsChanged() {
+        selectRow(ProfileTableModel.rowCount() > 0 ? 0 : -1)
+    }
+
+    function showError(msg) {
+        if (!screen.visible)
+            return
+        W.showModalError(msg, rightArea)
+        refresh()
+    }
+
+    function makeLauncher() {
+        const check = SystemController.checkHostname(fields.address)
+        if (check.Error) {
+            W.showModalError(check.ErrMsg, rightArea)
+            return
+        }
+        if (check.Warning)
+            W.showConfirmation(check.ErrMsg, rightArea, checkProfile, null)
+        else
+            checkProfile()
+    }
+
+    function checkProfile() {
+        if (ProfileTableModel.rowCount() === 1)
+            selectRow(0)
+        if (selectedRow < 0) {
+            W.showModalError(qsTr("Не выбран профиль") + Translator.emptyString, rightArea)
+            return
+        }
+        const path = fields.launcherPath()
+        if (SystemController.isFileExists(path))
+            W.showConfirmation(qsTr("Такой ярлык уже существует. Хотите его переписать?") + Translator.emptyString,
+                               rightArea, function() { write(path) }, null)
+        else
+            write(path)
+    }
+
+    function write(path) {
+        const details = ProfileTableController.getProfileDetails(selectedRow)
+        if (ConfigurationController.generateRemoteControlShortcut(details.userName, details.host, fields.address,
+                                                                  fields.port, path)) {
+            W.showModalNotificationWithCallback(successText(path), rightArea, function() { screen.next() })
+            return
+        }
+        if (!W.isErrorActive())
+            W.showModalError(qsTr("Ярлык для запуска удаленной сессии не создан") + Translator.emptyString, rightArea)
+    }
+
+    function successText(path) {
+        let text = qsTr("Ярлык для запуска удаленной сессии создан") + Translator.emptyString + "\n\n" + path
+        if (ConfigurationController.isUbuntu())
+            text += "\n\n" + qsTr("Нажмите на ярлыке правой кнопкой мыши и выберите 'Разрешить запуск'") + Translator.emptyString
+        return text
+    }
+
+    // Runs the action once the token's PIN is known.
+    function withPin(action) {
+        if (tokenAuthWindow.isPinEntered())
+            action()
+        else
+            W.showModalWithCallbacks(tokenAuthWindow, rightArea, action, null)
+    }
+
+    function editOrRemove(window) {
+        if (selectedRow < 0) {
+            W.showModalError(qsTr("Профиль не выбран") + Translator.emptyString, rightArea)
+            return
+        }
+        withPin(function() { W.showModal(window, rightArea) })
+    }
+
+    // Called by the main window whenever the screen is shown.
+    function updateScreen() {
+        refresh()
+        fields.reset()
+    }
+
+    Connections {
+        target: ProfileTableController
+        // The list's own failure is not followed by another refresh.
+        function onUpdateError(msg) { if (screen.visible) W.showModalError(msg, rightArea) }
+        function onFinishUpdateProcess() { screen.rowsChanged() }
+    }
+    Connections {
+        target: ConfigurationController
+        function onError(msg) { screen.showError(msg) }
+    }
+    Connections {
+        target: SystemController
+        function onWarning(msg) { screen.showError(msg) }
+    }
+    Connections {
+        target: createNetworkProfileWindow
+        function onUpdateProfiles() { screen.refresh() }
+    }
+    Connections {
+        target: editNetworkProfileWindow
+        function onUpdateProfiles() { screen.refresh() }
+    }
+    Connections {
+        target: deleteProfileWindow
+        function onUpdateProfiles() { screen.refresh() }
+    }
+
+    RemoteShortcutFields {
+        id: fields
+        anchors.top: parent.top
+        anchors.left: parent.left
+        onAccepted: screen.makeLauncher()
+    }
+
+    Text {
+        id: tokenLine
+        objectName: "remoteTokenLabel"
+        anchors.top: fields.bottom
+        anchors.topMargin: 12
+        font.pixelSize: 14
+        text: qsTr("Выбран электронный ключ с меткой ") + Translator.emptyString + TokenController.getCurrentTokenLabel()
+    }
+
+    Text {
+        objectName: "profilesFoundText"
+        anchors.top: actions.top
+        anchors.left: parent.left
+        anchors.right: actions.left
+        wrapMode: Text.WordWrap
+        font.pixelSize: 14
+        opacity: 0.62
+        text: profileTable.count > 0
+              ? qsTr("Обнаружены следующие профили:") + Translator.emptyString
+              : qsTr("На электронном ключе не обнаружено профилей. \nСоздайте новый профиль") + Translator.emptyString
+    }
+
+    Row {
+        id: actions
+        anchors.top: tokenLine.bottom
+        anchors.topMargin: 8
+        anchors.right: parent.right
+        spacing: 6
+
+        CustomButton {
+            objectName: "createProfileButton"
+            implicitWidth: 40
+            text: "+"
+            CustomToolTip {
+                toolTip: qsTr("Создать профиль") + Translator.emptyString
+                action: function() { screen.withPin(function() { W.showModal(createNetworkProfileWindow, rightArea) }) }
+            }
+        }
+        CustomButton {
+            objectName: "editProfileButton"
+            implicitWidth: 40
+            text: "✎"
+            CustomToolTip {
+                toolTip: qsTr("Редактирование профиля") + Translator.emptyString
+                action: function() { screen.editOrRemove(editNetworkProfileWindow) }
+            }
+        }
+        CustomButton {
+            objectName: "removeProfileButton"
+            implicitWidth: 40
+            text: "−"
+            CustomToolTip {
+                toolTip: qsTr("Удалить выбранный профиль") + Translator.emptyString
+                action: function() { screen.editOrRemove(deleteProfileWindow) }
+            }
+        }
+        CustomButton {
+            objectName: "tokenEjectButton"
+            implicitWidth: 40
+            text: "⏏"
+            CustomToolTip {
+                toolTip: qsTr("Действия при извлечении электронного ключа Orvane") + Translator.emptyString
+                action: function() { W.showModal(tokenEjectActionRemoteWindow, rightArea) }
+            }
+        }
+    }
+
+    readonly property var columns: [qsTr("Пользователь") + Translator.emptyString, qsTr("Компьютер") + Translator.emptyString]
+
+    Rectangle {
+        anchors.top: actions.bottom
+        anchors.topMargin: 8
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        border.color: "#c8c8c8"
+
+        ListView {
+            id: profileTable
+            objectName: "profileTable"
+            anchors.fill: parent
+            anchors.margins: 1
+            clip: true
+            model: ProfileTableModel
+            boundsBehavior: Flickable.StopAtBounds
+            headerPositioning: ListView.OverlayHeader
+            ScrollBar.vertical: ScrollBar {}
+            onCountChanged: screen.rowsChanged()
+
+            header: Row {
+                z: 2
+                Repeater {
+                    model: screen.columns
+                    Rectangle {
+                        width: profileTable.width / 2
+                        height: 32
+                        color: "#eef3fa"
+                        border.color: "#d8d8d8"
+                        Text {
+                            anchors.fill: parent
+                            anchors.leftMargin: 10
+                            verticalAlignment: Text.AlignVCenter
+                            font.pixelSize: 14
+                            font.bold: true
+                            text: modelData
+                        }
+                    }
+                }
+            }
+
+            delegate: Rectangle {
+                id: rowItem
+                readonly property int row: index
+                readonly property var cells: [model.usr, model.host]
+                objectName: "profileRow" + index
+                width: profileTable.width
+                height: 36
+                color: index === screen.selectedRow ? "#dbe8f7" : (index % 2 ? "#f6f8fb" : "white")
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: screen.selectRow(rowItem.row)
+                }
+                Row {
+                    Repeater {
+                        model: rowItem.cells
+                        Text {
+                            width: profileTable.width / 2
+                            height: rowItem.height
+                            leftPadding: 10
+                            verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
+                            font.pixelSize: 14
+                            text: modelData
+                        }
+                    }
+                }
+            }
+        }
+    }
 }

@@ -87,6 +87,17 @@ RemoteAccessShortcut::RemoteAccessShortcut(const OptionValues& optionValues, con
 {
 }
 
+RemoteAccessShortcut RemoteAccessShortcut::forSession(const QString& user, const QString& host, const QString& server,
+                                                      const QString& port, const QString& slotId, bool smartcard)
+{
+    return RemoteAccessShortcut({ { QStringLiteral("profile-user"), user },
+                                  { QStringLiteral("profile-host"), host },
+                                  { QStringLiteral("slot-id"), slotId },
+                                  { QStringLiteral("rdp-server"), server },
+                                  { QStringLiteral("rdp-port"), port } },
+                                QStringLiteral("smartcard-rdp"), smartcard);
+}
+
 QString RemoteAccessShortcut::execArgument(const QString& argument)
 {
     QString result = argument;

@@ -22,6 +22,10 @@ public:
     // optionValues fill the Exec line's options of those names;
     // smartcardOption stays only when smartcard is set.
     RemoteAccessShortcut(const OptionValues& optionValues, const QString& smartcardOption, bool smartcard);
+    // The session launcher: these values under the console mode's session
+    // option names, which CommandLine parses back when the launcher runs.
+    static RemoteAccessShortcut forSession(const QString& user, const QString& host, const QString& server,
+                                           const QString& port, const QString& slotId, bool smartcard);
 
     // The launcher's text for a target file, or an empty text when the
     // template cannot be read.
