@@ -39,8 +39,8 @@ QString execLine(const QString& path)
 class RemoteAccessScreens : public SettingsScreensTest
 {
 protected:
-    // One token; with certificate set, the user certificate on it.
-    void prepareToken(bool certificate)
+    // One token with these certificates of the fixtures on it.
+    void prepareToken(const QStringList& certificates)
     {
         const QString store = m_store.filePath(QStringLiteral("store"));
         runTool(QStringLiteral(DV_QZEMU_CTL), {QStringLiteral("--store"), store, QStringLiteral("init")});
@@ -50,14 +50,15 @@ protected:
                                                QStringLiteral("--slot-id"), slot});
         m_slot = slot.toULong(nullptr, 0);
         qputenv("QZPKCS11_EMULATOR_STORE", store.toLocal8Bit());
-        if (certificate) {
+        int id = 1;
+        for (const QString& certificate : certificates) {
             ASSERT_FALSE(certFixtureDir().isEmpty());
             runTool(QStringLiteral("pkcs11-tool"),
                     {QStringLiteral("--module"), QStringLiteral(DV_PKCS11_LIBRARY), QStringLiteral("--slot"),
                      QString::number(m_slot), QStringLiteral("--login"), QStringLiteral("--pin"),
                      QStringLiteral("12345678"), QStringLiteral("--write-object"),
-                     certFixture(QStringLiteral("user.der")), QStringLiteral("--type"), QStringLiteral("cert"),
-                     QStringLiteral("--id"), QStringLiteral("01")});
+                     certFixture(certificate), QStringLiteral("--type"), QStringLiteral("cert"),
+                     QStringLiteral("--id"), QStringLiteral("0%1").arg(id++)});
         }
         CK_C_INITIALIZE_ARGS args = {};
         args.flags = CKF_OS_LOCKING_OK;
@@ -104,7 +105,7 @@ protected:
 
 TEST_F(RemoteAccessScreens, ByProfileRefusesNoProfileThenWritesTheProfilesLauncher)
 {
-    ASSERT_NO_FATAL_FAILURE(prepareToken(false));
+    ASSERT_NO_FATAL_FAILURE(prepareToken({}));
     evaluate(QStringLiteral("gotoNext(remoteAccessSettingsScreen, 'remoteAccessSettingsScreen')"));
     ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("remoteAccessSettingsScreen")));
     picture(QStringLiteral("remote_profile_empty"));
@@ -131,7 +132,7 @@ TEST_F(RemoteAccessScreens, ByProfileRefusesNoProfileThenWritesTheProfilesLaunch
 
 TEST_F(RemoteAccessScreens, ByCertificateTakesTheOnlyCertificateWithoutAClick)
 {
-    ASSERT_NO_FATAL_FAILURE(prepareToken(true));
+    ASSERT_NO_FATAL_FAILURE(prepareToken({QStringLiteral("user.der")}));
     evaluate(QStringLiteral("gotoNext(remoteAccessSettingsScreenPKI, 'remoteAccessSettingsScreenPKI')"));
     ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("remoteAccessSettingsScreenPKI")));
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("certRow0")) != nullptr; }));
@@ -152,6 +153,47 @@ TEST_F(RemoteAccessScreens, ByCertificateTakesTheOnlyCertificateWithoutAClick)
     const QString user = evaluate(QStringLiteral("CertController.getInfo('username')")).toString();
     EXPECT_FALSE(user.isEmpty());
     EXPECT_TRUE(execLine(m_dir.filePath(QStringLiteral("Remote.desktop"))).contains(QStringLiteral("--profile-user=") + user));
+}
+
+TEST_F(RemoteAccessScreens, ByCertificateWarnsOfSeveralAndAsksBeforeOverwriting)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareToken({QStringLiteral("root.der"), QStringLiteral("user.der")}));
+    evaluate(QStringLiteral("gotoNext(remoteAccessSettingsScreenPKI, 'remoteAccessSettingsScreenPKI')"));
+    ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("remoteAccessSettingsScreenPKI")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("certRow1")) != nullptr; }));
+    const int userRow = text(QStringLiteral("certSubject0")).contains(QStringLiteral("Root")) ? 1 : 0;
+    const QString launcher = m_dir.filePath(QStringLiteral("Remote.desktop"));
+    {
+        QFile old(launcher);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old\n");
+    }
+    ASSERT_TRUE(m_driver->click(QStringLiteral("certRow%1").arg(userRow)));
+    setProperty(QStringLiteral("remoteAddressField"), "text", QStringLiteral("10.20.30.40"));
+    setProperty(QStringLiteral("remotePathField"), "text", launcher);
+    // An existing launcher stays as it is until the overwrite is confirmed.
+    for (const char* answer : {"confirmationNo", "confirmationYes"}) {
+        EXPECT_TRUE(m_driver->click(QStringLiteral("nextButton")));
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) != nullptr; }));
+        EXPECT_EQ(text(QStringLiteral("confirmationText")),
+                  shown("RemoteAccessSettingsScreenPKI", "Такой ярлык уже существует. Хотите его переписать?"));
+        picture(QStringLiteral("remote_cert_overwrite"));
+        ASSERT_TRUE(m_driver->click(QLatin1String(answer)));
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) == nullptr; }));
+        if (QLatin1String(answer) == QLatin1String("confirmationNo")) {
+            EXPECT_EQ(fileBytes(launcher), QByteArray("old\n"));
+        }
+    }
+    // The warning of several certificates, then the launcher's notice.
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("notificationWindow")) != nullptr; }));
+    EXPECT_EQ(text(QStringLiteral("notificationText")),
+              shown("RemoteAccessSettingsScreenPKI",
+                    "На электронном ключе Orvane больше одного сертификата! Автоматическая аутентификация не будет выполнена"));
+    picture(QStringLiteral("remote_cert_several"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("notificationOk")));
+    EXPECT_TRUE(takeNotification().startsWith(shown("RemoteAccessSettingsScreenPKI", "Ярлык для запуска удаленной сессии создан")));
+    ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("finishScreen")));
+    expectLauncher({QStringLiteral("--smartcard-rdp"), QStringLiteral("--rdp-server=10.20.30.40")});
 }
 
 } // namespace
