@@ -213,6 +213,6 @@ bool ConfigurationController::generateRemoteControlShortcut(QString user, QStrin
         return false;
     }
     log(LogInfo, tr("Создание ярлыка удаленного доступа для пользователя ") + user + QLatin1Char(' ') + ipAddress
-                     + QStringLiteral(" [Успех]"));
+                     + tr(" [Успех]"));
     return true;
 }

@@ -1141,7 +1141,7 @@ Try to join the right domain again.</translation>
     </message>
     <message>
         <source>Не выбран путь для сохранения файла</source>
-        <translation>The path for saving a shortcut hasn't been entered</translation>
+        <translation>The path for saving a shortcut hasn&apos;t been entered</translation>
     </message>
     <message>
         <source>Не выбран электронный ключ Orvane</source>
@@ -1150,12 +1150,16 @@ Try to join the right domain again.</translation>
     <message>
         <source>Не удалось создать ярлык
 </source>
-        <translation>Can't create a shortcut
+        <translation>Can&apos;t create a shortcut
 </translation>
     </message>
     <message>
         <source>Создание ярлыка удаленного доступа для пользователя </source>
         <translation>Create a remote access shortcut for a user </translation>
+    </message>
+    <message>
+        <source> [Успех]</source>
+        <translation> [Success]</translation>
     </message>
 </context>
 <context>

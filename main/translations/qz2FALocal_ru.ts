@@ -1144,6 +1144,10 @@
         <source>Создание ярлыка удаленного доступа для пользователя </source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source> [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ConfirmationWindow</name>
