@@ -10,9 +10,12 @@ if [[ ${DV_RDP_INSIDE:-} != 1 ]]; then
     exec unshare --mount --net --pid --fork --kill-child --mount-proc env DV_RDP_INSIDE=1 bash "$0" "$@"
 fi
 ip link set lo up
-mount -t tmpfs tmpfs /tmp
-mkdir -m 1777 /tmp/.X11-unix
+# Only the X socket folder is private: the source and build trees may live
+# under /tmp themselves.
+mkdir -p /tmp/.X11-unix
+mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
 work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 exec 3> "$work/display"
 Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 &
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done

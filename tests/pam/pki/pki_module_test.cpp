@@ -312,8 +312,8 @@ TEST_F(PkiBoundFileTest, HomeDirectoryComesFromTheAccount)
     ASSERT_EQ(runCommand({ "useradd", "-M", "-d", "/home/elsewhere/sidorov", "sidorov" }).status, 0);
     bind("sidorov", pemOf(certificate));
     EXPECT_EQ(authenticate("sidorov", { "has_cert" }), PAM_USER_UNKNOWN);
-    runCommand({ "userdel", "petrov" });
-    runCommand({ "userdel", "sidorov" });
+    runCommand({ "userdel", "-f", "petrov" });
+    runCommand({ "userdel", "-f", "sidorov" });
 }
 
 TEST_F(PkiBoundFileTest, CertificateWithoutIdDoesNotHideTheUsers)
@@ -350,7 +350,9 @@ const TrustCase kTrustCases[] = {
 class PkiBoundFileTrustTest : public PkiBoundFileTest, public ::testing::WithParamInterface<TrustCase>
 {
 protected:
-    void TearDown() override { runCommand({ "userdel", kUser }); }
+    // Forced: a test running beside this one may have a process under the
+    // same numeric id, which a plain userdel takes for a logged-on user.
+    void TearDown() override { runCommand({ "userdel", "-f", kUser }); }
 
     // Plants the case's file for the account kUser (home /home/<kUser>).
     void plant(Tamper tamper)

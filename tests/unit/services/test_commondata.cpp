@@ -199,6 +199,7 @@ TEST(OpenExternalLink, RefusesWithoutInvokingUser)
     EXPECT_FALSE(allRecords(capture).contains("[Начало]"));
 }
 
+#ifdef DV_TRANSLATIONS_DIR
 // The refusal the wizard shows, in the English catalogue's words.
 TEST(OpenExternalLink, RefusalIsTranslated)
 {
@@ -216,6 +217,7 @@ TEST(OpenExternalLink, RefusalIsTranslated)
     QCoreApplication::removeTranslator(&english);
     EXPECT_TRUE(message.startsWith(QStringLiteral("Opening the external link https://example.com."))) << message.toStdString();
 }
+#endif
 
 TEST(SystemQueries, Basics)
 {
