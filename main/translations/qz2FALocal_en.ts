@@ -3168,13 +3168,6 @@ Check the correctness of the data.</translation>
     </message>
 </context>
 <context>
-    <name>PlaceholderScreen</name>
-    <message>
-        <source>Этот шаг мастера недоступен в этой версии программы.</source>
-        <translation>This step of the wizard is not available in this version of the program.</translation>
-    </message>
-</context>
-<context>
     <name>PolicyGroupTexts</name>
     <message>
         <source>Название группы не задано</source>

@@ -3140,13 +3140,6 @@
     </message>
 </context>
 <context>
-    <name>PlaceholderScreen</name>
-    <message>
-        <source>Этот шаг мастера недоступен в этой версии программы.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>PolicyGroupTexts</name>
     <message>
         <source>Название группы не задано</source>
