@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <iostream>
 
@@ -229,6 +230,105 @@ TEST_F(DomainRoad, NetworkNoPkiFromSetUpToPinLogonsAndBackLeavesTheFilesAsTheyWe
     ASSERT_TRUE(TestDomain::restartSssd());
     EXPECT_TRUE(pamLogon(kLogonService, QStringLiteral("dvalice@") + TestDomain::name(), TestDomain::userPassword()))
         << "the joined workstation's own logon is back";
+}
+
+// What network certificate logon may change outside the files: the NSS
+// database's certificates and modules, the p11-kit module file and SSSD's
+// CA file, as the real tools and the file system show them.
+QMap<QString, QByteArray> certificateState()
+{
+    QMap<QString, QByteArray> state = setUpFiles();
+    state.insert(QStringLiteral("certutil -L"), shell(QStringLiteral("certutil -d sql:/etc/pki/nssdb -L")));
+    state.insert(QStringLiteral("modutil -list"), shell(QStringLiteral("modutil -dbdir sql:/etc/pki/nssdb -list")));
+    state.insert(QStringLiteral("module file exists"), QByteArray::number(QFile::exists(QLatin1String(NetInstaller::kP11KitModulePath))));
+    state.insert(QStringLiteral("CA file exists"), QByteArray::number(QFile::exists(QLatin1String(NetInstaller::kSssdCaFilePath))));
+    return state;
+}
+
+// The exit code of a command line; its output goes to the test's log.
+int exitCode(const QString& commandLine)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("sh"), { QStringLiteral("-c"), commandLine });
+    EXPECT_TRUE(process.waitForFinished(60000)) << commandLine.toStdString();
+    std::cout << commandLine.toStdString() << ":\n" << process.readAll().toStdString() << std::endl;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// Network certificate logon set up with a root file made by the real
+// openssl: the NSS database, p11-kit, sssd.conf and krb5.conf as the real
+// tools read them, the real SSSD running with them, and everything back as it
+// was after switching off.
+TEST_F(DomainRoad, NetworkPkiSetUpWithARootFileIsReadByTheRealToolsAndSwitchingOffGivesEverythingBack)
+{
+    ASSERT_TRUE(m_configuration.determineAndSetDomainType());
+    // The token library where this distribution keeps it, and p11-kit's proxy.
+    shell(QStringLiteral("ln -sfn %1 %2 && { [ -e %3 ] || ln -s /usr/lib/x86_64-linux-gnu/p11-kit-proxy.so %3; }")
+              .arg(QStringLiteral(DV_TOKEN_LIBRARY), GlobalVals::instance()->pkcs11LibraryPath(),
+                   GlobalVals::instance()->p11KitProxyPath()));
+    shell(QStringLiteral("mkdir -p /etc/pki/nssdb && { [ -e /etc/pki/nssdb/cert9.db ] || certutil -N -d sql:/etc/pki/nssdb --empty-password; }"));
+    const QString caDir = QDir::tempPath() + QStringLiteral("/dv-road-ca");
+    QDir().mkpath(caDir);
+    ASSERT_EQ(exitCode(QStringLiteral("openssl req -x509 -newkey rsa:2048 -nodes -keyout %1/ca.key -out %1/ca.pem -days 2 "
+                                      "-subj '/CN=Drovak Road CA' -addext basicConstraints=critical,CA:TRUE "
+                                      "-addext keyUsage=critical,keyCertSign,cRLSign")
+                          .arg(caDir)),
+              0);
+    const QByteArray root = readFileBytes(caDir + QStringLiteral("/ca.pem"));
+    const QStringList kdcs = NetInstaller::findDomainControllers();
+    ASSERT_FALSE(kdcs.isEmpty()) << "the domain's DNS names its KDC";
+    const QMap<QString, QByteArray> before = certificateState();
+
+    // The KDC names left empty: the set-up takes the domain's own.
+    ASSERT_TRUE(m_configuration.enableNetworkPkiAuthCommon({ root }, {})) << errors().toStdString();
+
+    // The NSS database: the root as a trusted CA, p11-kit's proxy as a module.
+    const QString certificates = QString::fromUtf8(shell(QStringLiteral("certutil -d sql:/etc/pki/nssdb -L")));
+    EXPECT_EQ(certificates.count(QLatin1String(NetInstaller::kNssNicknamePrefix)), 1) << certificates.toStdString();
+    EXPECT_TRUE(certificates.contains(QStringLiteral("CT,C,C"), Qt::CaseInsensitive)) << certificates.toStdString();
+    const int nickname = certificates.indexOf(QLatin1String(NetInstaller::kNssNicknamePrefix));
+    const QString ourNickname = certificates.mid(nickname, certificates.indexOf(QLatin1Char('}'), nickname) + 1 - nickname);
+    EXPECT_EQ(exitCode(QStringLiteral("certutil -d sql:/etc/pki/nssdb -L -a -n '%1' | openssl x509 -noout -subject "
+                                      "| grep -q 'Drovak Road CA'")
+                           .arg(ourNickname)),
+              0)
+        << "the database holds the root made above under " << ourNickname.toStdString();
+    EXPECT_TRUE(shell(QStringLiteral("modutil -dbdir sql:/etc/pki/nssdb -list")).contains(NetInstaller::kP11KitProxyName));
+
+    // p11-kit loads the token library through the product's module file and
+    // sees the stand-in token.
+    EXPECT_EQ(readFileBytes(QLatin1String(NetInstaller::kP11KitModulePath)).trimmed(),
+              "module: " + GlobalVals::instance()->pkcs11LibraryPath().toUtf8());
+    const QString modules = QString::fromUtf8(shell(QStringLiteral("p11-kit list-modules")));
+    const QRegularExpressionMatch ours =
+        QRegularExpression(QStringLiteral("^qzPKCS11: (\\S+)\n((?:[ \t].*\n)*)"), QRegularExpression::MultilineOption).match(modules);
+    ASSERT_TRUE(ours.hasMatch()) << modules.toStdString();
+    EXPECT_EQ(ours.captured(1), GlobalVals::instance()->pkcs11LibraryPath());
+    EXPECT_TRUE(ours.captured(2).contains(QStringLiteral("model: Orvane Lumen"))) << "the stand-in token through p11-kit\n"
+                                                                                  << modules.toStdString();
+
+    // SSSD's certificate logon, its CA file and the Kerberos PKINIT lines.
+    const QByteArray sssdConf = readFileBytes(QLatin1String(NetInstaller::kSssdConfPath));
+    EXPECT_TRUE(sssdConf.contains("pam_cert_auth = True")) << sssdConf.toStdString();
+    EXPECT_TRUE(sssdConf.contains("[certmap/" + TestDomain::name().toUtf8() + "/nt_principal]")) << sssdConf.toStdString();
+    EXPECT_TRUE(readFileBytes(QLatin1String(NetInstaller::kSssdCaFilePath)).contains(root.trimmed()));
+    const QByteArray krb5 = readFileBytes(QLatin1String(NetInstaller::kKrb5ConfPath));
+    EXPECT_TRUE(krb5.contains(QByteArray("pkinit_anchors = FILE:") + NetInstaller::kSssdCaFilePath)) << krb5.toStdString();
+    for (const QString& kdc : kdcs)
+        EXPECT_TRUE(krb5.contains("pkinit_kdc_hostname = " + kdc.toUtf8())) << kdc.toStdString() << "\n" << krb5.toStdString();
+
+    // The real SSSD runs with what the set-up wrote, and its checker agrees.
+    ASSERT_TRUE(TestDomain::restartSssd()) << "SSSD starts with certificate logon";
+    EXPECT_EQ(exitCode(QStringLiteral("sssctl config-check")), 0);
+    EXPECT_TRUE(shell(QStringLiteral("getent passwd dvalice")).startsWith("dvalice:"));
+
+    // Switching off gives back every file, certificate and module.
+    ASSERT_TRUE(m_configuration.disable2FA()) << errors().toStdString();
+    EXPECT_EQ(m_configuration.getCurrentAuthenticationType(), m_configuration.noAuth());
+    expectSameFiles(certificateState(), before);
+    ASSERT_TRUE(TestDomain::restartSssd());
+    QDir(caDir).removeRecursively();
 }
 
 } // namespace
