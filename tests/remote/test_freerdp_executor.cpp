@@ -363,7 +363,9 @@ TEST_F(FreeRdpExecutorTest, SmartcardModeNeedsTheUsersCertificate)
 class ClientWatcher
 {
 public:
-    ClientWatcher() : m_thread([this] { watch(); }) {}
+    // endSessions: end a long-running client from outside (a server whose
+    // sessions never end by themselves).
+    explicit ClientWatcher(bool endSessions = true) : m_endSessions(endSessions), m_thread([this] { watch(); }) {}
     ~ClientWatcher()
     {
         m_stop = true;
@@ -398,13 +400,14 @@ private:
                         m_commandLines << line;
                 }
                 // A check ends within a second; only a session lives this long.
-                if (++sessionTicks[entry.toInt()] == 60)
+                if (m_endSessions && ++sessionTicks[entry.toInt()] == 60)
                     ::kill(entry.toInt(), SIGTERM);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
 
+    const bool m_endSessions;
     std::atomic<bool> m_stop{ false };
     std::mutex m_mutex;
     QStringList m_commandLines;
@@ -454,6 +457,50 @@ TEST_F(FreeRdpExecutorTest, RealClientAgainstNlaServer)
     EXPECT_EQ(boxes, QStringList{ QStringLiteral("Ошибка / ") + errorTitle
                                   + QStringLiteral(" / Ошибка в процессе завершения сессии удаленного доступа") });
 
+    ASSERT_FALSE(seen.isEmpty());
+    for (const QString& line : seen) {
+        EXPECT_FALSE(line.contains(right)) << line.toStdString();
+        EXPECT_FALSE(line.contains(Password)) << line.toStdString();
+        EXPECT_FALSE(line.contains(Pin)) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("/p:"))) << line.toStdString();
+    }
+}
+
+// A whole session of a local user against xrdp (real_rdp.sh): xrdp has no
+// network level authentication, so the check passes and the password is
+// checked at logon; the desktop ends by itself and the client's end of a
+// finished session is reported as a completed session. No secret is in any
+// client's arguments while it runs.
+TEST_F(FreeRdpExecutorTest, RealClientFullSessionAgainstXrdp)
+{
+    const QString server = qEnvironmentVariable("DV_RDP_SERVER");
+    const QString port = qEnvironmentVariable("DV_XRDP_PORT");
+    if (server.isEmpty() || port.isEmpty())
+        GTEST_SKIP() << "needs the xrdp server of real_rdp.sh";
+    const QString right = qEnvironmentVariable("DV_RDP_PASSWORD");
+    qputenv("PATH", savedPath);
+    C_Initialize(nullptr);
+    {
+        Token token(Pin, slot);
+        ASSERT_TRUE(token.setProfilePassword(token.findProfile(User, Domain), right));
+    }
+    C_Finalize(nullptr);
+
+    const QString mark = qEnvironmentVariable("DV_XRDP_DESKTOP_MARK");
+    ASSERT_FALSE(QFile::exists(mark));
+    QStringList seen;
+    {
+        ClientWatcher watcher(false);
+        EXPECT_EQ(run(false, User, server, port), 12);
+        seen = watcher.commandLines();
+    }
+    EXPECT_EQ(boxes, QStringList{ Completed });
+    // The desktop really started for the user: xrdp accepted the password
+    // read from the token.
+    QFile started(mark);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(started.readAll(), QByteArray("alice\n"));
+    // The session client was seen (a check may end between two looks).
     ASSERT_FALSE(seen.isEmpty());
     for (const QString& line : seen) {
         EXPECT_FALSE(line.contains(right)) << line.toStdString();
