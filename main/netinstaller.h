@@ -37,6 +37,7 @@ public:
     static constexpr char kP11KitProxyName[] = "p11-kit-proxy";
 
     static constexpr char kNetNoPkiServicePath[] = "/etc/pam.d/qz-tf-net-auth_nopki";
+    static constexpr char kNetPkiServicePath[] = "/etc/pam.d/qz-tf-net-auth";
 
     explicit NetInstaller(QObject* parent = nullptr);
     ~NetInstaller() override;
@@ -57,6 +58,9 @@ public:
     // domain's groups; false, logged, on failure or for a domain that is not
     // a DNS name.
     static bool setNoPkiGroups(const QString& domain);
+    // The same for the network certificate service file; the set-up calls
+    // it, and switching off puts the plain names back.
+    static bool setPkiGroups(const QString& domain);
     // The domain's KDCs from its Kerberos SRV records; never throws.
     static QStringList findDomainControllers();
     // krb5.conf's active pkinit_kdc_hostname names, in file order.
@@ -141,6 +145,13 @@ private:
     // Puts the family's PAM files back from the product's backups; nothing
     // on an unknown OS.
     static void restoreNetworkPamFiles();
+    // Whether a domain name may go into a PAM rule; logs a refusal.
+    static bool isDomainForRule(const QString& domain);
+    // Points the policy groups' tests of a network service file at the
+    // names with the suffix ("@domain", or nothing for the plain names);
+    // writes only when that changes the file. An open failure is logged
+    // with the text and the path.
+    static bool rewriteServiceGroups(const QString& path, const QString& openFailedText, const QString& suffix);
     // Reports a failed tool to the collector; returns the details to append
     // to the error shown to the user.
     QString toolFailureDetails(const QString& tool, const QStringList& arguments, const CommandResult& result);

@@ -99,6 +99,10 @@ void NetInstaller::restoreNetworkPamFiles()
     // putting it back really undoes the product's change.
     if (hasPamFamily())
         disableTwoFactorAuthOrThrow();
+    // The certificate service file as its package installs it again.
+    if (QFile::exists(QLatin1String(kNetPkiServicePath))
+        && !rewriteServiceGroups(QLatin1String(kNetPkiServicePath), tr("Не удалось открыть qz-tf-net-auth: "), QString()))
+        throw DVException(tr("Не удалось отредактировать файл конфигурации"));
 }
 
 QStringList NetInstaller::activeDirectoryKdcs(const QStringList& kdcHosts)
@@ -139,10 +143,16 @@ void NetInstaller::install(const QList<QByteArray>& certificates, const QStringL
         *m_collector << tr("Обновление файла конфигурации krb5: [Успех]");
     }
 
-    if (noPki)
+    if (noPki) {
         enableNetNoPkiAuth();
-    else
+    } else {
+        // Groups of the same names are installed on this host too: a domain
+        // user is a member of the domain's, which only the qualified name
+        // reaches.
+        if (!setPkiGroups(getDomainName()))
+            throw DVException(tr("Не удалось отредактировать файл конфигурации"));
         enableNetTwoFactorAuth();
+    }
     restartSssd();
     *m_collector << tr("Установка сетевой двухфакторной аутентификации завершена\n");
 }
@@ -186,26 +196,46 @@ bool NetInstaller::enableNetworkPki(const QList<QByteArray>& certificates, const
 
 bool NetInstaller::setNoPkiGroups(const QString& domain)
 {
-    const QString path = QLatin1String(kNetNoPkiServicePath);
-    const QString openFailed = tr("Не удалось открыть qz-tf-net-auth_nopki: ") + path;
+    return isDomainForRule(domain)
+           && rewriteServiceGroups(QLatin1String(kNetNoPkiServicePath), tr("Не удалось открыть qz-tf-net-auth_nopki: "),
+                                   QLatin1Char('@') + domain);
+}
+
+bool NetInstaller::setPkiGroups(const QString& domain)
+{
+    return isDomainForRule(domain)
+           && rewriteServiceGroups(QLatin1String(kNetPkiServicePath), tr("Не удалось открыть qz-tf-net-auth: "),
+                                   QLatin1Char('@') + domain);
+}
+
+bool NetInstaller::isDomainForRule(const QString& domain)
+{
     // The name lands inside a PAM rule: a blank or a line break would add
     // arguments or rules of its own.
-    if (!isHostName(domain)) {
-        log(LogError, tr("Недопустимое имя домена: '%1'").arg(domain));
-        return false;
-    }
+    if (isHostName(domain))
+        return true;
+    log(LogError, tr("Недопустимое имя домена: '%1'").arg(domain));
+    return false;
+}
+
+bool NetInstaller::rewriteServiceGroups(const QString& path, const QString& openFailedText, const QString& suffix)
+{
+    const QString openFailed = openFailedText + path;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         log(LogError, openFailed);
         return false;
     }
-    QString text = QString::fromUtf8(file.readAll());
+    const QString original = QString::fromUtf8(file.readAll());
     file.close();
+    QString text = original;
     const QStringList groups = networkPolicyGroups().values();
     for (const QString& group : groups) {
         const QRegularExpression pattern(QStringLiteral("ingroup ") + QRegularExpression::escape(group) + QStringLiteral("[^\\s\\n]*"));
-        text = replaceLiterally(text, pattern, QStringLiteral("ingroup ") + group + QLatin1Char('@') + domain);
+        text = replaceLiterally(text, pattern, QStringLiteral("ingroup ") + group + suffix);
     }
+    if (text == original)
+        return true;
     QString error;
     if (!writeFileAtomically(path, text.toUtf8(), AtomicWriteOptions(), &error)) {
         log(LogError, openFailed + QStringLiteral(". ") + error);

@@ -1,5 +1,6 @@
 #include "test_domain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -95,6 +96,24 @@ QStringList groupMembers(const QString& group)
 {
     const QString members = QString::fromUtf8(onController(QStringLiteral("samba-tool group listmembers '%1'").arg(group)));
     return members.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool enablePkinit(const QByteArray& caCertificate, const QByteArray& caKey)
+{
+    // The state directory is the one place both hosts see.
+    const QString dir = stateDir() + QStringLiteral("/pkinit");
+    QDir().mkpath(dir);
+    QFile key(dir + QStringLiteral("/ca.key"));
+    QFile certificate(dir + QStringLiteral("/ca.pem"));
+    if (!key.open(QIODevice::WriteOnly | QIODevice::Truncate) || !key.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || key.write(caKey) != caKey.size() || !certificate.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || certificate.write(caCertificate) != caCertificate.size()) {
+        ADD_FAILURE() << "cannot write the CA into " << dir.toStdString();
+        return false;
+    }
+    key.close();
+    certificate.close();
+    return onController(QStringLiteral(DV_DOMAIN_DIR "/dv-domain-controller '%1' pkinit").arg(stateDir())).trimmed() == "pkinit";
 }
 
 } // namespace TestDomain

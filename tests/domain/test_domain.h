@@ -31,5 +31,9 @@ void stopWorkstation();
 QByteArray onController(const QString& commandLine);
 // The members of a domain group, as the domain controller lists them.
 QStringList groupMembers(const QString& group);
+// Switches PKINIT on in the domain controller's KDC: a KDC certificate
+// issued by the CA whose PEM certificate and key are given, and samba
+// restarted with it. False, with a test failure, when that fails.
+bool enablePkinit(const QByteArray& caCertificate, const QByteArray& caKey);
 
 } // namespace TestDomain

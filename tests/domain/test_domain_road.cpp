@@ -36,16 +36,19 @@ const QString kLogonService = QStringLiteral("dv-domain-logon");
 const QString kAdmin = QStringLiteral("Administrator");
 const QString kLocalUser = QStringLiteral("dvlocal");
 
-// The product's network no-PKI service as its package installs it, with the
-// modules' build paths.
-void installNetworkNoPkiService()
+// The product's network service files as its package installs them, with
+// the modules' build paths.
+void installNetworkServices()
 {
-    QFile source(QStringLiteral(DV_SERVICE_FILES_DIR "/qz-tf-net-auth_nopki"));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    QByteArray text = source.readAll();
-    text.replace("pam_qz_nopki.so", DV_PAM_NOPKI_MODULE);
-    text.replace("pam_qz_otp.so", DV_PAM_OTP_MODULE);
-    writeFileBytes(QStringLiteral("/etc/pam.d/qz-tf-net-auth_nopki"), text);
+    for (const char* name : { "qz-tf-net-auth_nopki", "qz-tf-net-auth" }) {
+        QFile source(QStringLiteral(DV_SERVICE_FILES_DIR "/") + QLatin1String(name));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QByteArray text = source.readAll();
+        text.replace("pam_qz_nopki.so", DV_PAM_NOPKI_MODULE);
+        text.replace("pam_qz_pki.so", DV_PAM_PKI_MODULE);
+        text.replace("pam_qz_otp.so", DV_PAM_OTP_MODULE);
+        writeFileBytes(QStringLiteral("/etc/pam.d/") + QLatin1String(name), text);
+    }
 }
 
 // A logon through the real su by an ordinary local user, the answer on
@@ -260,22 +263,36 @@ int exitCode(const QString& commandLine)
 // openssl: the NSS database, p11-kit, sssd.conf and krb5.conf as the real
 // tools read them, the real SSSD running with them, and everything back as it
 // was after switching off.
-TEST_F(DomainRoad, NetworkPkiSetUpWithARootFileIsReadByTheRealToolsAndSwitchingOffGivesEverythingBack)
+// The token library where this distribution keeps it, p11-kit's proxy, and
+// the system's NSS database, as the distribution's packages leave them.
+void placeTokenLibraryAndNssDatabase()
 {
-    ASSERT_TRUE(m_configuration.determineAndSetDomainType());
-    // The token library where this distribution keeps it, and p11-kit's proxy.
     shell(QStringLiteral("ln -sfn %1 %2 && { [ -e %3 ] || ln -s /usr/lib/x86_64-linux-gnu/p11-kit-proxy.so %3; }")
               .arg(QStringLiteral(DV_TOKEN_LIBRARY), GlobalVals::instance()->pkcs11LibraryPath(),
                    GlobalVals::instance()->p11KitProxyPath()));
     shell(QStringLiteral("mkdir -p /etc/pki/nssdb && { [ -e /etc/pki/nssdb/cert9.db ] || certutil -N -d sql:/etc/pki/nssdb --empty-password; }"));
-    const QString caDir = QDir::tempPath() + QStringLiteral("/dv-road-ca");
+}
+
+// A root CA made by the real openssl in the directory (ca.pem, ca.key);
+// its certificate, or empty with a test failure.
+QByteArray makeRootCa(const QString& caDir)
+{
     QDir().mkpath(caDir);
-    ASSERT_EQ(exitCode(QStringLiteral("openssl req -x509 -newkey rsa:2048 -nodes -keyout %1/ca.key -out %1/ca.pem -days 2 "
-                                      "-subj '/CN=Drovak Road CA' -addext basicConstraints=critical,CA:TRUE "
-                                      "-addext keyUsage=critical,keyCertSign,cRLSign")
-                          .arg(caDir)),
-              0);
-    const QByteArray root = readFileBytes(caDir + QStringLiteral("/ca.pem"));
+    const int made = exitCode(QStringLiteral("openssl req -x509 -newkey rsa:2048 -nodes -keyout %1/ca.key -out %1/ca.pem -days 2 "
+                                             "-subj '/CN=Drovak Road CA' -addext basicConstraints=critical,CA:TRUE "
+                                             "-addext keyUsage=critical,keyCertSign,cRLSign")
+                                  .arg(caDir));
+    EXPECT_EQ(made, 0);
+    return made == 0 ? readFileBytes(caDir + QStringLiteral("/ca.pem")) : QByteArray();
+}
+
+TEST_F(DomainRoad, NetworkPkiSetUpWithARootFileIsReadByTheRealToolsAndSwitchingOffGivesEverythingBack)
+{
+    ASSERT_TRUE(m_configuration.determineAndSetDomainType());
+    placeTokenLibraryAndNssDatabase();
+    const QString caDir = QDir::tempPath() + QStringLiteral("/dv-road-ca");
+    const QByteArray root = makeRootCa(caDir);
+    ASSERT_FALSE(root.isEmpty());
     const QStringList kdcs = NetInstaller::findDomainControllers();
     ASSERT_FALSE(kdcs.isEmpty()) << "the domain's DNS names its KDC";
     const QMap<QString, QByteArray> before = certificateState();
@@ -331,6 +348,158 @@ TEST_F(DomainRoad, NetworkPkiSetUpWithARootFileIsReadByTheRealToolsAndSwitchingO
     QDir(caDir).removeRecursively();
 }
 
+// A smart card enrolled the way a domain's CA does it: the key pair made on
+// the token, its public key certified by the CA with the user's principal
+// name (msUPN and id-pkinit-san) and the smart-card logon usages, the
+// certificate stored beside the key. The certificate's DER, or empty with a
+// test failure.
+QByteArray enrolOnToken(const QString& caDir, const QString& user)
+{
+    const QString pkcs11 = QStringLiteral("pkcs11-tool --module " DV_TOKEN_LIBRARY);
+    const QString login = QStringLiteral(" --login --pin ") + kTokenPin;
+    const QString extensions = QStringLiteral(
+        "[user]\n"
+        "basicConstraints = critical,CA:FALSE\n"
+        "keyUsage = critical,digitalSignature,keyEncipherment\n"
+        "extendedKeyUsage = clientAuth,1.3.6.1.4.1.311.20.2.2,1.3.6.1.5.2.3.4\n"
+        "subjectAltName = otherName:1.3.6.1.4.1.311.20.2.3;UTF8:%1@%2,otherName:1.3.6.1.5.2.2;SEQUENCE:principal\n"
+        "[principal]\n"
+        "realm = EXP:0,GeneralString:%3\n"
+        "name = EXP:1,SEQUENCE:principal_name\n"
+        "[principal_name]\n"
+        "type = EXP:0,INTEGER:1\n"
+        "parts = EXP:1,SEQUENCE:principal_parts\n"
+        "[principal_parts]\n"
+        "user = GeneralString:%1\n")
+                                   .arg(user, TestDomain::name(), TestDomain::realm());
+    writeFileBytes(caDir + QStringLiteral("/user.ext"), extensions.toUtf8());
+    const QStringList steps = {
+        pkcs11 + login + QStringLiteral(" --keypairgen --key-type rsa:2048 --id 01 --label ") + user,
+        pkcs11 + QStringLiteral(" --read-object --type pubkey --id 01 -o %1/user-pub.der").arg(caDir),
+        QStringLiteral("openssl pkey -pubin -inform DER -in %1/user-pub.der -out %1/user-pub.pem").arg(caDir),
+        QStringLiteral("openssl x509 -new -subj /CN=%2 -force_pubkey %1/user-pub.pem -CA %1/ca.pem -CAkey %1/ca.key -days 2 "
+                       "-extfile %1/user.ext -extensions user -outform DER -out %1/user.der")
+            .arg(caDir, user),
+        pkcs11 + login + QStringLiteral(" --write-object %1/user.der --type cert --id 01 --label %2").arg(caDir, user),
+    };
+    for (const QString& step : steps) {
+        if (exitCode(step) != 0) {
+            ADD_FAILURE() << step.toStdString();
+            return QByteArray();
+        }
+    }
+    return readFileBytes(caDir + QStringLiteral("/user.der"));
+}
+
+// The token's store bound where the library looks without the environment
+// variable, so SSSD's children see the test's token whatever environment
+// they run with; undone when the object goes.
+class StoreAtTheLibrarysPath
+{
+public:
+    StoreAtTheLibrarysPath()
+    {
+        shell(QStringLiteral("mount --bind '%1' %2").arg(qEnvironmentVariable("QZPKCS11_EMULATOR_STORE"), kFixedStore));
+    }
+    ~StoreAtTheLibrarysPath() { shell(QStringLiteral("umount ") + kFixedStore); }
+    StoreAtTheLibrarysPath(const StoreAtTheLibrarysPath&) = delete;
+    StoreAtTheLibrarysPath& operator=(const StoreAtTheLibrarysPath&) = delete;
+
+private:
+    static inline const QString kFixedStore = QStringLiteral("/var/lib/qzpkcs11-emulator");
+};
+
+// The real logon service of a console, which SSSD allows smart-card logon
+// for by default.
+const QString kConsoleService = QStringLiteral("login");
+
+// A domain user logs on with the certificate on the token and its PIN
+// through the product's network certificate service file and SSSD's own
+// smart-card logon: p11_child finds the certificate through p11-kit's
+// registered modules, SSSD maps it to the user and gets the user's ticket by
+// PKINIT from the domain controller's KDC. A wrong PIN costs one try of the
+// token's counter, the password road stays for the password group, and
+// switching off gives everything back.
+TEST_F(DomainRoad, DomainUserLogsOnWithTheTokensCertificateThroughSssdAndPkinit)
+{
+    ASSERT_TRUE(m_configuration.determineAndSetDomainType());
+    placeTokenLibraryAndNssDatabase();
+    const QString caDir = QDir::tempPath() + QStringLiteral("/dv-pkinit-ca");
+    const QByteArray root = makeRootCa(caDir);
+    ASSERT_FALSE(root.isEmpty());
+    ASSERT_TRUE(TestDomain::enablePkinit(root, readFileBytes(caDir + QStringLiteral("/ca.key"))));
+    const QString user = QStringLiteral("dvalice");
+    const QByteArray certificate = enrolOnToken(caDir, user);
+    ASSERT_FALSE(certificate.isEmpty());
+    const QMap<QString, QByteArray> before = certificateState();
+
+    ASSERT_TRUE(m_configuration.enableNetworkPkiAuthCommon({ root }, {})) << errors().toStdString();
+    const QByteArray service = readFileBytes(QLatin1String(NetInstaller::kNetPkiServicePath));
+    EXPECT_TRUE(service.contains("ingroup qz_net_pin@" + TestDomain::name().toUtf8() + "\n")) << service.toStdString();
+    EXPECT_TRUE(service.contains("pam_sss.so try_cert_auth")) << service.toStdString();
+
+    // dvalice: PIN only; dvbob: PIN and password, with no certificate of his.
+    setUserAuthPolicy(user, GlobalVals::PinOnlyPolicy, kAdmin, TestDomain::adminPassword());
+    setUserAuthPolicy(QStringLiteral("dvbob"), GlobalVals::PasswordAndPinPolicy, kAdmin, TestDomain::adminPassword());
+    EXPECT_TRUE(m_log.errors.isEmpty()) << errors().toStdString();
+    const StoreAtTheLibrarysPath store;
+    ASSERT_TRUE(TestDomain::restartSssd()) << "SSSD starts with certificate logon";
+
+    // SSSD's own token reader finds the certificate through p11-kit's
+    // module list and accepts it against the CA file the set-up wrote.
+    const QString found = QString::fromUtf8(
+        shell(QStringLiteral("/usr/libexec/sssd/p11_child --pre --ca_db=") + QLatin1String(NetInstaller::kSssdCaFilePath)));
+    const QStringList lines = found.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(GlobalVals::instance()->pkcs11LibraryPath())) << found.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("01"))) << found.toStdString();
+    EXPECT_TRUE(lines.contains(user)) << found.toStdString();
+    EXPECT_TRUE(lines.contains(QString::fromLatin1(certificate.toBase64()))) << found.toStdString();
+
+    const auto userCounter = [this] {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("user-counter=(\\d+)/")).match(m_store->dump(m_slot));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    const int tries = userCounter();
+    ASSERT_GT(tries, 1);
+
+    // The PIN on the console's logon service: SSSD's ticket for the user,
+    // got by PKINIT (no password was typed), is in the user's cache.
+    const QString uid = QString::fromUtf8(shell(QStringLiteral("id -u ") + user)).trimmed();
+    shell(QStringLiteral("rm -f /tmp/krb5cc_%1*").arg(uid));
+    EXPECT_TRUE(pamLogon(kConsoleService, user, kTokenPin)) << "the token's PIN";
+    const QString tickets = QString::fromUtf8(shell(QStringLiteral("for c in /tmp/krb5cc_%1*; do klist -c \"FILE:$c\"; done").arg(uid)));
+    EXPECT_TRUE(tickets.contains(QStringLiteral("Default principal: %1@%2").arg(user, TestDomain::realm()))) << tickets.toStdString();
+    EXPECT_TRUE(tickets.contains(QStringLiteral("krbtgt/%1@%1").arg(TestDomain::realm()))) << tickets.toStdString();
+    EXPECT_EQ(userCounter(), tries);
+
+    // A wrong PIN ends the logon and costs the token one try, no more.
+    EXPECT_FALSE(pamLogon(kConsoleService, user, QStringLiteral("11112222"))) << "a wrong PIN";
+    EXPECT_EQ(userCounter(), tries - 1) << "one wrong PIN, one try";
+    EXPECT_TRUE(pamLogon(kConsoleService, user, kTokenPin)) << "the right PIN after it";
+    EXPECT_EQ(userCounter(), tries) << "the counter is full again";
+
+    // A service SSSD does not allow smart cards for: no certificate logon,
+    // and PIN only never falls back to the password.
+    EXPECT_FALSE(pamLogon(kLogonService, user, TestDomain::userPassword())) << "not allowed for smart cards";
+    EXPECT_EQ(userCounter(), tries) << "nothing reached the token";
+
+    // The token holds dvalice's certificate only: dvbob goes on to his
+    // password, with the token and without it.
+    EXPECT_TRUE(pamLogon(kConsoleService, QStringLiteral("dvbob"), TestDomain::userPassword())) << "another user's token";
+    shell(QStringLiteral(DV_QZEMU_CTL " remove --slot-id %1").arg(m_slot));
+    EXPECT_TRUE(pamLogon(kConsoleService, QStringLiteral("dvbob"), TestDomain::userPassword())) << "no token: the password";
+    EXPECT_FALSE(pamLogon(kConsoleService, user, TestDomain::userPassword())) << "PIN only without the token: refused";
+    EXPECT_FALSE(pamLogon(kConsoleService, user, kTokenPin)) << "PIN only without the token: no PIN either";
+    shell(QStringLiteral(DV_QZEMU_CTL " insert --slot-id %1").arg(m_slot));
+    EXPECT_EQ(userCounter(), tries);
+
+    // Switching off gives back every file, certificate and module.
+    ASSERT_TRUE(m_configuration.disable2FA()) << errors().toStdString();
+    expectSameFiles(certificateState(), before);
+    ASSERT_TRUE(TestDomain::restartSssd());
+    QDir(caDir).removeRecursively();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -342,7 +511,7 @@ int main(int argc, char** argv)
         std::cerr << "the workstation could not join the test domain" << std::endl;
         return 1;
     }
-    installNetworkNoPkiService();
+    installNetworkServices();
     installLogonService(kLogonService);
     addUser(kLocalUser, QStringLiteral("Local-Pass-2024"));
     const int result = RUN_ALL_TESTS();

@@ -41,6 +41,7 @@ add_user hank qz_local_pin Hank-Pass-1
 add_user nina qz_net_pin,qz_net_pass Nina-Pass-1
 add_user oleg qz_net_pin Oleg-Pass-1
 add_user pavel qz_net_pass Pavel-Pass-1
+add_user quinn qz_net_pin,qz_net_pass Quinn-Pass-1
 
 sed "s#pam_qz_pki\.so#$module#" "$service_files/qz-tf-auth" > /etc/pam.d/qz-tf-auth
 sed -i '1i auth include qz-tf-auth' /etc/pam.d/common-auth
@@ -109,6 +110,8 @@ expect hank Hank-Pass-1 failure "PIN-only policy, certificate on no token presen
 expect nina "$pin" success "network: right PIN" dv-e2e-net-auth
 expect nina 00000000 failure "network: wrong PIN" dv-e2e-net-auth
 expect oleg Oleg-Pass-1 failure "network PIN-only policy without a bound certificate" dv-e2e-net-auth
+expect quinn Quinn-Pass-1 success "network PIN and password policy, no bound certificate and no SSSD: the password" \
+    dv-e2e-net-auth
 expect pavel Pavel-Pass-1 success "network password-only policy: the password" dv-e2e-net-auth
 expect alice Alice-Pass-1 success "local groups do not count for the network file" dv-e2e-net-auth
 expect pavel Pavel-Pass-1 failure "network: the one-time password check guards the password road" \

@@ -4,6 +4,7 @@
 // compared file by file with the state before, a failure at each step, the
 // no-PKI group edit, KDC discovery and the Kerberos wrappers on a real KDC.
 
+#include "commondata.h"
 #include "global_vals.h"
 #include "logger.h"
 #include "net_fakes.h"
@@ -119,9 +120,9 @@ protected:
         LogCollector::instance().takeText();
         GlobalVals::instance()->setProcessTimeoutMsecs(GlobalVals::kDefaultProcessTimeoutMsecs);
         shell(QStringLiteral("hostname ws-test.example.com && rm -f /etc/pam.d/*.qzdrovakbak* /etc/pam.d/*.bak && cp -a %1/. /etc/pam.d/ "
-                             "&& cp %2 /etc/pam.d/ && rm -rf /etc/sssd /etc/krb5.conf* /etc/pki/nssdb /usr/local/etc/qzdrovak/* "
+                             "&& cp %2/qz-tf-net-auth_nopki %2/qz-tf-net-auth /etc/pam.d/ && rm -rf /etc/sssd /etc/krb5.conf* /etc/pki/nssdb /usr/local/etc/qzdrovak/* "
                              "&& mkdir -p /etc/sssd /etc/pki/nssdb && certutil -N -d sql:/etc/pki/nssdb --empty-password")
-                  .arg(fixturePath("pam/" + pamFamily()), QStringLiteral(DV_NET_TEST_DIR) + "/../../../pam/service-files/qz-tf-net-auth_nopki"));
+                  .arg(fixturePath("pam/" + pamFamily()), QStringLiteral(DV_NET_TEST_DIR) + "/../../../pam/service-files"));
         QFile::remove(kModuleFile);
         putDomainFiles(true, 88);
         placeLibraries();
@@ -207,6 +208,14 @@ protected:
         EXPECT_EQ(FakeTools::calls("ipa-certupdate").size(), (!c.activeDirectory && !c.noPki) ? 1 : 0);
         EXPECT_EQ(QFileInfo::exists(kModuleFile), !c.noPki);
         EXPECT_EQ(QString::fromUtf8(shell("certutil -d /etc/pki/nssdb -L")).count("Smart Card CA {"), c.noPki ? 0 : 2);
+        // The certificate service file tests the domain's policy groups,
+        // not the host's groups of the same names.
+        const QByteArray service = readFileBytes(QLatin1String(NetInstaller::kNetPkiServicePath));
+        const QByteArray domain = getDomainName().toUtf8();
+        for (const char* group : { "qz_net_pin", "qz_net_pass" }) {
+            EXPECT_EQ(service.contains("ingroup " + QByteArray(group) + "@" + domain + "\n"), !c.noPki) << service.toStdString();
+            EXPECT_EQ(service.contains("ingroup " + QByteArray(group) + "\n"), c.noPki) << service.toStdString();
+        }
     }
 };
 
