@@ -2800,6 +2800,14 @@ Check the correctness of the data.</translation>
         <source>Перезапуск службы sssd: [Неудача]. Файлы настройки записаны; перезапустите службу sssd. %1</source>
         <translation>Restarting the sssd service: [Failure]. The configuration files are written; restart the sssd service. %1</translation>
     </message>
+    <message>
+        <source>Не удалось открыть qz-tf-net-auth: </source>
+        <translation>Failed to open qz-tf-net-auth: </translation>
+    </message>
+    <message>
+        <source>Не удалось отредактировать файл конфигурации</source>
+        <translation>Cannot edit configuration file</translation>
+    </message>
 </context>
 <context>
     <name>NetPkiController</name>

@@ -2778,6 +2778,14 @@
         <source>Перезапуск службы sssd: [Неудача]. Файлы настройки записаны; перезапустите службу sssd. %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Не удалось открыть qz-tf-net-auth: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось отредактировать файл конфигурации</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>NetPkiController</name>
