@@ -321,14 +321,6 @@
 <context>
     <name>ChainVerificationWindow</name>
     <message>
-        <source>Проверка цепочки сертификатов</source>
-        <translation>Certificate chain verification</translation>
-    </message>
-    <message>
-        <source>Пользовательский сертификат</source>
-        <translation>User certificate</translation>
-    </message>
-    <message>
         <source>&lt; Нет данных &gt;</source>
         <translation>&lt; No data &gt;</translation>
     </message>
@@ -339,6 +331,18 @@
     <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Выберите пользовательский сертификат</source>
+        <translation>Select a user certificate</translation>
+    </message>
+    <message>
+        <source>Сертификат</source>
+        <translation>Certificate</translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation>Update</translation>
     </message>
 </context>
 <context>

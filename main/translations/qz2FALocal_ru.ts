@@ -318,14 +318,6 @@
 <context>
     <name>ChainVerificationWindow</name>
     <message>
-        <source>Проверка цепочки сертификатов</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Пользовательский сертификат</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>&lt; Нет данных &gt;</source>
         <translation type="unfinished"></translation>
     </message>
@@ -335,6 +327,18 @@
     </message>
     <message>
         <source>Отмена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выберите пользовательский сертификат</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сертификат</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Обновить</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -40,18 +40,13 @@ protected:
         runTool(QStringLiteral(DV_QZEMU_CTL), {QStringLiteral("--store"), store, QStringLiteral("init")});
         const QString slot =
             runTool(QStringLiteral(DV_QZEMU_CTL), {QStringLiteral("--store"), store, QStringLiteral("add-reader")}).trimmed();
+        m_slot = QString::number(slot.toULong(nullptr, 0));
         runTool(QStringLiteral(DV_QZEMU_CTL), {QStringLiteral("--store"), store, QStringLiteral("add-token"),
                                                QStringLiteral("--slot-id"), slot});
         qputenv("QZPKCS11_EMULATOR_STORE", store.toLocal8Bit());
         int id = 1;
-        for (const char* name : {"root.der", "inter.der", "user.der"}) {
-            runTool(QStringLiteral("pkcs11-tool"),
-                    {QStringLiteral("--module"), QStringLiteral(DV_PKCS11_LIBRARY), QStringLiteral("--slot"),
-                     QString::number(slot.toULong(nullptr, 0)), QStringLiteral("--login"), QStringLiteral("--pin"),
-                     QStringLiteral("12345678"), QStringLiteral("--write-object"), certFixture(QLatin1String(name)),
-                     QStringLiteral("--type"), QStringLiteral("cert"), QStringLiteral("--id"),
-                     QStringLiteral("0%1").arg(id++)});
-        }
+        for (const char* name : {"root.der", "inter.der", "user.der"})
+            writeCertificate(certFixture(QLatin1String(name)), id++);
         CK_C_INITIALIZE_ARGS args = {};
         args.flags = CKF_OS_LOCKING_OK;
         ASSERT_EQ(C_Initialize(&args), CKR_OK);
@@ -66,6 +61,15 @@ protected:
         qunsetenv("QZPKCS11_EMULATOR_STORE");
     }
 
+    // A DER certificate file onto the token under the id.
+    void writeCertificate(const QString& path, int id) const
+    {
+        runTool(QStringLiteral("pkcs11-tool"),
+                {QStringLiteral("--module"), QStringLiteral(DV_PKCS11_LIBRARY), QStringLiteral("--slot"), m_slot,
+                 QStringLiteral("--login"), QStringLiteral("--pin"), QStringLiteral("12345678"), QStringLiteral("--write-object"),
+                 path, QStringLiteral("--type"), QStringLiteral("cert"), QStringLiteral("--id"), QStringLiteral("0%1").arg(id)});
+    }
+
     QString tr(const char* source) const { return shown("NetSettingsScreen", source); }
     void check(const QString& list, int row, bool on)
     {
@@ -73,6 +77,7 @@ protected:
     }
 
     QTemporaryDir m_store;
+    QString m_slot;
 };
 
 TEST_F(NetSettingsScreen, RootsFromTheTokenAndFilesAndTheChainVerdicts)
@@ -119,6 +124,32 @@ TEST_F(NetSettingsScreen, RootsFromTheTokenAndFilesAndTheChainVerdicts)
     EXPECT_EQ(screen->property("source").toString(), "serverSourceRadio");
     ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
     EXPECT_EQ(takeNotification(), tr("Укажите сервер FreeIPA"));
+}
+
+// A certificate written to the token while the chain window is up shows
+// after "Обновить", and the first certificate is chosen again.
+TEST_F(NetSettingsScreen, TheChainWindowReadsTheTokensAgainOnUpdate)
+{
+    ASSERT_NE(enterScreen(QStringLiteral("NetSettingsScreen.qml"), QStringLiteral("netSettingsScreen")), nullptr);
+    ASSERT_TRUE(m_driver->click(QStringLiteral("verifyChainButton")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("chainVerificationWindow")) != nullptr; }));
+    EXPECT_EQ(m_driver->property(QStringLiteral("chainVerificationWindow"), "title").toString(),
+              shown("ChainVerificationWindow", "Выберите пользовательский сертификат"));
+    EXPECT_EQ(m_driver->property(QStringLiteral("userCertsBox"), "count").toInt(), 1);
+    evaluate(QStringLiteral("chainVerificationWindow.currentIndex = -1"));
+
+    const QString second = m_store.filePath(QStringLiteral("second-user.der"));
+    runTool(QStringLiteral("openssl"), {QStringLiteral("x509"), QStringLiteral("-in"), certFixture("upn_last.pem"),
+                                        QStringLiteral("-outform"), QStringLiteral("DER"), QStringLiteral("-out"), second});
+    writeCertificate(second, 4);
+    EXPECT_EQ(m_driver->property(QStringLiteral("userCertsBox"), "count").toInt(), 1) << "not read again by itself";
+    ASSERT_TRUE(m_driver->click(QStringLiteral("chainVerificationUpdate")));
+    EXPECT_TRUE(waitFor([&] { return m_driver->property(QStringLiteral("userCertsBox"), "count").toInt() == 2; }));
+    EXPECT_EQ(m_driver->property(QStringLiteral("userCertsBox"), "currentIndex").toInt(), 0);
+    EXPECT_TRUE(m_driver->property(QStringLiteral("chainVerificationUpdate"), "active").toBool()) << "usable again";
+    EXPECT_EQ(evaluate(QStringLiteral("UserCertsListModel.rowCount()")).toInt(), 2);
+    picture(QStringLiteral("net_chain_verification_updated"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("chainVerificationCancel")));
 }
 
 // A CA over plain http would become a logon trust anchor: the screen asks

@@ -1,6 +1,8 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import NetPki.CertsType 1.0
 import "../components"
+import "../js/windows.js" as W
 
 // Picks one user certificate of the tokens, to be checked against the roots
 // chosen on the network settings screen before the set-up trusts them.
@@ -14,12 +16,23 @@ ModalWindow {
     signal cancel()
 
     objectName: "chainVerificationWindow"
-    title: qsTr("Проверка цепочки сертификатов") + Translator.emptyString
+    title: qsTr("Выберите пользовательский сертификат") + Translator.emptyString
     implicitWidth: 620
     implicitHeight: 220
 
     // The list may have been refilled while the window was hidden.
     onVisibleChanged: if (visible && userCerts.currentIndex < 0 && userCerts.count > 0) userCerts.currentIndex = 0
+
+    // A token plugged in while the window is up: its certificates are read
+    // again and the first is chosen.
+    function refresh() {
+        updateButton.active = false
+        W.showPreloader()
+        NetPkiController.fillCertsModelFromTokens(NetPkiCertsType.UserCerts)
+        userCerts.currentIndex = userCerts.count > 0 ? 0 : -1
+        W.hidePreloader()
+        updateButton.active = true
+    }
 
     Column {
         anchors.top: parent.top
@@ -30,15 +43,26 @@ ModalWindow {
         Text {
             font.pixelSize: 13
             color: "#555555"
-            text: qsTr("Пользовательский сертификат") + Translator.emptyString
+            text: qsTr("Сертификат") + Translator.emptyString
         }
-        ComboBox {
-            id: userCerts
-            objectName: "userCertsBox"
+        Row {
             width: parent.width
-            model: UserCertsListModel
-            textRole: "name"
-            displayText: count === 0 ? qsTr("< Нет данных >") + Translator.emptyString : currentText
+            spacing: 12
+            ComboBox {
+                id: userCerts
+                objectName: "userCertsBox"
+                width: parent.width - updateButton.width - parent.spacing
+                model: UserCertsListModel
+                textRole: "name"
+                displayText: count === 0 ? qsTr("< Нет данных >") + Translator.emptyString : currentText
+            }
+            CustomButton {
+                id: updateButton
+                objectName: "chainVerificationUpdate"
+                anchors.verticalCenter: userCerts.verticalCenter
+                text: qsTr("Обновить") + Translator.emptyString
+                onClick: if (active) window.refresh()
+            }
         }
     }
 
