@@ -18,7 +18,8 @@ ModalWindow {
 
     objectName: "kdcHostNamesWindow"
     title: qsTr("Укажите полные имена центров распределения ключей Kerberos (KDC)") + Translator.emptyString
-    implicitWidth: 640
+    // Wide enough for the whole title in both languages.
+    implicitWidth: 780
     implicitHeight: 360
 
     function reset() {
