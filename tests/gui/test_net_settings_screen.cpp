@@ -184,6 +184,7 @@ TEST_F(NetSettingsScreen, TheKdcWindowShowsCompletedNamesBeforeItsOk)
     QQuickItem* window = m_driver->find(QStringLiteral("kdcHostNamesWindow"));
     ASSERT_NE(window, nullptr);
     QSignalSpy ok(window, SIGNAL(ok()));
+    EXPECT_FALSE(m_driver->property(QStringLiteral("windowTitle"), "truncated").toBool()) << "the whole title shows";
     const QString domain = evaluate(QStringLiteral("ConfigurationController.getLocalDomainName()")).toString().toLower();
 
     // Only blank rows: the list is empty.
