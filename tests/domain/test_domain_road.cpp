@@ -477,6 +477,7 @@ TEST_F(DomainRoad, DomainUserLogsOnWithTheTokensCertificateThroughSssdAndPkinit)
     EXPECT_EQ(userCounter(), tries - 1) << "one wrong PIN, one try";
     EXPECT_TRUE(pamLogon(kConsoleService, user, kTokenPin)) << "the right PIN after it";
     EXPECT_EQ(userCounter(), tries) << "the counter is full again";
+    EXPECT_TRUE(suLogon(user, kTokenPin)) << "the real su, which SSSD allows smart cards for too";
 
     // A service SSSD does not allow smart cards for: no certificate logon,
     // and PIN only never falls back to the password.
@@ -492,6 +493,18 @@ TEST_F(DomainRoad, DomainUserLogsOnWithTheTokensCertificateThroughSssdAndPkinit)
     EXPECT_FALSE(pamLogon(kConsoleService, user, kTokenPin)) << "PIN only without the token: no PIN either";
     shell(QStringLiteral(DV_QZEMU_CTL " insert --slot-id %1").arg(m_slot));
     EXPECT_EQ(userCounter(), tries);
+
+    // PIN and password: a refused PIN ends the logon there, the password
+    // typed next is never asked for; without the token the password works.
+    setUserAuthPolicy(user, GlobalVals::PasswordAndPinPolicy, kAdmin, TestDomain::adminPassword());
+    ASSERT_TRUE(TestDomain::restartSssd());
+    EXPECT_FALSE(pamLogon(kConsoleService, user, QStringLiteral("11112222\n") + TestDomain::userPassword()))
+        << "a wrong PIN, then the password";
+    EXPECT_EQ(userCounter(), tries - 1);
+    EXPECT_TRUE(pamLogon(kConsoleService, user, kTokenPin)) << "PIN and password policy: the PIN";
+    shell(QStringLiteral(DV_QZEMU_CTL " remove --slot-id %1").arg(m_slot));
+    EXPECT_TRUE(pamLogon(kConsoleService, user, TestDomain::userPassword())) << "PIN and password policy, no token: the password";
+    shell(QStringLiteral(DV_QZEMU_CTL " insert --slot-id %1").arg(m_slot));
 
     // Switching off gives back every file, certificate and module.
     ASSERT_TRUE(m_configuration.disable2FA()) << errors().toStdString();
