@@ -73,6 +73,13 @@ QString pkiDir()
     return qEnvironmentVariable("DV_DOMAIN_STATE") + QStringLiteral("/netpki");
 }
 
+// The domain controller's address on the domain's link.
+QString dcAddress()
+{
+    const QString env = QString::fromUtf8(readFileBytes(qEnvironmentVariable("DV_DOMAIN_STATE") + QStringLiteral("/domain.env")));
+    return QRegularExpression(QStringLiteral("^DV_DOMAIN_DC_IP=(\\S+)$"), QRegularExpression::MultilineOption).match(env).captured(1);
+}
+
 QString pkiFile(const QString& name)
 {
     return pkiDir() + QLatin1Char('/') + name;
@@ -302,6 +309,36 @@ protected:
 
     QString screenText(const char* source) const { return shown("NetSettingsScreen", source); }
 
+    // The domain user window, pre-filled with this workstation's domain,
+    // answered with the user and the password.
+    void enterDomainUser(const QString& password, const QString& pictureName = QString())
+    {
+        ASSERT_NO_FATAL_FAILURE(waitShown(QStringLiteral("domainUserAuthWindow")));
+        EXPECT_EQ(text(QStringLiteral("domainUserName")), QString()) << "every opening starts empty";
+        EXPECT_EQ(text(QStringLiteral("domainUserDomain")), TestDomain::realm());
+        ASSERT_NO_FATAL_FAILURE(setProperty(QStringLiteral("domainUserName"), "text", kUser));
+        ASSERT_NO_FATAL_FAILURE(setProperty(QStringLiteral("domainUserPassword"), "text", password));
+        if (!pictureName.isEmpty())
+            picture(pictureName);
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("domainUserOk")));
+        ASSERT_NO_FATAL_FAILURE(waitHidden(QStringLiteral("domainUserAuthWindow")));
+    }
+
+    // The texts of a drop-down's entries, sorted; each entry tall enough for
+    // its whole text.
+    QStringList dropDownEntries(int count) const
+    {
+        QStringList entries;
+        for (int row = 0; row < count; ++row) {
+            const QString entry = QStringLiteral("checkedEntry%1").arg(row);
+            entries << text(entry);
+            EXPECT_GE(m_driver->property(entry, "height").toReal(), m_driver->property(entry, "implicitHeight").toReal())
+                << "a long name keeps clear of the next entry: " << text(entry).toStdString();
+        }
+        entries.sort();
+        return entries;
+    }
+
     // Welcome, agreement, network logon and the domain's kind (found by
     // realmd, or chosen in the domain type window when it does not answer),
     // set-up, "with PKI", up to the network settings screen.
@@ -510,6 +547,12 @@ TEST_F(NetPkiWizard, ActiveDirectoryRootsFromTheTokenAndFilesThroughTheKdcWindow
     EXPECT_EQ(m_driver->currentScreen(), QStringLiteral("netSettingsScreen"));
     expectSameFiles(systemState(), before);
 
+    // "Проверка работы в домене": the domain user gets a ticket.
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("checkDomainButton")));
+    ASSERT_NO_FATAL_FAILURE(enterDomainUser(TestDomain::userPassword(), QStringLiteral("check_domain_user")));
+    ASSERT_NO_FATAL_FAILURE(expectNotification(screenText("Настройка домена выполнена корректно"), true, QStringLiteral("check_domain_done")));
+    EXPECT_EQ(QProcess::execute(QStringLiteral("klist"), { QStringLiteral("-s") }), 0) << "a ticket is held";
+
     // The token's root verifies the token's user certificate.
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("tokenSourceRadio")));
     ASSERT_NO_FATAL_FAILURE(checkFirstTokenRoot());
@@ -521,10 +564,20 @@ TEST_F(NetPkiWizard, ActiveDirectoryRootsFromTheTokenAndFilesThroughTheKdcWindow
     ASSERT_NO_FATAL_FAILURE(chooseFiles({ QStringLiteral("other-ca.cer"), QStringLiteral("bundle.p7b") }, QStringLiteral("file_dialog_der_p7b")));
     EXPECT_EQ(m_driver->property(QStringLiteral("filesBox"), "checkedCount").toInt(), 2);
     ASSERT_NO_FATAL_FAILURE(verifyChain(false, QStringLiteral("chain_not_verified_other_roots")));
-    ASSERT_NO_FATAL_FAILURE(chooseFiles({ QStringLiteral("net.pem") }, QStringLiteral("file_dialog_pem")));
+
+    // An entry unchecked in the list leaves it when the list closes.
+    ASSERT_NO_FATAL_FAILURE(toggleDropDown(QStringLiteral("filesBox"), true));
+    ASSERT_EQ(text(QStringLiteral("checkedEntry0")), pkiFile(QStringLiteral("other-ca.cer")));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("checkedEntry0")));
+    EXPECT_EQ(m_driver->property(QStringLiteral("filesBox"), "checkedCount").toInt(), 1);
+    ASSERT_NO_FATAL_FAILURE(toggleDropDown(QStringLiteral("filesBox"), false));
+    EXPECT_EQ(m_driver->property(QStringLiteral("filesBox"), "rowCount").toInt(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(chooseFiles({ QStringLiteral("net.pem"), QStringLiteral("other-ca.cer") }, QStringLiteral("file_dialog_pem")));
     EXPECT_EQ(m_driver->property(QStringLiteral("filesBox"), "checkedCount").toInt(), 3);
     ASSERT_NO_FATAL_FAILURE(toggleDropDown(QStringLiteral("filesBox"), true));
-    EXPECT_EQ(text(QStringLiteral("checkedEntry2")), pkiFile(QStringLiteral("net.pem")));
+    EXPECT_EQ(dropDownEntries(3),
+              (QStringList { pkiFile(QStringLiteral("bundle.p7b")), pkiFile(QStringLiteral("net.pem")), pkiFile(QStringLiteral("other-ca.cer")) }));
     picture(QStringLiteral("root_files"));
     ASSERT_NO_FATAL_FAILURE(toggleDropDown(QStringLiteral("filesBox"), false));
     ASSERT_NO_FATAL_FAILURE(verifyChain(true, QStringLiteral("chain_verified_files")));
@@ -576,21 +629,36 @@ TEST_F(NetPkiWizard, FreeIpaRootFromTheServerOverHttpsAndConfirmedHttpToTheFinis
     ASSERT_NO_FATAL_FAILURE(walkToNetSettings(false));
 
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("serverSourceRadio")));
+    // https to the controller's address, which the server's certificate
+    // does not name: the download is refused.
+    ASSERT_NO_FATAL_FAILURE(setProperty(QStringLiteral("serverField"), "text", QStringLiteral("https://%1:%2").arg(dcAddress(), kHttpsPort)));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("verifyChainButton")));
+    ASSERT_NO_FATAL_FAILURE(waitShown(QStringLiteral("chainVerificationWindow")));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("chainVerificationOk")));
+    ASSERT_NO_FATAL_FAILURE(
+        expectNotification(shown("NetPkiController", "Ошибка в процессе загрузки файла с сервера."), false, QStringLiteral("server_name_refused")));
+    EXPECT_FALSE(visible(QStringLiteral("notificationWindow"))) << "no verdict without roots";
+
     ASSERT_NO_FATAL_FAILURE(setProperty(QStringLiteral("serverField"), "text", QStringLiteral("https://%1:%2").arg(kServerHost, kHttpsPort)));
     picture(QStringLiteral("server_https"));
     ASSERT_NO_FATAL_FAILURE(verifyChain(true, QStringLiteral("chain_verified_server_https")));
 
-    // Plain http: the domain user first, then the question; "No" sets
-    // nothing up.
+    // Plain http: the domain user first, then the question. A wrong
+    // password is refused by the domain's KDC after "Yes" and forgotten.
     ASSERT_NO_FATAL_FAILURE(setProperty(QStringLiteral("serverField"), "text", QStringLiteral("http://%1:%2").arg(kServerHost, kHttpPort)));
-    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("nextButton")));
-    ASSERT_NO_FATAL_FAILURE(waitShown(QStringLiteral("domainUserAuthWindow")));
-    EXPECT_EQ(text(QStringLiteral("domainUserDomain")), TestDomain::realm());
-    ASSERT_NO_FATAL_FAILURE(setProperty(QStringLiteral("domainUserName"), "text", kUser));
-    ASSERT_NO_FATAL_FAILURE(setProperty(QStringLiteral("domainUserPassword"), "text", TestDomain::userPassword()));
-    picture(QStringLiteral("domain_user_window"));
-    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("domainUserOk")));
     const QString question = screenText("Сертификат будет загружен по незащищённому протоколу http и станет корневым для входа в систему. Продолжить?");
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("nextButton")));
+    ASSERT_NO_FATAL_FAILURE(enterDomainUser(QStringLiteral("Wrong-Pass-2024")));
+    ASSERT_NO_FATAL_FAILURE(waitShown(QStringLiteral("confirmationWindow")));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("confirmationYes")));
+    ASSERT_NO_FATAL_FAILURE(expectNotification(
+        shown("NetInstaller", "Не удалось получить билет kerberos, проверьте доступность контроллера домена."), false, QStringLiteral("wrong_password")));
+    EXPECT_EQ(m_driver->currentScreen(), QStringLiteral("netSettingsScreen"));
+    expectSameFiles(systemState(), before);
+
+    // Asked again for the user; "No" to the question sets nothing up.
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("nextButton")));
+    ASSERT_NO_FATAL_FAILURE(enterDomainUser(TestDomain::userPassword(), QStringLiteral("domain_user_window")));
     ASSERT_NO_FATAL_FAILURE(waitShown(QStringLiteral("confirmationWindow")));
     EXPECT_EQ(text(QStringLiteral("confirmationText")), question);
     picture(QStringLiteral("plain_http_question"));

@@ -139,7 +139,8 @@ Item {
                     delegate: CustomCheckBoxWithText {
                         objectName: "checkedEntry" + index
                         width: list.width
-                        height: 32
+                        // Long names (file paths) wrap onto further lines.
+                        height: Math.max(32, implicitHeight + 8)
                         textMargin: 10
                         text: model.name
                         checked: !!model.check
