@@ -12,10 +12,22 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <p11-kit/pkcs11.h>
+
 void SettingsScreensTest::SetUp()
 {
     m_driver = std::make_unique<WizardDriver>(QStringLiteral(DV_SCREENSHOT_DIR "/settings_") + language());
     ASSERT_TRUE(m_driver->load());
+}
+
+void SettingsScreensTest::setUpWithTheOnlyToken()
+{
+    CK_C_INITIALIZE_ARGS args = {};
+    args.flags = CKF_OS_LOCKING_OK;
+    ASSERT_EQ(C_Initialize(&args), CKR_OK);
+    SettingsScreensTest::SetUp();
+    ASSERT_EQ(evaluate(QStringLiteral("TokenTableController.updateTokenList()")).toInt(), 1);
+    evaluate(QStringLiteral("TokenTableController.setCurrentIndex(0)"));
 }
 
 void SettingsScreensTest::TearDown()
@@ -101,6 +113,15 @@ QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString launcherExecLine(const QString& path)
+{
+    for (const QString& line : QString::fromUtf8(fileBytes(path)).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Exec=")))
+            return line.mid(5);
+    }
+    return {};
 }
 
 int runShell(const QString& line)

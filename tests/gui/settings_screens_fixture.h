@@ -22,6 +22,9 @@ class SettingsScreensTest : public ::testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
+    // SetUp with the token library initialised for the wizard's threads and
+    // the only token present selected.
+    void setUpWithTheOnlyToken();
 
     static QString language();
     static bool russian();
@@ -42,4 +45,6 @@ protected:
 
 // Reads a file whole; empty when it cannot be opened.
 QByteArray fileBytes(const QString& path);
+// The command of a desktop launcher: its Exec line without the key.
+QString launcherExecLine(const QString& path);
 int runShell(const QString& line);

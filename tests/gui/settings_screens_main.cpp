@@ -8,12 +8,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 
 int main(int argc, char** argv)
 {
     requireSandbox();
-    QGuiApplication app(argc, argv);
+    // As in the program: QtQuick's dialogs are then the widget ones it shows.
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     // "hostname -d" answers from /etc/hosts; no administrator called us.
     runShell(QStringLiteral("echo \"127.0.1.1 $(hostname) $(hostname -s)\" >> /etc/hosts"));

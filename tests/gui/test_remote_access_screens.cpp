@@ -7,10 +7,16 @@
 #include "cert_fixtures.h"
 #include "settings_screens_fixture.h"
 
+#include "token.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <p11-kit/pkcs11.h>
 
@@ -25,15 +31,6 @@ QString runTool(const QString& program, const QStringList& arguments)
         return {};
     }
     return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
-QString execLine(const QString& path)
-{
-    for (const QString& line : QString::fromUtf8(fileBytes(path)).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("Exec=")))
-            return line.mid(5);
-    }
-    return {};
 }
 
 class RemoteAccessScreens : public SettingsScreensTest
@@ -60,12 +57,7 @@ protected:
                      certFixture(certificate), QStringLiteral("--type"), QStringLiteral("cert"),
                      QStringLiteral("--id"), QStringLiteral("0%1").arg(id++)});
         }
-        CK_C_INITIALIZE_ARGS args = {};
-        args.flags = CKF_OS_LOCKING_OK;
-        ASSERT_EQ(C_Initialize(&args), CKR_OK);
-        SettingsScreensTest::SetUp();
-        ASSERT_EQ(evaluate(QStringLiteral("TokenTableController.updateTokenList()")).toInt(), 1);
-        evaluate(QStringLiteral("TokenTableController.setCurrentIndex(0)"));
+        setUpWithTheOnlyToken();
     }
     void SetUp() override {}
     void TearDown() override
@@ -93,9 +85,41 @@ protected:
         validate.start(QStringLiteral("desktop-file-validate"), {path});
         ASSERT_TRUE(validate.waitForFinished(30000));
         EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().constData();
-        const QString exec = execLine(path);
+        const QString exec = launcherExecLine(path);
         for (const QString& option : options)
             EXPECT_TRUE(exec.contains(option)) << exec.toStdString() << " lacks " << option.toStdString();
+    }
+
+    // The PIN window, answered with the token's PIN.
+    void givePin()
+    {
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenAuthWindow")) != nullptr; }));
+        setProperty(QStringLiteral("tokenAuthPin"), "text", QStringLiteral("12345678"));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("tokenAuthOk")));
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenAuthWindow")) == nullptr; }));
+    }
+
+    // The error shown now, closed.
+    QString takeError()
+    {
+        bool success = true;
+        const QString message = takeNotification(&success);
+        EXPECT_FALSE(success) << message.toStdString();
+        return message;
+    }
+
+    QString profilePassword(const QString& user, const QString& host) const
+    {
+        Token token(QStringLiteral("12345678"), m_slot);
+        return token.readPassword(token.findProfile(user, host));
+    }
+
+    int rows(const char* prefix) const
+    {
+        int count = 0;
+        while (m_driver->find(QStringLiteral("%1Row%2").arg(QLatin1String(prefix)).arg(count)) != nullptr)
+            ++count;
+        return count;
     }
 
     QTemporaryDir m_store;
@@ -127,7 +151,7 @@ TEST_F(RemoteAccessScreens, ByProfileRefusesNoProfileThenWritesTheProfilesLaunch
     expectLauncher({QStringLiteral("--rdp-server=10.20.30.40"), QStringLiteral("--rdp-port=3389"),
                     QStringLiteral("\"--profile-user=ivan petrov\""), QStringLiteral("--profile-host=ws-remote"),
                     QStringLiteral("--slot-id=") + QString::number(m_slot, 16)});
-    EXPECT_FALSE(execLine(m_dir.filePath(QStringLiteral("Remote.desktop"))).contains(QStringLiteral("smartcard")));
+    EXPECT_FALSE(launcherExecLine(m_dir.filePath(QStringLiteral("Remote.desktop"))).contains(QStringLiteral("smartcard")));
 }
 
 TEST_F(RemoteAccessScreens, ByCertificateTakesTheOnlyCertificateWithoutAClick)
@@ -152,7 +176,7 @@ TEST_F(RemoteAccessScreens, ByCertificateTakesTheOnlyCertificateWithoutAClick)
                     QStringLiteral("--smartcard-rdp"), QStringLiteral("--profile-host=")});
     const QString user = evaluate(QStringLiteral("CertController.getInfo('username')")).toString();
     EXPECT_FALSE(user.isEmpty());
-    EXPECT_TRUE(execLine(m_dir.filePath(QStringLiteral("Remote.desktop"))).contains(QStringLiteral("--profile-user=") + user));
+    EXPECT_TRUE(launcherExecLine(m_dir.filePath(QStringLiteral("Remote.desktop"))).contains(QStringLiteral("--profile-user=") + user));
 }
 
 TEST_F(RemoteAccessScreens, ByCertificateWarnsOfSeveralAndAsksBeforeOverwriting)
@@ -194,6 +218,241 @@ TEST_F(RemoteAccessScreens, ByCertificateWarnsOfSeveralAndAsksBeforeOverwriting)
     EXPECT_TRUE(takeNotification().startsWith(shown("RemoteAccessSettingsScreenPKI", "Ярлык для запуска удаленной сессии создан")));
     ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("finishScreen")));
     expectLauncher({QStringLiteral("--smartcard-rdp"), QStringLiteral("--rdp-server=10.20.30.40")});
+}
+
+// The profile buttons as the administrator uses them: each asks for the PIN
+// once, then opens its window; the list follows every change, and the
+// token keeps what the windows wrote.
+TEST_F(RemoteAccessScreens, ByProfileCreatesEditsAndRemovesProfiles)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareToken({}));
+    evaluate(QStringLiteral("gotoNext(remoteAccessSettingsScreen, 'remoteAccessSettingsScreen')"));
+    ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("remoteAccessSettingsScreen")));
+    const char* context = "RemoteAccessSettingsScreen";
+    // Nothing to edit or remove yet.
+    for (const char* button : {"editProfileButton", "removeProfileButton"}) {
+        ASSERT_TRUE(m_driver->click(QLatin1String(button)));
+        EXPECT_EQ(takeError(), shown(context, "Профиль не выбран")) << button;
+    }
+
+    // A cancelled PIN opens nothing; the PIN given opens the window.
+    ASSERT_TRUE(m_driver->click(QStringLiteral("createProfileButton")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenAuthWindow")) != nullptr; }));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("tokenAuthCancel")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenAuthWindow")) == nullptr; }));
+    EXPECT_EQ(m_driver->find(QStringLiteral("createNetworkProfileWindow")), nullptr);
+    ASSERT_TRUE(m_driver->click(QStringLiteral("createProfileButton")));
+    ASSERT_NO_FATAL_FAILURE(givePin());
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("networkProfileCreate")) != nullptr; }));
+    setProperty(QStringLiteral("networkProfileUserName"), "text", QStringLiteral("petr"));
+    setProperty(QStringLiteral("networkProfileDomain"), "text", QStringLiteral("corp"));
+    setProperty(QStringLiteral("networkProfilePassword"), "text", QStringLiteral("First-pass1"));
+    picture(QStringLiteral("remote_profile_create"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("networkProfileCreate")));
+    EXPECT_EQ(takeNotification(), shown("CreateNetworkProfileWindow", "Профиль успешно создан"));
+    ASSERT_TRUE(waitFor([&] { return rows("profile") == 1; }));
+    EXPECT_EQ(text(QStringLiteral("profilesFoundText")), shown(context, "Обнаружены следующие профили:"));
+    EXPECT_EQ(profilePassword(QStringLiteral("petr"), QStringLiteral("CORP")), QStringLiteral("First-pass1"));
+
+    // The PIN is held now: the next windows open at once.
+    ASSERT_TRUE(m_driver->click(QStringLiteral("createProfileButton")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("networkProfileCreate")) != nullptr; }));
+    EXPECT_EQ(m_driver->find(QStringLiteral("tokenAuthWindow")), nullptr);
+    setProperty(QStringLiteral("networkProfileUserName"), "text", QStringLiteral("anna"));
+    setProperty(QStringLiteral("networkProfileDomain"), "text", QStringLiteral("corp"));
+    setProperty(QStringLiteral("networkProfilePassword"), "text", QStringLiteral("Anna-pass1"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("networkProfileCreate")));
+    EXPECT_EQ(takeNotification(), shown("CreateNetworkProfileWindow", "Профиль успешно создан"));
+    ASSERT_TRUE(waitFor([&] { return rows("profile") == 2; }));
+
+    // The clicked row is the one edited, then the one removed.
+    const int petrRow = m_driver->property(QStringLiteral("profileRow0"), "cells").toStringList().value(0)
+                                == QLatin1String("petr") ? 0 : 1;
+    ASSERT_TRUE(m_driver->click(QStringLiteral("profileRow%1").arg(petrRow)));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("editProfileButton")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("editNetworkProfileSave")) != nullptr; }));
+    EXPECT_EQ(text(QStringLiteral("editNetworkProfileUserName")), QStringLiteral("petr"));
+    EXPECT_EQ(text(QStringLiteral("editNetworkProfileDomain")), QStringLiteral("CORP"));
+    setProperty(QStringLiteral("editNetworkProfilePassword"), "text", QStringLiteral("Second-pass2"));
+    picture(QStringLiteral("remote_profile_edit"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("editNetworkProfileSave")));
+    EXPECT_EQ(takeNotification(), shown("EditNetworkProfileWindow", "Профиль успешно отредактирован"));
+    EXPECT_EQ(profilePassword(QStringLiteral("petr"), QStringLiteral("CORP")), QStringLiteral("Second-pass2"));
+    EXPECT_EQ(profilePassword(QStringLiteral("anna"), QStringLiteral("CORP")), QStringLiteral("Anna-pass1"));
+
+    ASSERT_TRUE(waitFor([&] { return rows("profile") == 2; }));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("profileRow%1").arg(petrRow)));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("removeProfileButton")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("profileRemove")) != nullptr; }));
+    EXPECT_TRUE(text(QStringLiteral("deleteProfileText")).contains(QStringLiteral("petr")));
+    picture(QStringLiteral("remote_profile_remove"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("profileRemove")));
+    EXPECT_EQ(takeNotification(), shown("DeleteProfileWindow", "Профиль успешно удален"));
+    ASSERT_TRUE(waitFor([&] { return rows("profile") == 1; }));
+    EXPECT_EQ(m_driver->property(QStringLiteral("profileRow0"), "cells").toStringList().value(0), QStringLiteral("anna"));
+
+    // The remote token-removal window opens from here and keeps its choice.
+    ASSERT_TRUE(m_driver->click(QStringLiteral("tokenEjectButton")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("ejectRemoteDoNothing")) != nullptr; }));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("ejectRemoteDoNothing")));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("ejectApply")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("ejectApply")) == nullptr; }));
+    EXPECT_EQ(evaluate(QStringLiteral("ConfigurationController.getTokenEjectActionRemote()")).toInt(), 0);
+}
+
+// The certificate buttons: details of the selected certificate, its removal
+// after the PIN, and the refusals once the token holds none.
+TEST_F(RemoteAccessScreens, ByCertificateShowsAndRemovesTheCertificate)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareToken({QStringLiteral("user.der")}));
+    evaluate(QStringLiteral("gotoNext(remoteAccessSettingsScreenPKI, 'remoteAccessSettingsScreenPKI')"));
+    ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("remoteAccessSettingsScreenPKI")));
+    ASSERT_TRUE(waitFor([&] { return rows("cert") == 1; }));
+    const char* context = "RemoteAccessSettingsScreenPKI";
+
+    ASSERT_TRUE(m_driver->click(QStringLiteral("certInfoButton")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("certInfoWindow")) != nullptr; }));
+    const QString owner = evaluate(QStringLiteral("CertController.getInfo('owner')")).toString();
+    EXPECT_FALSE(owner.isEmpty());
+    EXPECT_EQ(text(QStringLiteral("certInfo_owner")), owner);
+    picture(QStringLiteral("remote_cert_info"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("certInfoCancel")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("certInfoWindow")) == nullptr; }));
+
+    ASSERT_TRUE(m_driver->click(QStringLiteral("removeCertButton")));
+    ASSERT_NO_FATAL_FAILURE(givePin());
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("certRemove")) != nullptr; }));
+    picture(QStringLiteral("remote_cert_remove"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("certRemove")));
+    EXPECT_EQ(takeNotification(), shown("DeleteCertWindow", "Сертификат успешно удален"));
+    ASSERT_TRUE(waitFor([&] { return rows("cert") == 0; }));
+    EXPECT_EQ(text(QStringLiteral("certsFoundText")),
+              shown(context, "На электронном ключе не обнаружено сертификатов. \nСоздайте новый сертификат"));
+    {
+        Token token(QStringLiteral("12345678"), m_slot);
+        EXPECT_TRUE(token.listCertificates().isEmpty());
+    }
+
+    ASSERT_TRUE(m_driver->click(QStringLiteral("certInfoButton")));
+    EXPECT_EQ(takeError(), shown(context, "Не выбран сертификат!"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("removeCertButton")));
+    EXPECT_EQ(takeError(), shown(context, "Сертификат не выбран"));
+    setProperty(QStringLiteral("remoteAddressField"), "text", QStringLiteral("10.20.30.40"));
+    setProperty(QStringLiteral("remotePathField"), "text", m_dir.filePath(QStringLiteral("Remote")));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
+    EXPECT_EQ(takeError(), shown(context, "Не выбран сертификат!"));
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("Remote.desktop"))));
+}
+
+// The save dialog the administrator meets: it starts in the desktop of the
+// user who started the wizard, offers launchers only, and the name typed in
+// it (blanks, Cyrillic letters, characters a URL escapes, no ".desktop")
+// is where the launcher is written.
+TEST_F(RemoteAccessScreens, SaveDialogChoosesWhereTheLauncherGoes)
+{
+    ASSERT_EQ(runShell(QStringLiteral("useradd -m dialoguser && install -d -o dialoguser /home/dialoguser/Desktop")), 0);
+    qputenv("PKEXEC_UID", QByteArray::number(QFileInfo(QStringLiteral("/home/dialoguser")).ownerId()));
+    ASSERT_NO_FATAL_FAILURE(prepareToken({}));
+    ASSERT_TRUE(evaluate(QStringLiteral("ProfileController.createNetworkProfile('12345678', 'olga', 'CORP', "
+                                        "'Olga-pass1')")).toBool());
+    evaluate(QStringLiteral("gotoNext(remoteAccessSettingsScreen, 'remoteAccessSettingsScreen')"));
+    qunsetenv("PKEXEC_UID");
+    ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("remoteAccessSettingsScreen")));
+    ASSERT_TRUE(waitFor([&] { return rows("profile") == 1; }));
+    const QString desktop = QStringLiteral("/home/dialoguser/Desktop");
+    EXPECT_EQ(text(QStringLiteral("remotePathField")),
+              desktop + shown("RemoteShortcutFields", "/Удаленный доступ.desktop"));
+
+    ASSERT_TRUE(m_driver->click(QStringLiteral("remoteBrowseButton")));
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible())
+                dialog = found;
+        }
+        return dialog != nullptr;
+    }));
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), desktop);
+    EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("Shortcuts (*.desktop)")});
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    // Typed as a whole: the test's key clicks know Latin letters only.
+    name->setText(QStringLiteral("Доступ #2 100%"));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !dialog->isVisible(); }));
+    const QString chosen = desktop + QStringLiteral("/Доступ #2 100%.desktop");
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("remotePathField")) == chosen; }))
+        << text(QStringLiteral("remotePathField")).toStdString();
+
+    setProperty(QStringLiteral("remoteAddressField"), "text", QStringLiteral("10.20.30.40"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
+    EXPECT_TRUE(takeNotification().endsWith(chosen));
+    ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("finishScreen")));
+    EXPECT_TRUE(QFile::exists(chosen));
+    EXPECT_EQ(QFileInfo(chosen).owner(), QStringLiteral("dialoguser"));
+}
+
+// The remote-access choice on the logon-kind screen: with a client package
+// missing, the administrator is told which and asked to install; yes runs
+// the distribution's installer in a terminal for exactly those packages
+// and reports it; either answer goes on to the logon-method screen.
+TEST_F(RemoteAccessScreens, RemoteAccessChoiceOffersToInstallTheMissingClient)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareToken({}));
+    // A package database without the client's libraries, the distribution's
+    // terminal and an installer that records what it was asked.
+    const QString bin = m_dir.filePath(QStringLiteral("bin"));
+    const QString record = m_dir.filePath(QStringLiteral("apt-get.args"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const auto script = [&](const QString& name, const QString& body) {
+        QFile file(bin + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("#!/bin/sh\n" + body).toUtf8());
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    script(QStringLiteral("dpkg"), QStringLiteral("[ \"$1\" = -l ] || exit 2\n"
+                                                  "case \"$2\" in libfreerdp2-2|freerdp2-x11) exit 1 ;; esac\n"
+                                                  "echo \"ii  $2  1.0  amd64  package\"\n"));
+    script(QStringLiteral("fly-term"), QStringLiteral("[ \"$1\" = -e ] && shift\nexec \"$@\"\n"));
+    script(QStringLiteral("apt-get"), QStringLiteral("echo \"$*\" >> '%1'\n").arg(record));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+
+    const char* context = "ChooseAuthScreen";
+    const QString missing = shown(context, "Для корректной настройки удаленного доступа необходимо установить следующие пакеты:\n")
+                            + QStringLiteral("libfreerdp2-2\nfreerdp2-x11\n") + shown(context, "\nУстановить пакеты сейчас?");
+    for (const char* answer : {"notificationNo", "notificationYes"}) {
+        evaluate(QStringLiteral("gotoNext(chooseAuthScreen, 'chooseAuthScreen')"));
+        ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("chooseAuthScreen")));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("authRemote")));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("notificationYes")) != nullptr; })) << answer;
+        EXPECT_EQ(text(QStringLiteral("notificationText")), missing);
+        EXPECT_TRUE(m_driver->waitForScreen(QStringLiteral("choosePkiScreen")));
+        EXPECT_TRUE(evaluate(QStringLiteral("Config.authIsRemoteControl")).toBool());
+        picture(QStringLiteral("remote_choice_install_") + QLatin1String(answer));
+        ASSERT_TRUE(m_driver->click(QLatin1String(answer)));
+        if (QLatin1String(answer) == QLatin1String("notificationNo")) {
+            ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("notificationWindow")) == nullptr; }));
+            EXPECT_FALSE(QFile::exists(record));
+        }
+    }
+    EXPECT_EQ(takeNotification(), shown("NotificationWindow", "Пакеты:\n") + QStringLiteral("libfreerdp2-2\nfreerdp2-x11\n")
+                                      + shown("NotificationWindow", "Успешно установлены!"));
+    EXPECT_EQ(QString::fromUtf8(fileBytes(record)), QStringLiteral("install -y libfreerdp2-2 freerdp2-x11\n"));
+    EXPECT_EQ(m_driver->currentScreen(), QStringLiteral("choosePkiScreen"));
+
+    // Nothing missing: no question, straight on.
+    script(QStringLiteral("dpkg"), QStringLiteral("echo \"ii  $2  1.0  amd64  package\"\n"));
+    evaluate(QStringLiteral("gotoNext(chooseAuthScreen, 'chooseAuthScreen')"));
+    ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("chooseAuthScreen")));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("authRemote")));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
+    EXPECT_TRUE(m_driver->waitForScreen(QStringLiteral("choosePkiScreen")));
+    EXPECT_EQ(m_driver->find(QStringLiteral("notificationWindow")), nullptr);
+    qputenv("PATH", path);
 }
 
 } // namespace

@@ -86,9 +86,11 @@ Column {
             text: qsTr("Обзор") + Translator.emptyString
             onClick: {
                 dialogLoader.active = true
+                dialogLoader.item.open()
+                // The program's dialog takes a folder only once it is open:
+                // one given before its first opening is not used.
                 if (fields.dialogFolder !== "")
                     dialogLoader.item.folder = fields.dialogFolder
-                dialogLoader.item.open()
             }
         }
     }
@@ -100,7 +102,8 @@ Column {
             selectExisting: false
             nameFilters: ["Shortcuts (*.desktop)"]
             onAccepted: {
-                const chosen = fileUrl.toString().replace(/^file:\/\//, "")
+                // The file's own name: a URL's text escapes "#", "%" and more.
+                const chosen = SystemController.urlToPath(fileUrl)
                 pathField.text = chosen.endsWith(".desktop") ? chosen : chosen + ".desktop"
             }
         }
