@@ -4,6 +4,7 @@
 // certificate logon. The real client against real servers is the road test.
 #include "emulated_token.h"
 #include "modal_watcher.h"
+#include "process_files.h"
 
 #include "custommessagebox.h"
 #include "editprofilewidget.h"
@@ -383,17 +384,14 @@ private:
         const QString parent = QString::number(::getpid());
         QMap<int, int> sessionTicks;
         while (!m_stop) {
-            for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-                QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-                if (!stat.open(QIODevice::ReadOnly))
-                    continue;
-                const QStringList fields = QString::fromUtf8(stat.readAll()).split(QLatin1Char(' '));
+            for (const QString& entry : processIds()) {
+                const QStringList fields = QString::fromUtf8(processFile(entry, "stat")).split(QLatin1Char(' '));
                 if (fields.size() < 4 || fields.at(1) != QLatin1String("(xfreerdp)") || fields.at(3) != parent)
                     continue;
-                QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
-                if (!cmdline.open(QIODevice::ReadOnly))
+                const QByteArray cmdline = processFile(entry, "cmdline");
+                if (cmdline.isEmpty())
                     continue;
-                const QString line = QString::fromUtf8(cmdline.readAll()).replace(QLatin1Char('\0'), QLatin1Char(' '));
+                const QString line = QString::fromUtf8(cmdline).replace(QLatin1Char('\0'), QLatin1Char(' '));
                 {
                     const std::lock_guard<std::mutex> lock(m_mutex);
                     if (!m_commandLines.contains(line))

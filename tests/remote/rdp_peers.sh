@@ -1,0 +1,101 @@
+# Real RDP servers for the remote-desktop tests, sourced by their scripts:
+# an X server, xrdp for whole sessions of a local user and FreeRDP's shadow
+# server with network level authentication (the only local server that
+# refuses a wrong password at authentication). The caller runs in a private
+# mount, network and pid namespace of its own, so everything started here
+# ends with it and nothing listens on the host.
+
+# rdp_enter_namespace SCRIPT ARGS...: runs the calling script again in a
+# private mount, network and pid namespace (the kernel ends whatever is left
+# there when the script ends). Inside, it sets the namespace up: a work
+# folder in $work, removed at the end, the private system and the display.
+rdp_enter_namespace() {
+    if [[ ${DV_RDP_INSIDE:-} != 1 ]]; then
+        local script=$1
+        shift
+        exec unshare --mount --net --pid --fork --kill-child --mount-proc env DV_RDP_INSIDE=1 bash "$script" "$@"
+    fi
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    rdp_private_system "$work"
+    rdp_start_display "$work"
+}
+
+# rdp_private_system WORK: a private copy of /etc (where the RDP user and the
+# servers' settings go), private homes, runtime files and logs. A test
+# sandbox's own files under /run stay where they are.
+rdp_private_system() {
+    local work=$1
+    ip link set lo up
+    # Only the X socket folder is private: the source and build trees may
+    # live under /tmp themselves.
+    mkdir -p /tmp/.X11-unix
+    mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+    cp -a /etc "$work/etc"
+    mount --bind "$work/etc" /etc
+    mount -t tmpfs tmpfs /home
+    # The sandbox's recorders and log live under /run: they are carried
+    # over a place outside WORK, which is removed at the end.
+    local sandbox_run= carried=/tmp/.dv-sandbox-run
+    if [[ -n ${DV_SANDBOX_LOG:-} ]]; then
+        sandbox_run=$(dirname "$DV_SANDBOX_LOG")
+        mkdir -p "$carried"
+        mount --bind "$sandbox_run" "$carried"
+    fi
+    mount -t tmpfs tmpfs /run
+    if [[ -n $sandbox_run ]]; then
+        mkdir -p "$sandbox_run"
+        mount --bind "$carried" "$sandbox_run"
+    fi
+    mkdir -p "$work/log"
+    mount --bind "$work/log" /var/log
+}
+
+# rdp_new_display WORK NAME: a new Xvfb; prints its display (":N").
+rdp_new_display() {
+    local work=$1 name=$2
+    # Without -noreset the shadow server fails a good share of its starts.
+    Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 3> "$work/$name.display" > "$work/$name.log" 2>&1 &
+    for _ in $(seq 100); do [[ -s $work/$name.display ]] && break; sleep 0.1; done
+    echo ":$(head -n 1 "$work/$name.display")"
+}
+
+# rdp_start_display WORK: the test's X server, exported as DISPLAY.
+rdp_start_display() {
+    DISPLAY=$(rdp_new_display "$1" xvfb)
+    export DISPLAY
+}
+
+# rdp_start_servers WORK USER PASSWORD DESKTOP: the user made with that
+# password; xrdp on 127.0.0.1:3389 running DESKTOP (a shell script's text)
+# as the session's desktop; the shadow server with network level
+# authentication on 127.0.0.1:3392, knowing the same user and password.
+rdp_start_servers() {
+    local work=$1 user=$2 password=$3 desktop=$4
+    useradd -m -s /bin/bash "$user"
+    # chpasswd reads the secret on its standard input, never from arguments.
+    printf '%s:%s\n' "$user" "$password" | chpasswd
+    usermod -a -G ssl-cert xrdp
+    sed -i -e 's|^port=3389$|port=tcp://127.0.0.1:3389|' \
+        -e 's|^#\?require_credentials=.*|require_credentials=true|' /etc/xrdp/xrdp.ini
+    printf '%s\n' "$desktop" > /etc/xrdp/startwm.sh
+    chmod 755 /etc/xrdp/startwm.sh
+    sh /usr/share/xrdp/socksetup
+    install -o xrdp -g xrdp -m 640 /dev/null /var/log/xrdp.log
+    xrdp-sesman --nodaemon > "$work/sesman.out" 2>&1 &
+    setpriv --reuid=xrdp --regid=xrdp --init-groups xrdp --nodaemon > "$work/xrdp.out" 2>&1 &
+    winpr-hash -u "$user" -p "$password" -f sam > "$work/sam"
+    # The shadow server shares a screen of its own, with a window on it.
+    local shared
+    shared=$(rdp_new_display "$work" shared)
+    DISPLAY=$shared xlogo -geometry 500x400+300+200 &
+    DISPLAY=$shared freerdp-shadow-cli /bind-address:127.0.0.1 /port:3392 /sec:nla "/sam-file:$work/sam" \
+        > "$work/shadow.log" 2>&1 &
+    local port
+    for port in 3392 3389; do
+        for _ in $(seq 100); do
+            (exec 4<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+            sleep 0.1
+        done
+    done
+}
