@@ -126,6 +126,27 @@ TEST_F(NetSettingsScreen, RootsFromTheTokenAndFilesAndTheChainVerdicts)
     EXPECT_EQ(takeNotification(), tr("Укажите сервер FreeIPA"));
 }
 
+// Going to a source's list or field chooses the source, an empty list too.
+TEST_F(NetSettingsScreen, GoingToASourcesListOrFieldChoosesTheSource)
+{
+    QQuickItem* screen = enterScreen(QStringLiteral("NetSettingsScreen.qml"), QStringLiteral("netSettingsScreen"));
+    ASSERT_NE(screen, nullptr);
+    const struct {
+        const char* control;
+        const char* source;
+    } steps[] = {
+        {"filesBoxField", "fileSourceRadio"},
+        {"tokenCertsBoxField", "tokenSourceRadio"},
+        {"serverField", "serverSourceRadio"},
+        {"tokenCertsBoxField", "tokenSourceRadio"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.control);
+        ASSERT_TRUE(m_driver->click(QLatin1String(step.control)));
+        EXPECT_EQ(screen->property("source").toString(), QLatin1String(step.source));
+    }
+}
+
 // A certificate written to the token while the chain window is up shows
 // after "Обновить", and the first certificate is chosen again.
 TEST_F(NetSettingsScreen, TheChainWindowReadsTheTokensAgainOnUpdate)

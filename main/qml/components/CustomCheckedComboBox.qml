@@ -101,7 +101,9 @@ Item {
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
-                onClicked: root.togglePopup()
+                // A click focuses the box like any control, so that a screen
+                // can follow which box the user went to, even an empty one.
+                onClicked: { root.forceActiveFocus(); root.togglePopup() }
             }
 
             Popup {
