@@ -696,6 +696,11 @@ int main(int argc, char** argv)
     makePki();
     trustServerCa();
     prepareSystem();
+    if (::testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed()) {
+        std::cerr << "the certificates or the system could not be prepared" << std::endl;
+        TestDomain::stopWorkstation();
+        return 1;
+    }
     const int result = RUN_ALL_TESTS();
     TestDomain::stopWorkstation();
     return result;
