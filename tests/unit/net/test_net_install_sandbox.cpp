@@ -324,7 +324,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase { "NoSssdConf", true, nullptr, [] { QFile::remove(kSssdConf); }, "Обновление файла конфигурации sssd: [Неудача]" },
         FailureCase { "NoKrb5Conf", false, "dc1.example.com", [] { QFile::remove(kKrb5Conf); },
                       "Обновление файла конфигурации krb5: [Неудача]" },
-        FailureCase { "PamFileMissing", true, nullptr, removeLastPamFile, nullptr }),
+        FailureCase { "PamFileMissing", true, nullptr, removeLastPamFile, nullptr },
+        // The certificate service file the stack would include is gone.
+        FailureCase { "CertificateServiceFileMissing", false, "dc1.example.com",
+                      [] { QFile::remove(QLatin1String(NetInstaller::kNetPkiServicePath)); },
+                      "Не удалось отредактировать файл конфигурации" }),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // A set-up whose SSSD does not restart is not finished: the failure carries
