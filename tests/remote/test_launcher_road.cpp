@@ -303,11 +303,40 @@ protected:
         C_Finalize(nullptr);
     }
 
+    // The administrator's way to the remote-access screen by profile: remote
+    // access as the kind of logon, no PKI, the token.
     void enterProfileScreen()
     {
+        // The wizard started again: back to its first screen.
         m_driver->window()->show();
-        evaluate(QStringLiteral("gotoNext(remoteAccessSettingsScreen, 'remoteAccessSettingsScreen')"));
+        evaluate(QStringLiteral("stackView.pop(null)"));
+        evaluate(QStringLiteral("gotoNext(chooseAuthScreen, 'chooseAuthScreen')"));
+        ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("chooseAuthScreen")));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("authRemote")));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
+        // The client's packages are installed: no question on the way.
+        ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("choosePkiScreen")));
+        EXPECT_EQ(m_driver->find(QStringLiteral("notificationWindow")), nullptr);
+        ASSERT_TRUE(m_driver->click(QStringLiteral("methodNoPki")));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
+        ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("chooseTokenScreen")));
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenRow_0")) != nullptr; }));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("tokenRow_0")));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
         ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("remoteAccessSettingsScreen")));
+    }
+
+    // A window of the screen's buttons, the token's PIN given first when it
+    // is asked (choosing the token again forgets it).
+    void openWithPin(const QString& windowItem)
+    {
+        const auto shown = [&](const QString& name) { return m_driver->find(name) != nullptr; };
+        ASSERT_TRUE(waitFor([&] { return shown(QStringLiteral("tokenAuthWindow")) || shown(windowItem); }));
+        if (shown(QStringLiteral("tokenAuthWindow"))) {
+            setProperty(QStringLiteral("tokenAuthPin"), "text", Pin);
+            ASSERT_TRUE(m_driver->click(QStringLiteral("tokenAuthOk")));
+        }
+        ASSERT_TRUE(waitFor([&] { return shown(windowItem); }));
     }
 
     // The administrator's clicks: a new profile through the screen's own
@@ -315,10 +344,7 @@ protected:
     void createProfile(const QString& password)
     {
         ASSERT_TRUE(m_driver->click(QStringLiteral("createProfileButton")));
-        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenAuthWindow")) != nullptr; }));
-        setProperty(QStringLiteral("tokenAuthPin"), "text", Pin);
-        ASSERT_TRUE(m_driver->click(QStringLiteral("tokenAuthOk")));
-        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("networkProfileCreate")) != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(openWithPin(QStringLiteral("networkProfileCreate")));
         setProperty(QStringLiteral("networkProfileUserName"), "text", Account);
         setProperty(QStringLiteral("networkProfileDomain"), "text", Domain.toLower());
         setProperty(QStringLiteral("networkProfilePassword"), "text", password);
@@ -333,7 +359,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(enterProfileScreen());
         ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("profileRow0")) != nullptr; }));
         ASSERT_TRUE(m_driver->click(QStringLiteral("editProfileButton")));
-        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("editNetworkProfileSave")) != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(openWithPin(QStringLiteral("editNetworkProfileSave")));
         setProperty(QStringLiteral("editNetworkProfilePassword"), "text", password);
         ASSERT_TRUE(m_driver->click(QStringLiteral("editNetworkProfileSave")));
         EXPECT_EQ(takeNotification(), shown("EditNetworkProfileWindow", "Профиль успешно отредактирован"));
@@ -353,6 +379,13 @@ protected:
         EXPECT_TRUE(notice.startsWith(shown("RemoteAccessSettingsScreen", "Ярлык для запуска удаленной сессии создан")))
             << notice.toStdString();
         EXPECT_TRUE(m_driver->waitForScreen(QStringLiteral("finishScreen")));
+        // Remote access changes nothing of this workstation's logon: only the
+        // remote session's token-removal actions, no reboot, no logon theme.
+        EXPECT_NE(m_driver->find(QStringLiteral("finishEjectRemoteClose")), nullptr);
+        EXPECT_EQ(m_driver->find(QStringLiteral("finishEjectBlock")), nullptr);
+        EXPECT_EQ(m_driver->find(QStringLiteral("finishTheme")), nullptr);
+        EXPECT_FALSE(m_driver->property(QStringLiteral("finishReboot"), "checked").toBool());
+        picture(QStringLiteral("road_finish"));
         return path.endsWith(QLatin1String(".desktop")) ? path : path + QStringLiteral(".desktop");
     }
 
@@ -481,6 +514,7 @@ TEST_F(LauncherRoad, ProfileLauncherOpensSessionsWithTheTokensPassword)
         const int check = said.indexOf(QStringLiteral("xfreerdp exit code: 0"));
         const int session_ = said.indexOf(QStringLiteral("xfreerdp /v:127.0.0.1:3392 /u:alice /d:EXAMPLE /smartcard /f"));
         EXPECT_GE(check, 0) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Authentication only, exit status 0"))) << said.toStdString();
         EXPECT_GT(session_, check) << said.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("Ошибка"))) << said.toStdString();
         expectNoSecretSeen(run);
