@@ -15,6 +15,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -453,6 +455,75 @@ TEST_F(RemoteAccessScreens, RemoteAccessChoiceOffersToInstallTheMissingClient)
     EXPECT_TRUE(m_driver->waitForScreen(QStringLiteral("choosePkiScreen")));
     EXPECT_EQ(m_driver->find(QStringLiteral("notificationWindow")), nullptr);
     qputenv("PATH", path);
+}
+
+// Latin text typed key by key into the window's focused item.
+void typeInto(QQuickWindow* window, const char* text)
+{
+    for (const char* key = text; *key != '\0'; ++key)
+        QTest::keyClick(window, *key);
+}
+
+// The keyboard on the profile screen: the port takes digits only, and Enter
+// in the address field makes the launcher once a path is there.
+TEST_F(RemoteAccessScreens, ByProfileEnterInTheAddressFieldMakesTheLauncher)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareToken({}));
+    ASSERT_TRUE(evaluate(QStringLiteral("ProfileController.createNetworkProfile('12345678', 'olga', 'CORP', "
+                                        "'Olga-pass1')")).toBool());
+    evaluate(QStringLiteral("gotoNext(remoteAccessSettingsScreen, 'remoteAccessSettingsScreen')"));
+    ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("remoteAccessSettingsScreen")));
+    ASSERT_TRUE(waitFor([&] { return rows("profile") == 1; }));
+    QQuickWindow* window = m_driver->window();
+
+    ASSERT_TRUE(m_driver->click(QStringLiteral("remotePortField")));
+    typeInto(window, "33a8-9");
+    EXPECT_EQ(text(QStringLiteral("remotePortField")), QStringLiteral("3389"));
+    typeInto(window, "12");
+    EXPECT_EQ(text(QStringLiteral("remotePortField")), QStringLiteral("33891"));
+
+    // No path yet: Enter in the address field does nothing.
+    setProperty(QStringLiteral("remotePathField"), "text", QString());
+    ASSERT_TRUE(m_driver->click(QStringLiteral("remoteAddressField")));
+    typeInto(window, "10.20.30.40");
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::qWait(300);
+    EXPECT_EQ(m_driver->find(QStringLiteral("notificationWindow")), nullptr);
+    EXPECT_EQ(m_driver->currentScreen(), QStringLiteral("remoteAccessSettingsScreen"));
+
+    setProperty(QStringLiteral("remotePathField"), "text", m_dir.filePath(QStringLiteral("Remote")));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("remoteAddressField")));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(takeNotification().startsWith(shown("RemoteAccessSettingsScreen", "Ярлык для запуска удаленной сессии создан")));
+    ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("finishScreen")));
+    expectLauncher({QStringLiteral("--rdp-server=10.20.30.40"), QStringLiteral("--rdp-port=33891"),
+                    QStringLiteral("--profile-user=olga")});
+}
+
+// A double click on a certificate chooses it and makes the launcher; the
+// remote token-removal window opens from this screen too.
+TEST_F(RemoteAccessScreens, ByCertificateDoubleClickMakesTheLauncher)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareToken({QStringLiteral("user.der")}));
+    evaluate(QStringLiteral("gotoNext(remoteAccessSettingsScreenPKI, 'remoteAccessSettingsScreenPKI')"));
+    ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("remoteAccessSettingsScreenPKI")));
+    ASSERT_TRUE(waitFor([&] { return rows("cert") == 1; }));
+
+    ASSERT_TRUE(m_driver->click(QStringLiteral("tokenEjectButton")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("ejectRemoteClose")) != nullptr; }));
+    picture(QStringLiteral("remote_cert_eject"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("ejectCancel")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("ejectCancel")) == nullptr; }));
+
+    setProperty(QStringLiteral("remoteAddressField"), "text", QStringLiteral("10.20.30.40"));
+    setProperty(QStringLiteral("remotePathField"), "text", m_dir.filePath(QStringLiteral("Remote")));
+    QQuickItem* row = m_driver->find(QStringLiteral("certRow0"));
+    ASSERT_NE(row, nullptr);
+    const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+    QTest::mouseDClick(m_driver->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    EXPECT_TRUE(takeNotification().startsWith(shown("RemoteAccessSettingsScreenPKI", "Ярлык для запуска удаленной сессии создан")));
+    ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("finishScreen")));
+    expectLauncher({QStringLiteral("--smartcard-rdp"), QStringLiteral("--rdp-server=10.20.30.40")});
 }
 
 } // namespace
