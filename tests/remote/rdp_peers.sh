@@ -21,9 +21,8 @@ rdp_enter_namespace() {
     rdp_start_display "$work"
 }
 
-# rdp_private_system WORK: a private copy of /etc (where the RDP user and the
-# servers' settings go), private homes, runtime files and logs. A test
-# sandbox's own files under /run stay where they are.
+# rdp_private_system WORK: a private /etc (where the RDP user and the
+# servers' settings go), private homes, runtime files and logs.
 rdp_private_system() {
     local work=$1
     ip link set lo up
@@ -31,24 +30,25 @@ rdp_private_system() {
     # live under /tmp themselves.
     mkdir -p /tmp/.X11-unix
     mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
-    cp -a /etc "$work/etc"
-    mount --bind "$work/etc" /etc
-    mount -t tmpfs tmpfs /home
-    # The sandbox's recorders and log live under /run: they are carried
-    # over a place outside WORK, which is removed at the end.
-    local sandbox_run= carried=/tmp/.dv-sandbox-run
-    if [[ -n ${DV_SANDBOX_LOG:-} ]]; then
-        sandbox_run=$(dirname "$DV_SANDBOX_LOG")
-        mkdir -p "$carried"
-        mount --bind "$sandbox_run" "$carried"
+    if [[ -z ${DV_SANDBOX_LOG:-} ]]; then
+        cp -a /etc "$work/etc"
+        mount --bind "$work/etc" /etc
+        mount -t tmpfs tmpfs /home
+        mkdir -p "$work/log"
+        mount --bind "$work/log" /var/log
+        mount -t tmpfs tmpfs /run
+        return
     fi
+    # Inside the test sandbox, /etc, /home and /var/log are its own already
+    # (and may hold the source and build trees); /run is the host's, and the
+    # sandbox's recorders and log there are carried over a private /run.
+    local sandbox_run carried=/tmp/.dv-sandbox-run
+    sandbox_run=$(dirname "$DV_SANDBOX_LOG")
+    mkdir -p "$carried"
+    mount --bind "$sandbox_run" "$carried"
     mount -t tmpfs tmpfs /run
-    if [[ -n $sandbox_run ]]; then
-        mkdir -p "$sandbox_run"
-        mount --bind "$carried" "$sandbox_run"
-    fi
-    mkdir -p "$work/log"
-    mount --bind "$work/log" /var/log
+    mkdir -p "$sandbox_run"
+    mount --bind "$carried" "$sandbox_run"
 }
 
 # rdp_new_display WORK NAME: a new Xvfb; prints its display (":N").
