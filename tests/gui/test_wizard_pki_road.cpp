@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QProcess>
 #include <QQuickItem>
@@ -117,6 +118,20 @@ protected:
     QString text(const QString& objectName) const { return m_driver->property(objectName, "text").toString(); }
     static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
     bool shows(const QString& objectName) const { return m_driver->find(objectName) != nullptr; }
+
+    // Key presses carrying each character, sent to the focused field.
+    void typeInto(const QString& objectName, const QString& typed)
+    {
+        QQuickItem* field = m_driver->find(objectName);
+        ASSERT_NE(field, nullptr);
+        field->forceActiveFocus();
+        for (const QChar c : typed) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QGuiApplication::sendEvent(m_driver->window(), &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QGuiApplication::sendEvent(m_driver->window(), &release);
+        }
+    }
 
     void setProperty(const QString& objectName, const char* name, const QVariant& value)
     {
@@ -215,7 +230,12 @@ protected:
         acknowledge(shown("CreateCertWindow", "Имя пользователя не может быть пустым"), false);
 
         setProperty(QStringLiteral("certUserName"), "editText", user);
-        setProperty(QStringLiteral("certOrganization"), "text", QStringLiteral("Drovak Road"));
+        // Typed as a person types: Cyrillic letters are refused, Latin ones
+        // and blanks go in.
+        typeInto(QStringLiteral("certOrganization"), QStringLiteral("Дро"));
+        EXPECT_EQ(text(QStringLiteral("certOrganization")), QString());
+        typeInto(QStringLiteral("certOrganization"), QStringLiteral("Drovak Road"));
+        EXPECT_EQ(text(QStringLiteral("certOrganization")), QStringLiteral("Drovak Road"));
         EXPECT_EQ(text(QStringLiteral("certOwner")), user);
         picture(QStringLiteral("create_cert_window"));
         EXPECT_TRUE(m_driver->click(QStringLiteral("certCreate")));

@@ -10,7 +10,9 @@ import "../js/windows.js" as W
 ModalWindow {
     id: window
 
-    readonly property var latinOnly: /^[^\u0400-\u04FF]*$/
+    // The Cyrillic block written as its own first and last characters: the
+    // validator hands the pattern to PCRE, which has no "\u" escape.
+    readonly property var latinOnly: /^[^Ѐ-ӿ]*$/
     readonly property var listOfTextElements: [userBox, subdivisionField, addressField, countryField, keyField, cityField,
                                                organizationField, publisherField, ownerField]
 
