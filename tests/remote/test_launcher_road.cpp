@@ -416,13 +416,13 @@ protected:
 
     // The PIN typed into the configurator's PIN dialog. The wizard has
     // been closed: the desktop shows only what the launcher started.
-    void enterPin(LauncherRun& run)
+    void enterPin(LauncherRun& run, const QString& pin = Pin)
     {
         m_driver->window()->hide();
         const quint32 dialog = run.waitForWindow(shown("FreeRDPExecutor", "Введите PIN"));
         ASSERT_NE(dialog, 0U);
         screenPicture(QStringLiteral("pin_dialog"));
-        LauncherRun::type(dialog, Pin);
+        LauncherRun::type(dialog, pin);
         screenPicture(QStringLiteral("pin_typed"));
         LauncherRun::pressEnter(dialog);
     }
@@ -479,6 +479,20 @@ TEST_F(LauncherRoad, ProfileLauncherOpensSessionsWithTheTokensPassword)
     const QString xrdpLauncher = writeLauncher(XrdpPort, desktop + QStringLiteral("/xrdp"));
     ASSERT_NO_FATAL_FAILURE(expectValidLauncher(xrdpLauncher, XrdpPort));
     const QString errorTitle = QStringLiteral("Ошибка сессии удаленного доступа(%1).").arg(Server);
+
+    // A mistyped PIN: the token refuses it and no client is started.
+    {
+        LauncherRun run(nlaLauncher, program);
+        ASSERT_NO_FATAL_FAILURE(enterPin(run, QStringLiteral("11112222")));
+        ASSERT_NO_FATAL_FAILURE(confirmBox(run, "Ошибка", QStringLiteral("wrong_pin_box")));
+        EXPECT_EQ(run.exitCode(), 1);
+        const QString said = run.output();
+        EXPECT_TRUE(said.contains(errorTitle + QStringLiteral("\n\n\n") + shown("Token", "Неправильный PIN-код")))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("xfreerdp"))) << said.toStdString();
+        EXPECT_EQ(run.scanner().clientsSeen(), 0);
+        EXPECT_EQ(run.scanner().findings(), QStringList());
+    }
 
     // The wrong password: the server refuses the check and the session; the
     // client's exit is reported.
