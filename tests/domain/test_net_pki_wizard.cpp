@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QQuickItem>
@@ -411,15 +412,30 @@ protected:
         QTest::keyClick(name, Qt::Key_Return);
         ASSERT_TRUE(waitFor([&] { return QDir(dialog->directory()).absolutePath() == QDir(pkiDir()).absolutePath(); }))
             << dialog->directory().absolutePath().toStdString();
+        // The folder's listing is read in the background; the name field's
+        // completion list comes up once it is there.
+        auto* listing = dialog->findChild<QFileSystemModel*>();
+        ASSERT_NE(listing, nullptr);
+        ASSERT_TRUE(waitFor([&] { return listing->rowCount(listing->index(pkiDir())) > 0; })) << "the folder's listing";
         QStringList quoted;
         for (const QString& file : names)
             quoted << QLatin1Char('"') + file + QLatin1Char('"');
-        name->clear();
-        QTest::keyClicks(name, quoted.join(QLatin1Char(' ')));
-        EXPECT_TRUE(dialog->grab().save(kScreenshots + QLatin1Char('/') + m_road + pictureName + QStringLiteral(".png")))
-            << pictureName.toStdString();
-        QTest::keyClick(name, Qt::Key_Return);
-        ASSERT_TRUE(waitFor([&] { return !dialog->isVisible(); })) << "the dialog accepted the files";
+        const QString typed = quoted.join(QLatin1Char(' '));
+        // Entering the folder empties the name field on its own time, and a
+        // completion list still open takes a Return: when the dialog stays,
+        // the names are typed and entered again, as a person would.
+        for (int attempt = 0; attempt < 3 && dialog->isVisible(); ++attempt) {
+            name->clear();
+            QTest::keyClicks(name, typed);
+            if (attempt == 0) {
+                EXPECT_TRUE(dialog->grab().save(kScreenshots + QLatin1Char('/') + m_road + pictureName + QStringLiteral(".png")))
+                    << pictureName.toStdString();
+            }
+            QTest::keyClick(name, Qt::Key_Return);
+            if (QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000))
+                break;
+        }
+        ASSERT_FALSE(dialog->isVisible()) << "the dialog accepted the files: " << name->text().toStdString();
     }
 
     // Opens or closes a checked drop-down and waits until its list has
