@@ -394,14 +394,8 @@ protected:
     void chooseFiles(const QStringList& names, const QString& pictureName)
     {
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("chooseFileButton")));
-        QFileDialog* dialog = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible())
-                    dialog = found;
-            }
-            return dialog != nullptr;
-        })) << "the program's file dialog";
+        QFileDialog* dialog = WizardDriver::shownFileDialog();
+        ASSERT_NE(dialog, nullptr) << "the program's file dialog";
         EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
         EXPECT_EQ(dialog->nameFilters(), QStringList { shown("NetSettingsScreen", "Сертификат (*.pem *.crt *.cer *.key *.p7b)") });
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

@@ -9,7 +9,6 @@
 
 #include "token.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -366,14 +365,8 @@ TEST_F(RemoteAccessScreens, SaveDialogChoosesWhereTheLauncherGoes)
               desktop + shown("RemoteShortcutFields", "/Удаленный доступ.desktop"));
 
     ASSERT_TRUE(m_driver->click(QStringLiteral("remoteBrowseButton")));
-    QFileDialog* dialog = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible())
-                dialog = found;
-        }
-        return dialog != nullptr;
-    }));
+    QFileDialog* dialog = WizardDriver::shownFileDialog();
+    ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), desktop);
     EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("Shortcuts (*.desktop)")});
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);

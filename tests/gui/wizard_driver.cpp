@@ -2,13 +2,16 @@
 
 #include "gui_objects.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QSharedPointer>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 WizardDriver::WizardDriver(const QString& screenshotDir) : m_screenshotDir(screenshotDir)
 {
@@ -73,6 +76,10 @@ bool WizardDriver::click(const QString& objectName)
     QQuickItem* item = find(objectName);
     if (!item || !item->isEnabled())
         return false;
+    for (QQuickItem* placed = item; placed; placed = placed->parentItem()) {
+        if (!QQuickTest::qWaitForItemPolished(placed))
+            return false;
+    }
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     return true;
@@ -99,6 +106,20 @@ QString WizardDriver::screenshot(const QString& name)
     if (picture.isNull() || !picture.save(path))
         return QString();
     return path;
+}
+
+QFileDialog* WizardDriver::shownFileDialog()
+{
+    QFileDialog* dialog = nullptr;
+    // Null says it did not come; the wait's own verdict adds nothing.
+    static_cast<void>(QTest::qWaitFor([&dialog] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible())
+                dialog = found;
+        }
+        return dialog != nullptr;
+    }, 5000));
+    return dialog;
 }
 
 QStringList WizardDriver::warnings() const

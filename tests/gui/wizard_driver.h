@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+class QFileDialog;
 class QQuickItem;
 class QQuickWindow;
 
@@ -28,6 +29,9 @@ public:
     QVariant property(const QString& objectName, const char* name) const;
 
     // Clicks the middle of a visible, enabled item; false when there is none.
+    // The item and its ancestors are polished first: a Column places its
+    // children only at polish, so right after a screen is pushed they may all
+    // still sit at its top and the click would land on another one.
     bool click(const QString& objectName);
     // Waits for the stack's current screen to be the named one.
     bool waitForScreen(const QString& objectName);
@@ -36,6 +40,9 @@ public:
     QString screenshot(const QString& name);
 
     QStringList warnings() const;
+
+    // The file dialog the program has open, waited for; null when none comes.
+    static QFileDialog* shownFileDialog();
 
 private:
     QmlTestEnvironment m_environment;
