@@ -117,6 +117,9 @@ cat > "$work/gui.sh" <<'GUI'
 # gui.sh WORK APP SHOTS SCENARIO LOCALE: runs one scenario, prints "STATUS n".
 set -u
 work=$1 app=$2 shots=$3 scenario=$4 locale=$5
+# The server answers before the program is started, so a failed start is the
+# program's own.
+for _ in $(seq 1 100); do xwininfo -root > /dev/null 2>&1 && break; sleep 0.1; done
 # The configurator takes its language from these; the X tools match titles
 # in C.UTF-8, which is there even where the language's own locale is not.
 LC_ALL=$locale LANG=$locale "$app" > "$work/app.out" 2>&1 &
@@ -184,9 +187,16 @@ export QT_QUICK_BACKEND=software
 
 # scenario NAME LOCALE: runs gui.sh under its own Xvfb, leaves its report in
 # $work/NAME.report and the configurator's output in $work/NAME.out.
+# Each scenario has a display number of its own: xvfb-run only signals its
+# server at the end, so the last scenario's server may still hold its sockets
+# while the next one starts, and a client could reach the dying server.
+# The network namespace and /tmp are this test's, so the numbers are free.
+display=100
 scenario() {
     rm -f "$work/install.record" "$work/restarted.log"
-    xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$work/gui.sh" "$work" "$app" "$shots" "$1" "$2" > "$work/$1.report" 2>&1
+    display=$((display + 1))
+    xvfb-run -n "$display" -e "$work/$1.xvfb" -s "-screen 0 1280x800x24 -nolisten tcp" \
+        "$work/gui.sh" "$work" "$app" "$shots" "$1" "$2" > "$work/$1.report" 2>&1
     cp "$work/app.out" "$work/$1.out"
     for xwd in "$work"/*.xwd; do
         [[ -e $xwd ]] || continue
@@ -222,7 +232,7 @@ check "server down: the client's reason is in it" out_has down "Не удало�
 
 if [[ $failures -gt 0 ]]; then
     for name in yes no failing down; do
-        echo "--- $name"; cat "$work/$name.report" "$work/$name.out" 2> /dev/null | tail -n 30
+        echo "--- $name"; cat "$work/$name.report" "$work/$name.out" "$work/$name.xvfb" 2> /dev/null | tail -n 40
     done
 fi
 exit $((failures > 0))
