@@ -232,7 +232,8 @@ check "server down: the client's reason is in it" out_has down "Не удало�
 
 if [[ $failures -gt 0 ]]; then
     for name in yes no failing down; do
-        echo "--- $name"; cat "$work/$name.report" "$work/$name.out" "$work/$name.xvfb" 2> /dev/null | tail -n 40
+        # The end of each file, so a long server log hides neither report.
+        echo "--- $name"; tail -q -n 30 "$work/$name.report" "$work/$name.out" "$work/$name.xvfb" 2> /dev/null
     done
 fi
 exit $((failures > 0))
