@@ -36,6 +36,8 @@ wait "$pid" 2>/dev/null
 exit 0
 INNER
 chmod +x "$work/run.sh"
-xvfb-run -a -s "-screen 0 1280x800x24" "$work/run.sh" "$app" "$work/screen.xwd"
+# -noreset: a reset after the probes' short connections can refuse the next
+# client for a moment.
+xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$work/run.sh" "$app" "$work/screen.xwd"
 
 "$(dirname "$0")/xwd_to_png.py" "$work/screen.xwd" "$shots/smoke_first_screen.png"

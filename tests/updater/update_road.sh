@@ -187,15 +187,11 @@ export QT_QUICK_BACKEND=software
 
 # scenario NAME LOCALE: runs gui.sh under its own Xvfb, leaves its report in
 # $work/NAME.report and the configurator's output in $work/NAME.out.
-# Each scenario has a display number of its own: xvfb-run only signals its
-# server at the end, so the last scenario's server may still hold its sockets
-# while the next one starts, and a client could reach the dying server.
-# The network namespace and /tmp are this test's, so the numbers are free.
-display=100
+# -noreset: the server would reset when the readiness probe leaves, and the
+# configurator connecting during the reset is refused now and then.
 scenario() {
     rm -f "$work/install.record" "$work/restarted.log"
-    display=$((display + 1))
-    xvfb-run -n "$display" -e "$work/$1.xvfb" -s "-screen 0 1280x800x24 -nolisten tcp" \
+    xvfb-run -a -e "$work/$1.xvfb" -s "-screen 0 1280x800x24 -nolisten tcp -noreset" \
         "$work/gui.sh" "$work" "$app" "$shots" "$1" "$2" > "$work/$1.report" 2>&1
     cp "$work/app.out" "$work/$1.out"
     for xwd in "$work"/*.xwd; do
