@@ -360,13 +360,21 @@ TEST_F(FreeRdpExecutorTest, SmartcardModeNeedsTheUsersCertificate)
 // Watches this process's xfreerdp children from another thread: records
 // every command line seen while a client runs (the client blanks its own
 // arguments once started, so this sees what any local user would), and ends
-// a session run with SIGTERM once it has been up a while.
+// a client with SIGTERM once it has been up a given time.
 class ClientWatcher
 {
 public:
-    // endSessions: end a long-running client from outside (a server whose
-    // sessions never end by themselves).
-    explicit ClientWatcher(bool endSessions = true) : m_endSessions(endSessions), m_thread([this] { watch(); }) {}
+    // A client up this long is an opened session (a server whose sessions
+    // never end by themselves) and is ended from outside.
+    static constexpr std::chrono::milliseconds kSession{ 3000 };
+    // A client the server refuses ends by itself, slower on a loaded
+    // machine; one still up after this long was let in by mistake.
+    static constexpr std::chrono::milliseconds kRefused{ 30000 };
+    // Zero: never end a client (sessions that end by themselves).
+    explicit ClientWatcher(std::chrono::milliseconds endAfter = kSession)
+        : m_endTicks(static_cast<int>(endAfter / kTick)), m_thread([this] { watch(); })
+    {
+    }
     ~ClientWatcher()
     {
         m_stop = true;
@@ -397,15 +405,15 @@ private:
                     if (!m_commandLines.contains(line))
                         m_commandLines << line;
                 }
-                // A check ends within a second; only a session lives this long.
-                if (m_endSessions && ++sessionTicks[entry.toInt()] == 60)
+                if (m_endTicks > 0 && ++sessionTicks[entry.toInt()] == m_endTicks)
                     ::kill(entry.toInt(), SIGTERM);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(kTick);
         }
     }
 
-    const bool m_endSessions;
+    static constexpr std::chrono::milliseconds kTick{ 50 };
+    const int m_endTicks;
     std::atomic<bool> m_stop{ false };
     std::mutex m_mutex;
     QStringList m_commandLines;
@@ -429,7 +437,7 @@ TEST_F(FreeRdpExecutorTest, RealClientAgainstNlaServer)
 
     QStringList seen;
     {
-        ClientWatcher watcher;
+        ClientWatcher watcher(ClientWatcher::kRefused);
         EXPECT_EQ(run(false, User, server, port), 147);
         seen = watcher.commandLines();
     }
@@ -488,7 +496,7 @@ TEST_F(FreeRdpExecutorTest, RealClientFullSessionAgainstXrdp)
     ASSERT_FALSE(QFile::exists(mark));
     QStringList seen;
     {
-        ClientWatcher watcher(false);
+        ClientWatcher watcher(std::chrono::milliseconds::zero());
         EXPECT_EQ(run(false, User, server, port), 12);
         seen = watcher.commandLines();
     }
