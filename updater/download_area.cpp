@@ -4,10 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,20 +66,6 @@ QString DownloadArea::unpackDir() const
 QString DownloadArea::installScript() const
 {
     return unpackDir() + QLatin1String("/install.sh");
-}
-
-QString DownloadArea::openArchive(QFile& file) const
-{
-    const QByteArray path = QFile::encodeName(archivePath());
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return systemError();
-    file.setFileName(archivePath());
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return file.errorString();
-    }
-    return QString();
 }
 
 bool DownloadArea::makeUnpackDir() const

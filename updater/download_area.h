@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFile>
 #include <QString>
 
 // The folder one run downloads and unpacks in: made fresh with mkdtemp
@@ -22,10 +21,6 @@ public:
     QString unpackDir() const;
     QString installScript() const;
 
-    // Creates the archive file (never through a link, never an existing
-    // file) and opens it for writing; an empty text, or the reason it could
-    // not.
-    QString openArchive(QFile& file) const;
     // Makes the empty unpack folder; false when it cannot.
     bool makeUnpackDir() const;
 

@@ -3,9 +3,53 @@
 #include <QString>
 
 class DownloadArea;
+class GroupProcess;
+
+// Bounds on what an archive may unpack to. An archive is refused before it
+// is unpacked when its listing exceeds them or the disk lacks the room: a
+// few megabytes of compressed zeros must not fill the disk root works on.
+struct UnpackLimits {
+    // Sized for a real distribution with its libraries and room to spare.
+    static constexpr qint64 kDefaultMaxBytes = 2LL * 1024 * 1024 * 1024;
+    static constexpr qint64 kDefaultMaxEntries = 100000;
+
+    qint64 maxBytes = kDefaultMaxBytes;
+    qint64 maxEntries = kDefaultMaxEntries;
+};
 
 // Unpacks the downloaded archive into the area's unpack folder and runs its
 // install.sh there, answering its question with "y". Only the script's exit
-// status counts. Returns an empty text on success, otherwise the failure
-// text for the caller to report.
-QString unpackAndInstall(const DownloadArea& area);
+// status counts; of its output only the tail is kept for the failure text.
+// Each step runs in a process group of its own, ended when the step is
+// stopped or the installer goes.
+class Installer
+{
+public:
+    Installer(const DownloadArea& area, UnpackLimits limits);
+
+    // An empty text on success, otherwise the failure text for the caller
+    // to report.
+    QString run();
+    // Ends the step in progress; run() then returns its failure text.
+    void stop();
+
+private:
+    QString checkListing();
+    QString checkFreeSpace(qint64 needed) const;
+    QString unpack();
+    QString checkScript() const;
+    QString runScript();
+    void takeListing(const QByteArray& output);
+    void takeListingLine(const QByteArray& line);
+    void refuseListing(const QString& reason);
+
+    const DownloadArea& m_area;
+    const UnpackLimits m_limits;
+    GroupProcess* m_current = nullptr; // the step running, while it runs
+    bool m_stopped = false;
+    // The listing as it streams in.
+    QByteArray m_partialLine;
+    qint64 m_listedBytes = 0;
+    qint64 m_listedEntries = 0;
+    QString m_listingRefusal;
+};

@@ -51,22 +51,44 @@ QByteArray framePacket(const Packet& packet)
     return frame + body;
 }
 
-std::unique_ptr<Packet> parsePacket(const QByteArray& body)
+namespace {
+
+// The body in hexadecimal, cut to its first kLoggedBodyBytes with its whole
+// length named when longer.
+QString hexPrefix(const QByteArray& body)
 {
+    if (body.size() <= kLoggedBodyBytes)
+        return QString::fromLatin1(body.toHex());
+    return QStringLiteral("%1... (%2 bytes)")
+        .arg(QString::fromLatin1(QByteArray::fromRawData(body.constData(), kLoggedBodyBytes).toHex()))
+        .arg(body.size());
+}
+
+} // namespace
+
+DecodedPacket decodePacket(const QByteArray& body)
+{
+    DecodedPacket result;
     QDataStream in(body);
     qint8 type = 0;
     in >> type;
-    std::unique_ptr<Packet> packet = createPacket(type);
-    if (!packet) {
-        log(LogError, QStringLiteral("Failed to determine packet type %1").arg(type));
-        return nullptr;
+    result.packet = createPacket(type);
+    if (!result.packet) {
+        result.failure = QStringLiteral("Failed to determine packet type %1").arg(type);
+        return result;
     }
-    packet->read(in);
+    result.packet->read(in);
     if (in.status() != QDataStream::Ok) {
-        log(LogError, QStringLiteral("Failed to get packet of type %1 from bytearray %2")
-                          .arg(type)
-                          .arg(QString::fromLatin1(body.toHex())));
-        return nullptr;
+        result.packet.reset();
+        result.failure = QStringLiteral("Failed to get packet of type %1 from bytearray %2").arg(type).arg(hexPrefix(body));
     }
-    return packet;
+    return result;
+}
+
+std::unique_ptr<Packet> parsePacket(const QByteArray& body)
+{
+    DecodedPacket decoded = decodePacket(body);
+    if (!decoded.packet)
+        log(LogError, decoded.failure);
+    return std::move(decoded.packet);
 }

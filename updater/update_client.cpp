@@ -5,6 +5,7 @@
 #include "installer.h"
 #include "logger.h"
 #include "packet_socket.h"
+#include "termination_signals.h"
 
 #include <QCoreApplication>
 
@@ -14,6 +15,10 @@ namespace {
 
 constexpr int kConnectMsecs = 30000;
 constexpr qint8 kProtocolVersion = 1;
+// What the socket takes from the kernel before we have read it: beyond this
+// the server waits, so nothing it sends piles up in our memory, above all
+// while the install script runs and nothing is read at all.
+constexpr qint64 kSocketReadBufferBytes = 1024 * 1024;
 
 QString tr(const char* text)
 {
@@ -40,9 +45,14 @@ Client::Client(ClientSettings settings, QObject* parent) : QObject(parent), m_se
 {
     connect(&m_socket, &QTcpSocket::readyRead, this, &Client::readyRead, Qt::DirectConnection);
     connect(&m_socket, &QTcpSocket::disconnected, this, &Client::disconnected, Qt::QueuedConnection);
+    m_socket.setReadBufferSize(kSocketReadBufferBytes);
     m_silence.setSingleShot(true);
     m_silence.setInterval(m_settings.silenceMsecs);
     connect(&m_silence, &QTimer::timeout, this, &Client::silenceExpired);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &Client::deadlinePassed);
+    m_signals = std::make_unique<TerminationSignals>();
+    connect(m_signals.get(), &TerminationSignals::received, this, &Client::terminate);
 }
 
 Client::~Client() = default;
@@ -51,14 +61,14 @@ int Client::getLastVersion()
 {
     log(LogInfo, tr("Запуск с командой получения последней версии"));
     return converse(PacketLatestVersionNumberRequest(m_settings.os), Packet::LatestVersionNumberResponse,
-                    tr("Ошибка отправки пакета с запросом последней версии"));
+                    tr("Ошибка отправки пакета с запросом последней версии"), m_settings.queryDeadlineMsecs);
 }
 
 int Client::list()
 {
     log(LogInfo, tr("Запуск с командой получения доступных версий Drovak для данной машины"));
     return converse(PacketListRequest(m_settings.os), Packet::ListResponse,
-                    tr("Ошибка отправки пакета с запросом списка версий"));
+                    tr("Ошибка отправки пакета с запросом списка версий"), m_settings.queryDeadlineMsecs);
 }
 
 int Client::install(const QString& versionText)
@@ -70,7 +80,7 @@ int Client::install(const QString& versionText)
         return m_status;
     }
     return converse(PacketVersionRequest(m_settings.os, version), Packet::VersionResponse,
-                    tr("Ошибка отправки пакета с запросом версии"));
+                    tr("Ошибка отправки пакета с запросом версии"), m_settings.downloadDeadlineMsecs);
 }
 
 bool Client::connectToServer()
@@ -109,7 +119,7 @@ bool Client::checkOs()
     return false;
 }
 
-int Client::converse(const Packet& request, Packet::Type expected, const QString& sendFailure)
+int Client::converse(const Packet& request, Packet::Type expected, const QString& sendFailure, int deadlineMsecs)
 {
     if (!connectToServer() || !checkOs())
         return m_status;
@@ -121,6 +131,7 @@ int Client::converse(const Packet& request, Packet::Type expected, const QString
     if (request.type() == Packet::LatestVersionNumberRequest)
         log(LogDebug, tr("Отправлен запрос последней версии для ОС %1").arg(osVersionToString(m_settings.os)));
     m_silence.start();
+    m_deadline.start(deadlineMsecs);
     takeMessages();
     if (!m_finished)
         m_loop.exec();
@@ -132,7 +143,7 @@ void Client::readyRead()
     if (m_finished || m_installing)
         return;
     m_silence.start();
-    m_reader.append(m_socket.readAll());
+    m_reader.readFrom(m_socket);
     takeMessages();
 }
 
@@ -141,10 +152,18 @@ void Client::disconnected()
     if (m_finished || m_installing)
         return;
     log(LogDebug, tr("Соединение с сервером разорвано"));
-    m_reader.append(m_socket.readAll());
+    // What is left is at most the socket's buffer.
+    m_reader.readFrom(m_socket);
     takeMessages();
-    if (!m_finished)
-        fail(tr("Соединение с сервером разорвано до получения результата"));
+    if (m_finished)
+        return;
+    const QString text = tr("Соединение с сервером разорвано до получения результата");
+    if (m_expected == Packet::VersionResponse) {
+        fail(text);
+        return;
+    }
+    log(LogWarning, text);
+    finish(0);
 }
 
 void Client::silenceExpired()
@@ -152,6 +171,28 @@ void Client::silenceExpired()
     if (m_finished || m_installing)
         return;
     fail(tr("Сервер обновлений не ответил за %1 с").arg(m_settings.silenceMsecs / 1000.0));
+}
+
+void Client::deadlinePassed()
+{
+    if (m_finished || m_installing)
+        return;
+    fail(tr("Сервер обновлений не передал ответ целиком за %1 с").arg(m_deadline.interval() / 1000.0));
+}
+
+void Client::terminate(int signalNumber)
+{
+    if (m_finished)
+        return;
+    const QString text = tr("Получен сигнал %1, работа прервана").arg(signalNumber);
+    if (m_installer) {
+        // The installation returns through runInstall, which reports it.
+        m_terminatedText = text;
+        m_installer->stop();
+        return;
+    }
+    sendError(text);
+    fail(text);
 }
 
 void Client::takeMessages()
@@ -212,6 +253,8 @@ void Client::onError(const PacketError& packet)
 void Client::onLatestVersion(const PacketLatestVersionNumberResponse& packet)
 {
     const QString version = packet.version.toString();
+    // The result must stay the last line.
+    reportDrops();
     log(LogInfo, tr("Получен номер последней версии от сервера '%1'. Разъединение.").arg(version));
     printLine(stdout, version);
     succeed();
@@ -219,6 +262,7 @@ void Client::onLatestVersion(const PacketLatestVersionNumberResponse& packet)
 
 void Client::onList(const PacketListResponse& packet)
 {
+    reportDrops();
     if (packet.versions.isEmpty()) {
         log(LogInfo, tr("Список версий пуст."));
         printLine(stdout, tr("На сервере не обнаружено пакетов доступных для вашей ОС"));
@@ -233,25 +277,33 @@ void Client::onList(const PacketListResponse& packet)
 
 void Client::onVersionChunk(const PacketVersionResponse& packet)
 {
-    if (!m_download.isOpen() && !openDownload())
+    if (!m_download && !openDownload())
         return;
-    if (m_download.write(packet.data) != packet.data.size()) {
-        sendError(tr("Ошибка записи в файл"));
-        fail(tr("Ошибка записи в файл '%1'. %2.").arg(m_download.fileName(), m_download.errorString()));
+    if (m_download->size() + packet.data.size() > m_settings.maxArchiveBytes) {
+        sendError(tr("Архив обновления слишком велик"));
+        fail(tr("Архив обновления больше допустимых %1 байт").arg(m_settings.maxArchiveBytes));
+        return;
+    }
+    if (!m_download->append(packet.data)) {
+        failWrite(m_download->error());
         return;
     }
     if (!packet.last) {
-        log(LogDebug, tr("Получена часть данных. Скачено %1 байт.").arg(m_download.pos()));
+        log(LogDebug, tr("Получена часть данных. Скачено %1 байт.").arg(m_download->size()));
         return;
     }
-    if (!m_download.flush()) {
-        sendError(tr("Ошибка записи в файл"));
-        fail(tr("Ошибка записи в файл '%1'. %2.").arg(m_download.fileName(), m_download.errorString()));
+    if (!m_download->finish()) {
+        failWrite(m_download->error());
         return;
     }
-    m_download.close();
     log(LogDebug, tr("Дистрибутив полностью скачен"));
     runInstall();
+}
+
+void Client::failWrite(const QString& reason)
+{
+    sendError(tr("Ошибка записи в файл"));
+    fail(tr("Ошибка записи в файл '%1'. %2.").arg(m_download->path(), reason));
 }
 
 bool Client::openDownload()
@@ -263,22 +315,32 @@ bool Client::openDownload()
         fail(e.message);
         return false;
     }
-    const QString error = m_area->openArchive(m_download);
-    if (error.isEmpty())
+    m_download = std::make_unique<ArchiveFile>(m_area->archivePath());
+    if (m_download->isOpen())
         return true;
     sendError(tr("Не удалось открыть файл для записи"));
-    fail(tr("Не удалось открыть файл '%1' для записи. %2.").arg(m_area->archivePath(), error));
+    fail(tr("Не удалось открыть файл '%1' для записи. %2.").arg(m_area->archivePath(), m_download->error()));
     return false;
 }
 
 void Client::runInstall()
 {
     // The child processes are waited for with the event loop running: the
-    // socket must not start a second conversation meanwhile.
+    // socket must not start a second conversation meanwhile, and what the
+    // server still sends stays in the kernel (the socket's buffer is
+    // bounded and nothing reads it).
     m_silence.stop();
+    m_deadline.stop();
     m_installing = true;
-    const QString failure = unpackAndInstall(*m_area);
+    Installer installer(*m_area, m_settings.unpackLimits);
+    m_installer = &installer;
+    const QString failure = installer.run();
+    m_installer = nullptr;
     m_installing = false;
+    if (!m_terminatedText.isEmpty()) {
+        fail(m_terminatedText);
+        return;
+    }
     if (!failure.isEmpty()) {
         fail(failure);
         return;
@@ -311,6 +373,14 @@ void Client::succeed()
     finish(0);
 }
 
+void Client::reportDrops()
+{
+    if (m_dropsReported || m_reader.dropped() <= FrameReader::kDropsLoggedInFull)
+        return;
+    m_dropsReported = true;
+    log(LogError, QStringLiteral("Dropped %1 malformed frames in all").arg(m_reader.dropped()));
+}
+
 void Client::finish(int status)
 {
     if (m_finished)
@@ -318,5 +388,7 @@ void Client::finish(int status)
     m_finished = true;
     m_status = status;
     m_silence.stop();
+    m_deadline.stop();
+    reportDrops();
     m_loop.quit();
 }

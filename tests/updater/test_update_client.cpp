@@ -205,7 +205,7 @@ TEST_F(UpdateClientTest, EveryFailureEndsWith255AndItsTextOnStandardError)
     const Case cases[] = {
         { "server error", latest, { QStringLiteral("--mode"), QStringLiteral("error"), QStringLiteral("--error-text"), QStringLiteral("нет версии") }, {},
           QStringLiteral("Получена ошибка от сервера 'нет версии'") },
-        { "closed before the result", latest, { QStringLiteral("--mode"), QStringLiteral("close") }, {},
+        { "closed before the result", install(QStringLiteral("2.0.2.0")), { QStringLiteral("--mode"), QStringLiteral("close") }, {},
           QStringLiteral("Соединение с сервером разорвано до получения результата") },
         { "closed during the download", install(QStringLiteral("2.0.2.0")),
           { QStringLiteral("--mode"), QStringLiteral("partial"), QStringLiteral("--archive"), QStringLiteral(DV_UPDATE_SERVER),

@@ -1,0 +1,433 @@
+// The update client against servers that trickle, flood and lie, and
+// archives that are bombs or point outside: every run ends on its own, stays
+// within 64 MB, leaves no folder and no script behind, and says what
+// happened. The client runs as a process of its own (update_client_probe) so
+// that its peak memory and page faults are its own.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kPeakLimitKb = 64 * 1024;
+// Limits that only a client that never ends reaches.
+constexpr int kRunLimitMsecs = 120000;
+constexpr int kConditionLimitMsecs = 60000;
+
+// Polls cheaply for a condition, giving up only after limitMsecs.
+template <typename Condition>
+bool waitFor(Condition condition, int limitMsecs = kConditionLimitMsecs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limitMsecs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A process that has ended but not been reaped counts as gone.
+bool alive(qint64 pid)
+{
+    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const int close = stat.lastIndexOf(')');
+    return close > 0 && stat.size() > close + 2 && stat.at(close + 2) != 'Z';
+}
+
+// One hostile server, for one connection.
+class HostileServer
+{
+public:
+    explicit HostileServer(const QStringList& arguments)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("python3"), QStringList{ QStringLiteral(DV_HOSTILE_SERVER) } + arguments);
+        while (m_process.waitForReadyRead(kConditionLimitMsecs) || m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine().trimmed();
+            if (line.startsWith("PORT ")) {
+                m_port = line.mid(5).toUShort();
+                return;
+            }
+        }
+    }
+    ~HostileServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished(kConditionLimitMsecs);
+    }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    quint16 port() const { return m_port; }
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+struct ProbeRun {
+    bool ended = false;       // on its own, within the limit
+    bool exitedNormally = false;
+    int status = -1;
+    QByteArray out;
+    QString err;
+    qint64 peakKb = -1;
+    qint64 minorFaults = -1;
+};
+
+class UpdateClientBoundsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_work.isValid());
+        ASSERT_TRUE(QDir().mkpath(downloadBase()));
+    }
+
+    QString path(const QString& name) const { return m_work.filePath(name); }
+    QString downloadBase() const { return path(QStringLiteral("downloads")); }
+    QString marker() const { return path(QStringLiteral("script-ran")); }
+
+    // The probe's command line against server, with the client's settings.
+    QStringList probeCommand(const HostileServer& server, const QString& mode, const QStringList& extra = {}) const
+    {
+        return QStringList{ QStringLiteral(DV_UPDATE_PROBE), QStringLiteral("--server"), server.address(),
+                            QStringLiteral("--mode"), mode, QStringLiteral("--download-base"), downloadBase(),
+                            QStringLiteral("--report"), path(QStringLiteral("report")) }
+            + extra;
+    }
+
+    void start(QProcess& probe, const QStringList& command) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        probe.setProcessEnvironment(environment);
+        probe.setStandardOutputFile(path(QStringLiteral("out")));
+        probe.setStandardErrorFile(path(QStringLiteral("err")));
+        QFile::remove(path(QStringLiteral("report")));
+        probe.start(command.first(), command.mid(1));
+        ASSERT_TRUE(probe.waitForStarted(kConditionLimitMsecs));
+    }
+
+    ProbeRun finish(QProcess& probe) const
+    {
+        ProbeRun run;
+        run.ended = probe.waitForFinished(kRunLimitMsecs);
+        if (!run.ended) {
+            probe.kill();
+            probe.waitForFinished(kConditionLimitMsecs);
+        }
+        run.exitedNormally = probe.exitStatus() == QProcess::NormalExit;
+        run.status = probe.exitCode();
+        run.out = readFile(path(QStringLiteral("out")));
+        run.err = QString::fromUtf8(readFile(path(QStringLiteral("err"))));
+        for (const QByteArray& line : readFile(path(QStringLiteral("report"))).split('\n')) {
+            if (line.startsWith("VmHWM "))
+                run.peakKb = line.mid(6).toLongLong();
+            else if (line.startsWith("minflt "))
+                run.minorFaults = line.mid(7).toLongLong();
+        }
+        return run;
+    }
+
+    ProbeRun runProbe(const QStringList& command) const
+    {
+        QProcess probe;
+        start(probe, command);
+        return finish(probe);
+    }
+
+    // A gzip tar of the folder made by fill, by the real tar.
+    QString makeArchive(const QString& name, const std::function<void(const QString&)>& fill) const
+    {
+        const QString source = path(name + QLatin1String(".src"));
+        EXPECT_TRUE(QDir().mkpath(source));
+        fill(source);
+        const QString archive = path(name + QLatin1String(".tgz"));
+        EXPECT_EQ(QProcess::execute(QStringLiteral("tar"), { QStringLiteral("-czf"), archive, QStringLiteral("-C"), source, QStringLiteral(".") }), 0);
+        return archive;
+    }
+
+    static void writeScript(const QString& file, const QByteArray& body)
+    {
+        QFile script(file);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n" + body);
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QString scriptArchive(const QString& name, const QByteArray& body) const
+    {
+        return makeArchive(name, [&body](const QString& dir) { writeScript(dir + QLatin1String("/install.sh"), body); });
+    }
+
+    // The run stayed within its memory and left nothing in the download base.
+    void expectBounded(const ProbeRun& run) const
+    {
+        EXPECT_TRUE(run.ended) << "the client did not end on its own";
+        EXPECT_GT(run.peakKb, 0) << "no report: the client did not reach its end";
+        EXPECT_LT(run.peakKb, kPeakLimitKb);
+        EXPECT_TRUE(QDir(downloadBase()).isEmpty()) << "the download folder outlived the run";
+    }
+
+    QTemporaryDir m_work;
+};
+
+QByteArray lastLine(const QByteArray& text)
+{
+    return text.trimmed().split('\n').last();
+}
+
+TEST_F(UpdateClientBoundsTest, MalformedFramesAreLoggedByPrefixAndCountedNotDumped)
+{
+    const int frames = 8;
+    const qint64 frameBytes = 16 * 1024 * 1024;
+    const HostileServer server({ QStringLiteral("--mode"), QStringLiteral("malformed"), QStringLiteral("--count"),
+                                 QString::number(frames), QStringLiteral("--frame-bytes"), QString::number(frameBytes) });
+    const ProbeRun run = runProbe(probeCommand(server, QStringLiteral("latest")));
+    expectBounded(run);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(lastLine(run.out), QByteArray("3.0.0.1"));
+    // The output goes whole into the configurator's memory and its log.
+    EXPECT_LT(run.out.size(), 64 * 1024);
+    EXPECT_EQ(run.out.count("Failed to get packet of type 6 from bytearray 067ffffff0abab"), 3);
+    EXPECT_EQ(run.out.count(QByteArray::number(frameBytes) + " bytes)"), 3);
+    EXPECT_TRUE(run.out.contains("Dropped " + QByteArray::number(frames) + " malformed frames in all"));
+}
+
+TEST_F(UpdateClientBoundsTest, WhatTheServerSendsWhileTheScriptRunsIsLeftUnread)
+{
+    const QString floodDone = path(QStringLiteral("flood-done"));
+    // The script lasts until the server has given up flooding.
+    const QString archive = scriptArchive(
+        QStringLiteral("waits"), "i=0\nwhile [ ! -s '" + floodDone.toUtf8() + "' ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done\n"
+                                 "touch '" + marker().toUtf8() + "'\n");
+    const qint64 flood = 400LL * 1024 * 1024;
+    const HostileServer server({ QStringLiteral("--mode"), QStringLiteral("archive"), QStringLiteral("--archive"), archive,
+                                 QStringLiteral("--flood-bytes"), QString::number(flood), QStringLiteral("--flood-done"), floodDone });
+    const ProbeRun run = runProbe(probeCommand(server, QStringLiteral("install")));
+    expectBounded(run);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(marker()));
+    EXPECT_LT(readFile(floodDone).trimmed().toLongLong(), flood) << "the client read the whole flood";
+}
+
+TEST_F(UpdateClientBoundsTest, ATricklingServerIsEndedByTheWholeAnswersDeadline)
+{
+    struct Case {
+        const char* mode;
+        const char* serverMode;
+        const char* deadlineOption;
+    };
+    const Case cases[] = {
+        { "latest", "trickle", "--query-deadline" },
+        { "list", "trickle", "--query-deadline" },
+        { "install", "trickle-pieces", "--download-deadline" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const HostileServer server({ QStringLiteral("--mode"), QLatin1String(c.serverMode), QStringLiteral("--pace"), QStringLiteral("0.05") });
+        // Silence alone never ends it: a byte comes every 50 ms.
+        const ProbeRun run = runProbe(probeCommand(server, QLatin1String(c.mode),
+                                                   { QStringLiteral("--silence"), QStringLiteral("60000"), QLatin1String(c.deadlineOption),
+                                                     QStringLiteral("1500") }));
+        expectBounded(run);
+        EXPECT_EQ(run.status, 255);
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("Сервер обновлений не передал ответ целиком за 1.5 с"))) << run.err.toStdString();
+    }
+}
+
+TEST_F(UpdateClientBoundsTest, ASignalEndsTheScriptsGroupAndRemovesTheFolder)
+{
+    struct Case {
+        const char* name;
+        int signalNumber;
+        QByteArray trap; // what the script does about SIGTERM
+    };
+    const Case cases[] = {
+        { "SIGTERM", SIGTERM, "" },
+        { "SIGINT", SIGINT, "" },
+        { "SIGHUP", SIGHUP, "" },
+        { "SIGTERM to a script that ignores it", SIGTERM, "trap '' TERM\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pids = path(QStringLiteral("pids"));
+        QFile::remove(pids);
+        // A script that would run for ever, with a child of its own.
+        const QString archive = scriptArchive(QStringLiteral("hangs"), c.trap + "sleep 100000 &\necho $$ $! > '" + pids.toUtf8()
+                                                                            + ".tmp'\nmv '" + pids.toUtf8() + ".tmp' '" + pids.toUtf8() + "'\nwait\n");
+        const HostileServer server({ QStringLiteral("--mode"), QStringLiteral("archive"), QStringLiteral("--archive"), archive });
+        QProcess probe;
+        start(probe, probeCommand(server, QStringLiteral("install")));
+        ASSERT_TRUE(waitFor([&pids] { return QFile::exists(pids); })) << "the script never started";
+        const QList<QByteArray> scriptPids = readFile(pids).trimmed().split(' ');
+        ASSERT_EQ(scriptPids.size(), 2);
+
+        ::kill(pid_t(probe.processId()), c.signalNumber);
+        const ProbeRun run = finish(probe);
+        for (const QByteArray& pid : scriptPids) {
+            EXPECT_TRUE(waitFor([&pid] { return !alive(pid.toLongLong()); })) << "process " << pid.constData() << " outlived the client";
+            ::kill(pid_t(pid.toLongLong()), SIGKILL);
+        }
+        EXPECT_TRUE(run.exitedNormally) << "the client died of the signal instead of ending";
+        EXPECT_EQ(run.status, 255);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Получен сигнал %1, работа прервана").arg(c.signalNumber))) << run.err.toStdString();
+        expectBounded(run);
+    }
+}
+
+TEST_F(UpdateClientBoundsTest, ArchivesAreRefusedBeyondTheirBoundsAndScriptsThatAreNoPlainFile)
+{
+    const QByteArray writesMarker = "touch '" + marker().toUtf8() + "'\n";
+    const QString bomb = makeArchive(QStringLiteral("bomb"), [&writesMarker](const QString& dir) {
+        writeScript(dir + QLatin1String("/install.sh"), writesMarker);
+        // 64 MiB of zeros: a few dozen kilobytes once compressed.
+        QFile zeros(dir + QLatin1String("/zeros"));
+        ASSERT_TRUE(zeros.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(zeros.resize(64 * 1024 * 1024));
+    });
+    const QString outside = path(QStringLiteral("outside.sh"));
+    writeScript(outside, writesMarker);
+    const QString linked = makeArchive(QStringLiteral("linked"), [&outside](const QString& dir) {
+        ASSERT_TRUE(QFile::link(outside, dir + QLatin1String("/install.sh")));
+    });
+    const QString plain = scriptArchive(QStringLiteral("plain"), writesMarker);
+
+    struct Case {
+        const char* name;
+        QString archive;
+        QStringList options;
+        QString err;
+    };
+    const Case cases[] = {
+        { "a gzip bomb", bomb, { QStringLiteral("--max-unpacked"), QString::number(8 * 1024 * 1024) },
+          QStringLiteral("Архив обновления распаковывается больше чем в допустимые 8388608 байт") },
+        { "an archive above the cap", plain, { QStringLiteral("--max-archive"), QStringLiteral("100") },
+          QStringLiteral("Архив обновления больше допустимых 100 байт") },
+        { "install.sh linked to a script outside", linked, {},
+          QStringLiteral("Ошибка установки: '") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostileServer server({ QStringLiteral("--mode"), QStringLiteral("archive"), QStringLiteral("--archive"), c.archive });
+        const ProbeRun run = runProbe(probeCommand(server, QStringLiteral("install"), c.options));
+        expectBounded(run);
+        EXPECT_EQ(run.status, 255);
+        EXPECT_TRUE(run.err.startsWith(c.err)) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(marker())) << "the script ran";
+    }
+    EXPECT_FALSE(QFile::exists(marker()));
+}
+
+TEST_F(UpdateClientBoundsTest, OnlyTheTailOfTheScriptsOutputIsKept)
+{
+    // 300 MB on standard output, then the reason at the very end.
+    const QString archive = scriptArchive(QStringLiteral("chatty"),
+                                          "head -c 300000000 /dev/zero | tr '\\000' 'x'\necho 'the last words' >&2\nexit 3\n");
+    const HostileServer server({ QStringLiteral("--mode"), QStringLiteral("archive"), QStringLiteral("--archive"), archive });
+    const ProbeRun run = runProbe(probeCommand(server, QStringLiteral("install")));
+    expectBounded(run);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("Ошибка установки: xxx"))) << run.err.left(200).toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("the last words")));
+    EXPECT_LT(run.err.size(), 256 * 1024);
+}
+
+TEST_F(UpdateClientBoundsTest, AServerClosingEarlyEndsAQueryWithNothingAndFailsAnInstallation)
+{
+    struct Case {
+        const char* mode;
+        int status;
+        QString err;
+    };
+    const Case cases[] = {
+        { "latest", 0, QString() },
+        { "list", 0, QString() },
+        { "install", 255, QStringLiteral("Соединение с сервером разорвано до получения результата\n") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const HostileServer server({ QStringLiteral("--mode"), QStringLiteral("close") });
+        const ProbeRun run = runProbe(probeCommand(server, QLatin1String(c.mode)));
+        expectBounded(run);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+        // No result line: the configurator finds no version in it.
+        EXPECT_EQ(lastLine(run.out), QByteArray("Соединение с сервером разорвано до получения результата"));
+    }
+}
+
+TEST_F(UpdateClientBoundsTest, ALargeDownloadCostsFewPageFaults)
+{
+    // 200 MiB in 64 KiB pieces; the archive is no gzip, so the run ends at
+    // the unpacking, after the whole download.
+    const HostileServer server({ QStringLiteral("--mode"), QStringLiteral("zeros"), QStringLiteral("--zero-bytes"),
+                                 QString::number(200 * 1024 * 1024) });
+    const ProbeRun run = runProbe(probeCommand(server, QStringLiteral("install")));
+    expectBounded(run);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("Ошибка распаковки"))) << run.err.toStdString();
+    EXPECT_GT(run.minorFaults, 0);
+    EXPECT_LT(run.minorFaults, DV_PAGE_FAULT_LIMIT) << "buffers are made afresh instead of reused";
+}
+
+// A download base on a tiny file system of our own, in a mount namespace of
+// the probe's own: the host's mounts are never touched.
+class UpdateClientFullDiskTest : public UpdateClientBoundsTest
+{
+protected:
+    QStringList onTinyDisk(const QString& size, const QStringList& command) const
+    {
+        return QStringList{ QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                            QStringLiteral("sh"), QStringLiteral("-c"),
+                            QStringLiteral("mount -t tmpfs -o size=%1 dvtiny \"$0\" && exec \"$@\"").arg(size), downloadBase() }
+            + command;
+    }
+};
+
+TEST_F(UpdateClientFullDiskTest, AFullDiskIsNamedAndAnArchiveWithoutRoomRefused)
+{
+    if (geteuid() != 0 || QProcess::execute(QStringLiteral("unshare"), { QStringLiteral("-m"), QStringLiteral("true") }) != 0)
+        GTEST_SKIP() << "needs root for a mount namespace of its own";
+
+    const HostileServer flood({ QStringLiteral("--mode"), QStringLiteral("zeros"), QStringLiteral("--zero-bytes"),
+                                QString::number(4 * 1024 * 1024) });
+    const ProbeRun full = runProbe(onTinyDisk(QStringLiteral("1m"), probeCommand(flood, QStringLiteral("install"))));
+    expectBounded(full);
+    EXPECT_EQ(full.status, 255);
+    EXPECT_TRUE(full.err.startsWith(QStringLiteral("Ошибка записи в файл '%1/qzDrovakDistrib.").arg(downloadBase()))) << full.err.toStdString();
+    EXPECT_TRUE(full.err.contains(QStringLiteral("/update.tgz'. No space left on device."))) << full.err.toStdString();
+
+    const QString roomy = makeArchive(QStringLiteral("roomy"), [this](const QString& dir) {
+        writeScript(dir + QLatin1String("/install.sh"), "touch '" + marker().toUtf8() + "'\n");
+        QFile zeros(dir + QLatin1String("/zeros"));
+        ASSERT_TRUE(zeros.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(zeros.resize(8 * 1024 * 1024));
+    });
+    const HostileServer server({ QStringLiteral("--mode"), QStringLiteral("archive"), QStringLiteral("--archive"), roomy });
+    const ProbeRun refused = runProbe(onTinyDisk(QStringLiteral("4m"), probeCommand(server, QStringLiteral("install"))));
+    expectBounded(refused);
+    EXPECT_EQ(refused.status, 255);
+    EXPECT_TRUE(refused.err.startsWith(QStringLiteral("Недостаточно места для распаковки"))) << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(marker()));
+}
+
+} // namespace
