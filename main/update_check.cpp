@@ -46,7 +46,11 @@ VersionNumber queryLatestVersion()
     QProcess query;
     query.setProgram(QLatin1String(kUpdaterProgram) + QLatin1String(" --get-last-version"));
     runProcessWithWaitDialog(nullptr, &query, QObject::tr("Проверка наличия обновления"));
-    const bool ran = !startedAndStillRunning(query) && query.error() != QProcess::FailedToStart;
+    // Cut off by the time-out: no usable output, whatever it says as it ends.
+    const bool timedOut = startedAndStillRunning(query);
+    if (timedOut)
+        endUpdateClient(query);
+    const bool ran = !timedOut && query.error() != QProcess::FailedToStart;
     if (ran && !processSucceeded(query)) {
         const QString error = errorOutput(query);
         const QString text = QObject::tr("Проверка наличия обновлений выполнена с ошибками:\n%1").arg(error);
@@ -115,8 +119,7 @@ void installAndRestart(const VersionNumber& latest)
     installer.setArguments({ QStringLiteral("--install"), versionToString(latest) });
     runProcessWithWaitDialog(nullptr, &installer, QObject::tr("Скачивание и установка новой версии"));
     if (startedAndStillRunning(installer)) {
-        installer.terminate();
-        installer.waitForFinished(kOwnVersionMsecs);
+        endUpdateClient(installer);
         return;
     }
     if (processSucceeded(installer)) {
@@ -137,6 +140,18 @@ void installAndRestart(const VersionNumber& latest)
 QString versionToString(const VersionNumber& version)
 {
     return version.toString();
+}
+
+void endUpdateClient(QProcess& client, int graceMsecs)
+{
+    if (!startedAndStillRunning(client))
+        return;
+    client.terminate();
+    if (client.waitForFinished(graceMsecs))
+        return;
+    log(LogWarning, QObject::tr("Клиент обновления не завершился за %1 мс, он будет остановлен принудительно").arg(graceMsecs));
+    client.kill();
+    client.waitForFinished(graceMsecs);
 }
 
 VersionNumber lastVersionIn(const QString& output)
