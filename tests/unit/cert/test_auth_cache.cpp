@@ -121,11 +121,11 @@ TEST(AuthLocalCache, WhatAUserPlantedIsRefusedUnreadAndHoldsNothingUp)
     EXPECT_TRUE(ended) << "the set-up waited on a user's FIFO";
 
     QSettings cache(authLocalCachePath(), QSettings::IniFormat);
-    EXPECT_EQ(cache.value(QStringLiteral("dvplain")).toString(), expectedSha1(QStringLiteral("user")))
+    EXPECT_EQ(cache.value(QStringLiteral("dvplain")).toString().toStdString(), expectedSha1(QStringLiteral("user")).toStdString())
         << "the user's own regular file is read";
     for (const char* user : {"dvfifo", "dvlink", "dvhuge"}) {
         EXPECT_TRUE(cache.contains(QString::fromLatin1(user))) << user;
-        EXPECT_EQ(cache.value(QString::fromLatin1(user)).toString(), QString()) << user;
+        EXPECT_EQ(cache.value(QString::fromLatin1(user)).toString().toStdString(), "") << user;
     }
 }
 

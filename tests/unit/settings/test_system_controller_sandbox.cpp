@@ -317,9 +317,11 @@ TEST_F(SystemControllerTest, AFifoPlantedAtTheArchivesNameWhileItIsCollectedRece
     struct stat info {};
     ASSERT_EQ(::lstat(QFile::encodeName(kDrop + QLatin1Char('/') + left.first()).constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the attacker's FIFO is left as it was";
-    EXPECT_EQ(QDir(QStringLiteral("/tmp")).entryList({QStringLiteral("qzdrovak-logs.*"), QStringLiteral("dv_log_grabber.*")},
-                                                     QDir::AllEntries | QDir::Hidden),
-              QStringList()) << "root's working folders are gone";
+    EXPECT_EQ(QDir(QStringLiteral("/tmp"))
+                  .entryList({QStringLiteral("qzdrovak-logs.*"), QStringLiteral("dv_log_grabber.*")}, QDir::AllEntries | QDir::Hidden)
+                  .join(' ')
+                  .toStdString(),
+              "") << "root's working folders are gone";
 }
 
 TEST_F(SystemControllerTest, TheWorkingFolderCannotBeSwappedForALinkByTheOwnerOfTheChosenFolder)
@@ -342,8 +344,7 @@ TEST_F(SystemControllerTest, TheWorkingFolderCannotBeSwappedForALinkByTheOwnerOf
     EXPECT_NE(swapped, 0) << "the attacker renamed root's working folder";
     EXPECT_EQ(readAll(victim + QStringLiteral("/etc/hosts")), QByteArray("victim\n"));
     EXPECT_EQ(readAll(victim + QStringLiteral("/uname.txt")), QByteArray("victim\n"));
-    EXPECT_EQ(QDir(victim).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              (QStringList{QStringLiteral("etc"), QStringLiteral("uname.txt")}));
+    EXPECT_EQ(QDir(victim).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString(), "etc uname.txt");
     ASSERT_FALSE(archive.isEmpty()) << m_errors.join('\n').toStdString();
     struct stat info {};
     ASSERT_EQ(::lstat(QFile::encodeName(archive).constData(), &info), 0);
