@@ -176,7 +176,6 @@ void deliverArchive(const QString& source, int folderFd, const QString& name, co
     if (!archive.open(QIODevice::ReadOnly))
         throw DVException(QCoreApplication::translate("SystemController", "Не удалось прочитать архив логов %1. %2")
                               .arg(source, archive.errorString()));
-    const QByteArray data = archive.readAll();
     const QByteArray fileName = QFile::encodeName(name);
     const OwnedFd file(::openat(folderFd, fileName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                 0600));
@@ -188,7 +187,14 @@ void deliverArchive(const QString& source, int folderFd, const QString& name, co
     if (!given)
         log(LogWarning, QCoreApplication::translate("SystemController", "Не удалось передать архив %1 пользователю %2")
                             .arg(name, admin.name));
-    if (!writeAll(file.get(), data) || ::fsync(file.get()) != 0) {
+    // In pieces: the archive may hold many logs of up to 30 MiB each.
+    constexpr qint64 kPiece = 1 << 20;
+    bool copied = true;
+    while (copied && !archive.atEnd()) {
+        const QByteArray piece = archive.read(kPiece);
+        copied = !piece.isEmpty() && writeAll(file.get(), piece);
+    }
+    if (!copied || ::fsync(file.get()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         ::unlinkat(folderFd, fileName.constData(), 0);
         throw DVException(QCoreApplication::translate("SystemController", "Не удалось записать архив логов %1. %2")
