@@ -280,48 +280,68 @@ private:
     std::thread m_thread;
 };
 
+// The wizard's collection, and the script run by hand on the same folder.
 TEST_F(SystemControllerTest, AFifoPlantedAtTheArchivesNameWhileItIsCollectedReceivesNothing)
 {
-    makeAttackersFolder();
-    QByteArray stolen;
-    bool planted = false;
-    AttackOnWorkingFolder attack([&](const std::filesystem::path& working, const std::atomic<bool>& ended) {
-        const QString fifo = kDrop + QLatin1Char('/') + QString::fromStdString(working.filename().string()) +
-                             QStringLiteral(".tgz");
-        planted = asAttacker(QStringLiteral("mkfifo -m 0666 ") + shellQuote(fifo)) == 0;
-        const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        // Whatever root writes into the FIFO, until the collection is over.
-        while (reader >= 0) {
-            pollfd readable{reader, POLLIN, 0};
-            char buffer[65536];
-            const ssize_t n = ::poll(&readable, 1, 100) > 0 ? ::read(reader, buffer, sizeof buffer) : 0;
-            if (n > 0)
-                stolen.append(buffer, static_cast<int>(n));
-            else if (ended)
-                break;
-        }
-        if (reader >= 0)
-            ::close(reader);
-    });
-    const QString archive = m_controller.logCollection(kDrop);
-    attack.collectionEnded();
+    std::unique_ptr<QTemporaryFile> script(QTemporaryFile::createNativeFile(QStringLiteral(":/support/dv_log_grabber.sh")));
+    ASSERT_TRUE(script);
+    const struct {
+        const char* way;
+        std::function<bool()> collect;
+    } ways[] = {
+        {"wizard", [&] { return !m_controller.logCollection(kDrop).isEmpty(); }},
+        {"script", [&] {
+             return QProcess::execute(QStringLiteral("bash"), {script->fileName(), kDrop + QStringLiteral("/DV_LOGS_by_hand")}) == 0;
+         }},
+    };
+    for (const auto& c : ways) {
+        SCOPED_TRACE(c.way);
+        makeAttackersFolder();
+        m_errors.clear();
+        QByteArray stolen;
+        bool planted = false;
+        AttackOnWorkingFolder attack([&](const std::filesystem::path& working, const std::atomic<bool>& ended) {
+            const QString fifo = kDrop + QLatin1Char('/') + QString::fromStdString(working.filename().string()) +
+                                 QStringLiteral(".tgz");
+            planted = asAttacker(QStringLiteral("mkfifo -m 0666 ") + shellQuote(fifo)) == 0;
+            const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            // Whatever root writes into the FIFO, until the collection is over.
+            while (reader >= 0) {
+                pollfd readable{reader, POLLIN, 0};
+                char buffer[65536];
+                const ssize_t n = ::poll(&readable, 1, 100) > 0 ? ::read(reader, buffer, sizeof buffer) : 0;
+                if (n > 0)
+                    stolen.append(buffer, static_cast<int>(n));
+                else if (ended)
+                    break;
+            }
+            if (reader >= 0)
+                ::close(reader);
+        });
+        const bool collected = c.collect();
+        attack.collectionEnded();
 
-    ASSERT_TRUE(attack.attacked());
-    ASSERT_TRUE(planted) << "the FIFO came only after the archive was written";
-    EXPECT_TRUE(stolen.isEmpty()) << stolen.size() << " bytes of root's archive reached the attacker";
-    EXPECT_TRUE(archive.isEmpty()) << "an existing name is refused, not used";
-    ASSERT_EQ(m_errors.size(), 1);
-    EXPECT_TRUE(m_errors.first().contains(QStringLiteral("DV_LOGS_"))) << m_errors.first().toStdString();
-    const QStringList left = QDir(kDrop).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-    ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
-    struct stat info {};
-    ASSERT_EQ(::lstat(QFile::encodeName(kDrop + QLatin1Char('/') + left.first()).constData(), &info), 0);
-    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the attacker's FIFO is left as it was";
-    EXPECT_EQ(QDir(QStringLiteral("/tmp"))
-                  .entryList({QStringLiteral("qzdrovak-logs.*"), QStringLiteral("dv_log_grabber.*")}, QDir::AllEntries | QDir::Hidden)
-                  .join(' ')
-                  .toStdString(),
-              "") << "root's working folders are gone";
+        ASSERT_TRUE(attack.attacked());
+        ASSERT_TRUE(planted) << "the FIFO came only after the archive was written";
+        EXPECT_TRUE(stolen.isEmpty()) << stolen.size() << " bytes of root's archive reached the attacker";
+        EXPECT_FALSE(collected) << "an existing name is refused, not used";
+        if (std::string(c.way) == "wizard") {
+            EXPECT_EQ(m_errors.size(), 1);
+            EXPECT_TRUE(m_errors.join('\n').contains(QStringLiteral("DV_LOGS_"))) << m_errors.join('\n').toStdString();
+        }
+        const QStringList left = QDir(kDrop).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_EQ(left.size(), 1) << left.join(' ').toStdString();
+        struct stat info {};
+        EXPECT_TRUE(left.size() == 1 && ::lstat(QFile::encodeName(kDrop + QLatin1Char('/') + left.first()).constData(), &info) == 0
+                    && S_ISFIFO(info.st_mode))
+            << "the attacker's FIFO is left as it was";
+        EXPECT_EQ(QDir(QStringLiteral("/tmp"))
+                      .entryList({QStringLiteral("qzdrovak-logs.*"), QStringLiteral("dv_log_grabber.*")},
+                                 QDir::AllEntries | QDir::Hidden)
+                      .join(' ')
+                      .toStdString(),
+                  "") << "root's working folders are gone";
+    }
 }
 
 TEST_F(SystemControllerTest, TheWorkingFolderCannotBeSwappedForALinkByTheOwnerOfTheChosenFolder)
