@@ -1,5 +1,6 @@
 #include "cert_info.h"
 
+#include "bound_file_reader.h"
 #include "commondata.h"
 #include "gost_engine.h"
 #include "logger.h"
@@ -499,9 +500,12 @@ bool verifyCertificateChain(const QByteArray& pemCertificate, const QString& cha
     return false;
 }
 
-QString certificateSha1(const QString& path, int format)
+namespace {
+
+// The SHA-1 fingerprint of one certificate's bytes, as certificateSha1 gives
+// it; path only names the file in the log.
+QString sha1OfCertificateBytes(const QByteArray& bytes, int format, const QString& path)
 {
-    const QByteArray bytes = readWholeFile(path);
     if (bytes.isEmpty()) {
         log(LogWarning, QObject::tr("Не удалось прочитать файл с сертификатом!"));
         return {};
@@ -516,6 +520,13 @@ QString certificateSha1(const QString& path, int format)
     for (const char byte : digest)
         hex += QString::asprintf("%02X", static_cast<unsigned char>(byte));
     return hex;
+}
+
+} // namespace
+
+QString certificateSha1(const QString& path, int format)
+{
+    return sha1OfCertificateBytes(readWholeFile(path), format, path);
 }
 
 bool readCertificateFile(CertificateInfo& certificate, const QString& path, bool parse, int format)
@@ -660,11 +671,25 @@ QList<QByteArray> readCertificateFiles(const QStringList& paths, QString& error)
 
 void fillAuthLocalCache()
 {
+    // Root reads every user's file here: through the checked reader only, so
+    // a link, a FIFO or a huge file a user put there is refused unread.
     const std::unique_ptr<QSettings> cache = openAuthLocalCache();
     for (const UserInfo& user : localUsers()) {
-        const QString path = user.home + QStringLiteral("/.eid/authorized_certificates");
-        if (QFileInfo::exists(path))
-            cache->setValue(user.name, certificateSha1(path, PemCertificate));
+        const BoundFileReader file(QFile::encodeName(user.home).toStdString(), static_cast<uid_t>(user.uid));
+        if (file.status() == BoundFileReader::Status::Missing)
+            continue;
+        const QString path = QFile::decodeName(QByteArray::fromStdString(file.path()));
+        QString fingerprint;
+        if (file.status() == BoundFileReader::Status::Refused) {
+            log(LogWarning, QObject::tr("Файл привязанного сертификата %1 не принят: %2")
+                                .arg(path, QString::fromStdString(file.reason())));
+        } else {
+            const std::vector<char> bytes = file.read();
+            fingerprint = sha1OfCertificateBytes(QByteArray(bytes.data(), static_cast<int>(bytes.size())),
+                                                 PemCertificate, path);
+        }
+        // A file that is there but holds no readable certificate: empty text.
+        cache->setValue(user.name, fingerprint);
     }
     cache->sync();
 }

@@ -66,7 +66,9 @@ OwnedFd openProfile(int homeFd, const UserInfo& owner, QString& failure)
         failure = QString::fromLocal8Bit(strerror(errno));
         return OwnedFd();
     }
-    OwnedFd existing(::openat(homeFd, ".profile", O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+    // O_NONBLOCK: a FIFO the user put there must not hold the wizard until
+    // someone reads it; it is refused below like anything but a regular file.
+    OwnedFd existing(::openat(homeFd, ".profile", O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info {};
     if (!existing.isOpen()) {
         failure = QString::fromLocal8Bit(strerror(errno));

@@ -3,6 +3,7 @@
 #include "commondata.h"
 #include "dvexception.h"
 #include "logger.h"
+#include "owned_fd.h"
 #include "process_runner.h"
 #include "qml_call_guard.h"
 #include "systemconfig.h"
@@ -16,11 +17,16 @@
 #include <QMetaEnum>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <algorithm>
 #include <memory>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -130,6 +136,70 @@ void setDebugLevel(SystemConfigSection section, bool enable)
         section.setValues(kDebugLevelKey, {kDebugLevelOn});
     else
         section.removeValues(kDebugLevelKey);
+}
+
+bool writeAll(int fd, const QByteArray& data)
+{
+    const char* p = data.constData();
+    qint64 left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// The chosen folder, opened once before the long collection: the archive is
+// made in this folder even if its path is renamed meanwhile. A link at the
+// folder's own name is refused, as the script refuses it.
+OwnedFd openArchiveFolder(const QString& path)
+{
+    OwnedFd folder(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isOpen())
+        throw DVException(QCoreApplication::translate("SystemController", "%1 не является директорией").arg(path));
+    return folder;
+}
+
+// Copies root's finished archive into the chosen folder and hands it to the
+// administrator. The folder may be writable by users: the file is made new
+// through the folder's descriptor (an existing name of any kind, a FIFO or a
+// link included, is refused, never opened), and owner and data go through
+// the new file's own descriptor, never through its name again.
+void deliverArchive(const QString& source, int folderFd, const QString& name, const UserInfo& admin)
+{
+    QFile archive(source);
+    if (!archive.open(QIODevice::ReadOnly))
+        throw DVException(QCoreApplication::translate("SystemController", "Не удалось прочитать архив логов %1. %2")
+                              .arg(source, archive.errorString()));
+    const QByteArray fileName = QFile::encodeName(name);
+    const OwnedFd file(::openat(folderFd, fileName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                0600));
+    if (!file.isOpen())
+        throw DVException(QCoreApplication::translate("SystemController", "Не удалось создать архив логов %1. %2")
+                              .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+    const bool given = admin.name.isEmpty()
+                       || ::fchown(file.get(), static_cast<uid_t>(admin.uid), static_cast<gid_t>(admin.gid)) == 0;
+    if (!given)
+        log(LogWarning, QCoreApplication::translate("SystemController", "Не удалось передать архив %1 пользователю %2")
+                            .arg(name, admin.name));
+    // In pieces: the archive may hold many logs of up to 30 MiB each.
+    constexpr qint64 kPiece = 1 << 20;
+    bool copied = true;
+    while (copied && !archive.atEnd()) {
+        const QByteArray piece = archive.read(kPiece);
+        copied = !piece.isEmpty() && writeAll(file.get(), piece);
+    }
+    if (!copied || ::fsync(file.get()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        ::unlinkat(folderFd, fileName.constData(), 0);
+        throw DVException(QCoreApplication::translate("SystemController", "Не удалось записать архив логов %1. %2")
+                              .arg(name, reason));
+    }
 }
 
 } // namespace
@@ -302,25 +372,29 @@ QString SystemController::logCollection(QString logDir)
         const QFileInfo folder(logDir);
         if (!folder.isDir())
             throw DVException(tr("%1 не является директорией").arg(logDir));
+        const QString folderPath = QDir(folder.absoluteFilePath()).absolutePath();
+        const OwnedFd folderFd = openArchiveFolder(folderPath);
         std::unique_ptr<QTemporaryFile> script(QTemporaryFile::createNativeFile(QString::fromLatin1(kLogGrabberResource)));
         if (!script)
             throw DVException(tr("Не удалось подготовить сценарий сбора логов"));
-        const QString base = QStringLiteral("%1/DV_LOGS_%2")
-                                 .arg(QDir(folder.absoluteFilePath()).absolutePath(),
-                                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH_mm_ss")));
-        log(LogDebug, tr("Запуск сбора логов в %1. Команда: %2").arg(base, script->fileName() + QLatin1Char(' ') + base));
-        const ProcessResult result = runProgram(bashPath(), {script->fileName(), base});
+        // Root's own folder (0700 in the sticky /tmp, whatever TMPDIR says):
+        // the script packs the archive there, out of every user's reach.
+        const QTemporaryDir work(QStringLiteral("/tmp/qzdrovak-logs.XXXXXX"));
+        if (!work.isValid())
+            throw DVException(tr("Не удалось подготовить сценарий сбора логов"));
+        const QString name = QStringLiteral("DV_LOGS_%1")
+                                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH_mm_ss")));
+        const QString base = folderPath + QLatin1Char('/') + name;
+        const QString workBase = work.filePath(name);
+        log(LogDebug, tr("Запуск сбора логов в %1. Команда: %2").arg(base, script->fileName() + QLatin1Char(' ') + workBase));
+        const ProcessResult result = runProgram(bashPath(), {script->fileName(), workBase});
         if (!result.succeeded()) {
             log(LogError, QString::fromUtf8(result.standardError) + result.errorText);
             return QString();
         }
-        const QString archive = base + QStringLiteral(".tgz");
         // The archive holds secrets of the system: root made it private, and
         // only the administrator who asked for it receives it.
-        const UserInfo admin = invokingUser();
-        if (!admin.name.isEmpty()
-            && ::chown(QFile::encodeName(archive).constData(), static_cast<uid_t>(admin.uid), static_cast<gid_t>(admin.gid)) != 0)
-            log(LogWarning, tr("Не удалось передать архив %1 пользователю %2").arg(archive, admin.name));
-        return archive;
+        deliverArchive(workBase + QStringLiteral(".tgz"), folderFd.get(), name + QStringLiteral(".tgz"), invokingUser());
+        return base + QStringLiteral(".tgz");
     });
 }

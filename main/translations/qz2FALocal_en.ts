@@ -3722,6 +3722,10 @@ from the &apos;root&apos; account</translation>
         <translation>Failed to read the certificate file!</translation>
     </message>
     <message>
+        <source>Файл привязанного сертификата %1 не принят: %2</source>
+        <translation>The bound certificate file %1 is refused: %2</translation>
+    </message>
+    <message>
         <source>Не удалось прочитать сертификат %1</source>
         <translation>Failed to read the certificate %1</translation>
     </message>
@@ -4276,6 +4280,18 @@ Create a new certificate</translation>
     <message>
         <source>Не удалось передать архив %1 пользователю %2</source>
         <translation>Failed to give the archive %1 to the user %2</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать архив логов %1. %2</source>
+        <translation>Failed to read the log archive %1. %2</translation>
+    </message>
+    <message>
+        <source>Не удалось создать архив логов %1. %2</source>
+        <translation>Failed to create the log archive %1. %2</translation>
+    </message>
+    <message>
+        <source>Не удалось записать архив логов %1. %2</source>
+        <translation>Failed to write the log archive %1. %2</translation>
     </message>
 </context>
 <context>

@@ -3671,6 +3671,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Файл привязанного сертификата %1 не принят: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Не удалось прочитать сертификат %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4220,6 +4224,18 @@
     </message>
     <message>
         <source>Не удалось передать архив %1 пользователю %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать архив логов %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось создать архив логов %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось записать архив логов %1. %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -15,10 +15,6 @@ class QZAuthPKI : public BaseQZWorker
 public:
     enum CertFormat { DER = 0, PEM = 1 };
 
-    // The bound certificate file is one PEM certificate; anything much
-    // larger is not one.
-    static const long kMaxBoundFileSize = 256 * 1024;
-
     explicit QZAuthPKI(const pam_handle_t* pamh);
 
     bool findCertificate(const std::string& fingerprint);
@@ -39,7 +35,7 @@ public:
     // The bound certificate file: path, presence, contents, fingerprint.
     // Presence and contents count only for a regular file in a real .eid
     // directory, both owned by the user or root and writable by no one
-    // else, and no larger than kMaxBoundFileSize; anything else is no
+    // else, and no larger than BoundFileReader::kMaxSize; anything else is no
     // bound certificate, logged without reading it.
     static std::string pathToCertificate(const std::string& user);
     static bool isUserHasCertInHome(const pam_handle_t* pamh, const std::string& user);

@@ -18,7 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -210,6 +215,31 @@ TEST_F(LauncherTest, LinksTheUserPlantedAreNeverFollowed)
     ASSERT_TRUE(QFile::link(victim, kHome + QStringLiteral("/.profile")));
     EXPECT_TRUE(write(QStringLiteral("ivan"), QStringLiteral("EXAMPLE"), kDesktop + QStringLiteral("/plain.desktop")));
     EXPECT_EQ(readAll(victim), QByteArray("root's file\n"));
+}
+
+TEST_F(LauncherTest, AFifoTheUserMadeAtProfileNeitherHoldsTheWizardNorIsWrittenTo)
+{
+    if (!isUbuntu())
+        GTEST_SKIP() << "only Ubuntu's launchers touch .profile";
+    const QString profile = kHome + QStringLiteral("/.profile");
+    ASSERT_EQ(run(QStringLiteral("setpriv"), { QStringLiteral("--reuid=") + kUser, QStringLiteral("--regid=") + kUser,
+                                                QStringLiteral("--clear-groups"), QStringLiteral("mkfifo"), profile }),
+              0);
+    const QString launcher = kDesktop + QStringLiteral("/fifo.desktop");
+    std::future<bool> writing = std::async(std::launch::async, [&] { return write(QStringLiteral("ivan"), QStringLiteral("EXAMPLE"), launcher); });
+    // Held by the FIFO, the writer would wait for good: the limit only ends
+    // such a run, by giving the FIFO a reader so that the open returns.
+    const bool ended = writing.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
+    const int reader = ended ? -1 : ::open(QFile::encodeName(profile).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const bool written = writing.get();
+    if (reader >= 0)
+        ::close(reader);
+    EXPECT_TRUE(ended) << "opening .profile waited for a reader";
+    EXPECT_TRUE(written) << "the launcher is written and left untrusted";
+    EXPECT_TRUE(QFile::exists(launcher));
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(profile).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the user's FIFO is left as it was";
 }
 
 TEST_F(LauncherTest, ShellCharactersInThePathAreRefusedOnUbuntu)

@@ -168,7 +168,8 @@ TEST_F(SettingsWindows, SideBarNamesTheSystemAndItsDiagnosticWindowSwitchesSssdL
     picture(QStringLiteral("side_bar_information"));
     ASSERT_TRUE(m_driver->click(QStringLiteral("diagnosticButton")));
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("diagnosticWindow")) != nullptr; }));
-    EXPECT_EQ(text(QStringLiteral("diagnosticFolderField")), QStringLiteral("/tmp"));
+    // No administrator called: root's own home, not the world-writable /tmp.
+    EXPECT_EQ(text(QStringLiteral("diagnosticFolderField")), QStringLiteral("/root"));
     EXPECT_FALSE(checked(QStringLiteral("diagnosticSssdBox")));
     picture(QStringLiteral("diagnostic_window"));
 

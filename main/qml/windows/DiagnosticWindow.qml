@@ -12,6 +12,10 @@ ModalWindow {
     property var cancelCallback: null
     // Set while the box shows the file's state, so that showing is not acting.
     property bool reading: false
+    // The archive's default place: the administrator's own home (root's
+    // when started without sudo or pkexec), never a folder such as /tmp
+    // where any user may plant something at the archive's name.
+    readonly property string defaultFolder: SystemController.getPkexecUserHome() || "/root"
 
     signal ok()
     signal cancel()
@@ -63,7 +67,7 @@ ModalWindow {
         active: false
         sourceComponent: FileDialog {
             selectFolder: true
-            folder: "file:///tmp"
+            folder: "file://" + window.defaultFolder
             title: qsTr("Укажите директорию сбора логов") + Translator.emptyString
             onAccepted: folderField.text = SystemController.urlToPath(fileUrl)
         }
@@ -85,7 +89,7 @@ ModalWindow {
                 objectName: "diagnosticFolder"
                 width: parent.width - openButton.width - parent.spacing
                 title: qsTr("Укажите директорию сбора логов") + Translator.emptyString
-                text: "/tmp"
+                text: window.defaultFolder
             }
             CustomButton {
                 id: openButton

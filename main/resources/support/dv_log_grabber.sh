@@ -5,6 +5,11 @@
 # files and the outputs of a few commands. It holds secrets (sssd.conf, the
 # product's settings), so it is made readable by its owner (root) only; the
 # configurator then gives it to the administrator who asked for it.
+#
+# The chosen folder may be one that users write into (/tmp, a home). Nothing
+# is ever done there but the last step: all work happens in a folder of
+# root's own, and the archive is then made new in the folder as it was
+# opened at the start, never through anything that exists at its name.
 set -u
 umask 077
 
@@ -24,15 +29,25 @@ if [[ ! -d $parent || -L $parent ]]; then
     echo "Not a folder: $parent"
     exit 1
 fi
-# A fresh working folder and archive: never an existing path, never through a
-# link someone else may have planted in a shared folder such as /tmp.
 if [[ -e $target || -L $target || -e $archive || -L $archive ]]; then
     echo "Already exists: $target"
     exit 1
 fi
-mkdir -m 0700 "$target" || exit 1
-mkdir "$target/domain_info" "$target/certutil" || exit 1
-errors="$target/collection_errors.txt"
+# Held open from here on: the archive lands in this folder even if someone
+# renames it or a folder above it meanwhile.
+exec {parent_fd}<"$parent" || exit 1
+
+# Root's working folder. mktemp makes it 0700 in the sticky /tmp, where no
+# one else may rename or replace it; refuse a /tmp that does not give that.
+if [[ -L /tmp || ! -d /tmp || ! -O /tmp || ! -k /tmp ]]; then
+    echo "/tmp is not root's sticky folder"
+    exit 1
+fi
+private=$(mktemp -d /tmp/dv_log_grabber.XXXXXXXXXX) || exit 1
+trap 'rm -rf -- "$private"' EXIT
+work="$private/$name"
+mkdir "$work" "$work/domain_info" "$work/certutil" || exit 1
+errors="$work/collection_errors.txt"
 
 os=unknown
 if [[ -f /etc/astra_version ]]; then os=astra
@@ -41,10 +56,10 @@ elif [[ -f /etc/altlinux-release ]]; then os=alt
 elif grep -qi ubuntu /etc/os-release 2>/dev/null; then os=ubuntu
 fi
 
-# Copies one file below the target with its path, keeping its last bytes. A
+# Copies one file below the working folder with its path, keeping its last bytes. A
 # file that vanishes or cannot be read is noted and collection goes on.
 copy_file() {
-    local source=$1 dest="$target$1"
+    local source=$1 dest="$work$1"
     mkdir -p "$(dirname "$dest")" && tail -c "$max_bytes" -- "$source" > "$dest" 2>>"$errors" \
         || echo "copy of $source failed (code $?)" >> "$errors"
 }
@@ -61,13 +76,13 @@ collect() {
     done
 }
 
-# A command's output into a text file of the target: at most a minute each,
+# A command's output into a text file of the working folder: at most a minute each,
 # and, like the copied files, only the last bytes of a long output.
 record() {
     local file=$1
     shift
-    command -v "$1" >/dev/null 2>&1 || { echo "$1: not installed" > "$target/$file"; return; }
-    timeout 60 "$@" 2>&1 < /dev/null | tail -c "$max_bytes" > "$target/$file"
+    command -v "$1" >/dev/null 2>&1 || { echo "$1: not installed" > "$work/$file"; return; }
+    timeout 60 "$@" 2>&1 < /dev/null | tail -c "$max_bytes" > "$work/$file"
 }
 
 collect /var/log/sssd /etc/pam.d /usr/local/etc/qzdrovak /usr/share/p11-kit/modules/qzPKCS11.module \
@@ -76,7 +91,7 @@ collect /var/log/sssd /etc/pam.d /usr/local/etc/qzdrovak /usr/share/p11-kit/modu
     /tmp/dvVerifyResult.txt /etc/hosts /etc/hostname /etc/resolv.conf /var/log/auth.log \
     /etc/authselect /etc/NetworkManager/NetworkManager.conf /etc/NetworkManager/system-connections
 if [[ $os == alt ]]; then collect /etc/openssl/openssl.cnf; else collect /etc/ssl/openssl.cnf; fi
-[[ -f /etc/network/interfaces ]] && tail -c "$max_bytes" /etc/network/interfaces > "$target/interfaces.txt"
+[[ -f /etc/network/interfaces ]] && tail -c "$max_bytes" /etc/network/interfaces > "$work/interfaces.txt"
 case $os in
     redos) collect /var/log/secure /etc/selinux ;;
     astra | alt | ubuntu) collect /etc/selinux ;;
@@ -113,22 +128,24 @@ record modutil.txt modutil -dbdir /etc/pki/nssdb/ -list
 record certutil.txt certutil -L -d /etc/pki/nssdb
 if [[ -d /etc/pki/nssdb ]] && command -v certutil >/dev/null 2>&1; then
     # certutil -L lists "nickname   trust flags"; the nickname may hold blanks.
-    tail -n +5 "$target/certutil.txt" | sed -E 's/[[:space:]]+[A-Za-z,]*,[A-Za-z,]*,[A-Za-z,]*[[:space:]]*$//' |
+    tail -n +5 "$work/certutil.txt" | sed -E 's/[[:space:]]+[A-Za-z,]*,[A-Za-z,]*,[A-Za-z,]*[[:space:]]*$//' |
         while IFS= read -r nick; do
             [[ -n $nick ]] || continue
-            certutil -L -d /etc/pki/nssdb -n "$nick" -a > "$target/certutil/${nick//\//_}.pem" 2>>"$errors"
+            certutil -L -d /etc/pki/nssdb -n "$nick" -a > "$work/certutil/${nick//\//_}.pem" 2>>"$errors"
         done
 fi
 
 [[ -s $errors ]] || rm -f "$errors"
-set -o noclobber
-if ! tar czvf - -C "$parent" "$name" > "$archive"; then
+if ! tar czvf "$private/$name.tgz" -C "$private" "$name"; then
     echo "Packing $target failed"
-    rm -rf -- "$target"
     exit 1
 fi
-chmod 0600 "$archive"
-rm -rf -- "$target"
+# O_CREAT|O_EXCL: whatever exists at the name (a FIFO, a link, a file) is
+# refused, never opened; the new file is root's, mode 0600 by the umask.
+if ! dd if="$private/$name.tgz" of="/dev/fd/$parent_fd/$name.tgz" conv=excl oflag=nofollow bs=1M status=none; then
+    echo "Writing $archive failed"
+    exit 1
+fi
 echo "DONE"
 echo "RESULT LOG ARCHIVE: $archive"
 exit 0

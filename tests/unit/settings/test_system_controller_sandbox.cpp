@@ -1,8 +1,10 @@
 // SSSD's debug switch on a real sssd.conf, and the real diagnostic script
-// run as root: a private archive, given to the administrator who asked.
+// run as root: a private archive, given to the administrator who asked, and
+// an ordinary user of the sandbox who attacks the collection while it runs.
 
 #include "commondata.h"
 #include "global_vals.h"
+#include "process_runner.h"
 #include "settings_fixture.h"
 #include "system_controller.h"
 
@@ -13,7 +15,17 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,7 +51,7 @@ protected:
         QObject::connect(&m_controller, &SystemController::error, [this](const QString& m) { m_errors << m; });
         shell(QStringLiteral("rm -f /etc/sssd/sssd.conf /etc/sssd/sssd.conf.qzbackup_*"));
     }
-    void TearDown() override { shell(QStringLiteral("rm -rf /etc/sssd; rm -rf /tmp/diag")); }
+    void TearDown() override { shell(QStringLiteral("rm -rf /etc/sssd; rm -rf /tmp/diag /tmp/diagdrop /tmp/diagvictim")); }
 
     static QString sssdConf() { return QString::fromUtf8(readAll(QStringLiteral("/etc/sssd/sssd.conf"))); }
 
@@ -181,6 +193,184 @@ TEST_F(SystemControllerTest, TheScriptNeverWorksThroughAnExistingPath)
     EXPECT_EQ(QDir(QStringLiteral("/tmp/diag/victim")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("keep")});
     EXPECT_EQ(readAll(QStringLiteral("/tmp/diag/victim/keep")), QByteArray("mine"));
+}
+
+// An ordinary local user, who owns the folder chosen for the archive.
+const QString kAttacker = QStringLiteral("diagattacker");
+const QString kDrop = QStringLiteral("/tmp/diagdrop");
+
+void makeAttackersFolder()
+{
+    ASSERT_EQ(shell(QStringLiteral("id %1 >/dev/null 2>&1 || useradd -m -u 1778 %1").arg(kAttacker)), 0);
+    ASSERT_EQ(shell(QStringLiteral("rm -rf %1 && mkdir -m 0755 %1 && chown %2: %1").arg(kDrop, kAttacker)), 0);
+}
+
+// A shell line run as the attacker, with the attacker's ids only.
+int asAttacker(const QString& line)
+{
+    return shell(QStringLiteral("setpriv --reuid=%1 --regid=$(id -g %1) --clear-groups sh -c %2").arg(kAttacker, shellQuote(line)));
+}
+
+// A collection's working folder as the attacker sees it in a listing: a
+// DV_LOGS_* folder in a folder of /tmp; empty while there is none.
+std::filesystem::path findWorkingFolder()
+{
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    for (const fs::directory_entry& folder : fs::directory_iterator("/tmp", ignored)) {
+        if (!folder.is_directory(ignored) || folder.is_symlink(ignored))
+            continue;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder.path(), ignored)) {
+            if (entry.path().filename().string().rfind("DV_LOGS_", 0) == 0 && entry.is_directory(ignored)
+                && !entry.is_symlink(ignored))
+                return entry.path();
+        }
+    }
+    return {};
+}
+
+// Runs an attack on its own thread the moment the collection's working
+// folder appears, while the controller collects on the test's thread; the
+// attack may go on (reading a FIFO) until the collection has ended.
+class AttackOnWorkingFolder
+{
+public:
+    using Attack = std::function<void(const std::filesystem::path& working, const std::atomic<bool>& ended)>;
+
+    explicit AttackOnWorkingFolder(Attack attack) : m_thread([this, attack] { run(attack); }) {}
+    ~AttackOnWorkingFolder() { collectionEnded(); }
+    void collectionEnded()
+    {
+        m_ended = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool attacked() const { return m_attacked; }
+
+private:
+    // Woken by inotify on /tmp and its folders, so the attack starts at once;
+    // the wait is bounded only as a guard against a collection that hangs.
+    void run(const Attack& attack)
+    {
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ::inotify_add_watch(watch, "/tmp", IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (!m_ended && std::chrono::steady_clock::now() < limit) {
+            std::error_code ignored;
+            for (const auto& folder : std::filesystem::directory_iterator("/tmp", ignored))
+                ::inotify_add_watch(watch, folder.path().c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+            const std::filesystem::path working = findWorkingFolder();
+            if (!working.empty()) {
+                attack(working, m_ended);
+                m_attacked = true;
+                break;
+            }
+            pollfd event{watch, POLLIN, 0};
+            if (::poll(&event, 1, 200) > 0) {
+                char drained[4096];
+                while (::read(watch, drained, sizeof drained) > 0) {
+                }
+            }
+        }
+        ::close(watch);
+    }
+
+    std::atomic<bool> m_ended{false};
+    std::atomic<bool> m_attacked{false};
+    std::thread m_thread;
+};
+
+// The wizard's collection, and the script run by hand on the same folder.
+TEST_F(SystemControllerTest, AFifoPlantedAtTheArchivesNameWhileItIsCollectedReceivesNothing)
+{
+    std::unique_ptr<QTemporaryFile> script(QTemporaryFile::createNativeFile(QStringLiteral(":/support/dv_log_grabber.sh")));
+    ASSERT_TRUE(script);
+    const struct {
+        const char* way;
+        std::function<bool()> collect;
+    } ways[] = {
+        {"wizard", [&] { return !m_controller.logCollection(kDrop).isEmpty(); }},
+        {"script", [&] {
+             return QProcess::execute(QStringLiteral("bash"), {script->fileName(), kDrop + QStringLiteral("/DV_LOGS_by_hand")}) == 0;
+         }},
+    };
+    for (const auto& c : ways) {
+        SCOPED_TRACE(c.way);
+        makeAttackersFolder();
+        m_errors.clear();
+        QByteArray stolen;
+        bool planted = false;
+        AttackOnWorkingFolder attack([&](const std::filesystem::path& working, const std::atomic<bool>& ended) {
+            const QString fifo = kDrop + QLatin1Char('/') + QString::fromStdString(working.filename().string()) +
+                                 QStringLiteral(".tgz");
+            planted = asAttacker(QStringLiteral("mkfifo -m 0666 ") + shellQuote(fifo)) == 0;
+            const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            // Whatever root writes into the FIFO, until the collection is over.
+            while (reader >= 0) {
+                pollfd readable{reader, POLLIN, 0};
+                char buffer[65536];
+                const ssize_t n = ::poll(&readable, 1, 100) > 0 ? ::read(reader, buffer, sizeof buffer) : 0;
+                if (n > 0)
+                    stolen.append(buffer, static_cast<int>(n));
+                else if (ended)
+                    break;
+            }
+            if (reader >= 0)
+                ::close(reader);
+        });
+        const bool collected = c.collect();
+        attack.collectionEnded();
+
+        ASSERT_TRUE(attack.attacked());
+        ASSERT_TRUE(planted) << "the FIFO came only after the archive was written";
+        EXPECT_TRUE(stolen.isEmpty()) << stolen.size() << " bytes of root's archive reached the attacker";
+        EXPECT_FALSE(collected) << "an existing name is refused, not used";
+        if (std::string(c.way) == "wizard") {
+            EXPECT_EQ(m_errors.size(), 1);
+            EXPECT_TRUE(m_errors.join('\n').contains(QStringLiteral("DV_LOGS_"))) << m_errors.join('\n').toStdString();
+        }
+        const QStringList left = QDir(kDrop).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_EQ(left.size(), 1) << left.join(' ').toStdString();
+        struct stat info {};
+        EXPECT_TRUE(left.size() == 1 && ::lstat(QFile::encodeName(kDrop + QLatin1Char('/') + left.first()).constData(), &info) == 0
+                    && S_ISFIFO(info.st_mode))
+            << "the attacker's FIFO is left as it was";
+        EXPECT_EQ(QDir(QStringLiteral("/tmp"))
+                      .entryList({QStringLiteral("qzdrovak-logs.*"), QStringLiteral("dv_log_grabber.*")},
+                                 QDir::AllEntries | QDir::Hidden)
+                      .join(' ')
+                      .toStdString(),
+                  "") << "root's working folders are gone";
+    }
+}
+
+TEST_F(SystemControllerTest, TheWorkingFolderCannotBeSwappedForALinkByTheOwnerOfTheChosenFolder)
+{
+    makeAttackersFolder();
+    // Root's own files that a link would lead the copies to.
+    const QString victim = QStringLiteral("/tmp/diagvictim");
+    ASSERT_EQ(shell(QStringLiteral("rm -rf %1 && mkdir -p -m 0700 %1/etc && echo victim > %1/etc/hosts && "
+                                   "echo victim > %1/uname.txt").arg(victim)), 0);
+    int swapped = -1;
+    AttackOnWorkingFolder attack([&](const std::filesystem::path& working, const std::atomic<bool>&) {
+        const QString path = QString::fromStdString(working.string());
+        swapped = asAttacker(QStringLiteral("mv %1 %2/moved && ln -s %3 %1")
+                                 .arg(shellQuote(path), kDrop, shellQuote(victim)));
+    });
+    const QString archive = m_controller.logCollection(kDrop);
+    attack.collectionEnded();
+
+    ASSERT_TRUE(attack.attacked());
+    EXPECT_NE(swapped, 0) << "the attacker renamed root's working folder";
+    EXPECT_EQ(readAll(victim + QStringLiteral("/etc/hosts")), QByteArray("victim\n"));
+    EXPECT_EQ(readAll(victim + QStringLiteral("/uname.txt")), QByteArray("victim\n"));
+    EXPECT_EQ(QDir(victim).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString(), "etc uname.txt");
+    ASSERT_FALSE(archive.isEmpty()) << m_errors.join('\n').toStdString();
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(archive).constData(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_TRUE(archiveEntries(archive).contains(QFileInfo(archive).completeBaseName() + QStringLiteral("/uname.txt")));
 }
 
 } // namespace
