@@ -366,6 +366,15 @@ QString getDomainName()
     return domain == QLatin1String("(none)") ? QString() : domain;
 }
 
+QString localHostNameWithoutDomain()
+{
+    QString host = localHostName();
+    const QString domain = getDomainName();
+    if (!domain.isEmpty() && host.endsWith(QLatin1Char('.') + domain, Qt::CaseInsensitive))
+        host.truncate(host.size() - domain.size() - 1);
+    return host.toUpper();
+}
+
 bool looksLikeOption(const QString& name)
 {
     return name.startsWith(QLatin1Char('-'));

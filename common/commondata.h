@@ -57,6 +57,9 @@ QStringList listUserGroupsByName(const QString& userName);
 QStringList userUid(const QString& userName);
 
 QString getDomainName();
+// The machine's host name upper-cased and without its domain: the host of a
+// local logon profile, as the logon compares it.
+QString localHostNameWithoutDomain();
 // Runs "gpasswd -d" for the user and each group, in order. Names that would
 // be read as options are refused.
 void removeUserFromGroup(const QString& userName, const QStringList& groups);

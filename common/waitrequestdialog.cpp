@@ -6,9 +6,13 @@
 #include "ui_waitrequestdialog.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QFuture>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMovie>
+#include <QThread>
+#include <QtConcurrent>
 
 namespace {
 
@@ -138,4 +142,15 @@ void runProcessWithWaitDialog(QWidget* parent, QProcess* process, const QString&
     showWaitDialog(text, parent);
     const HideWaitDialogOnExit hide;
     runProcessAndWait(process);
+}
+
+void runTaskWithWaitDialog(const QString& text, const std::function<void()>& task)
+{
+    showWaitDialog(text, nullptr);
+    const HideWaitDialogOnExit hide;
+    const QFuture<void> future = QtConcurrent::run(task);
+    while (!future.isFinished()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(10);
+    }
 }

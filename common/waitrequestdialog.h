@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QMovie;
@@ -52,3 +53,8 @@ void hideWaitDialog();
 // dialog is hidden in every case. The caller judges the outcome with
 // processSucceeded().
 void runProcessWithWaitDialog(QWidget* parent, QProcess* process, const QString& text);
+// Runs task on a task of Qt's global thread pool behind the shared dialog
+// showing text; meanwhile the calling (GUI) thread keeps painting and its
+// timers running but lets no user input in. The dialog is hidden in every
+// case. The task must not throw.
+void runTaskWithWaitDialog(const QString& text, const std::function<void()>& task);

@@ -13,12 +13,8 @@
 #include <p11-kit/pkcs11.h>
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QFuture>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QThread>
-#include <QtConcurrent>
 
 namespace {
 
@@ -30,18 +26,12 @@ CK_RV initializeTokenLibrary()
     return C_Initialize(&args);
 }
 
-// Runs the initialisation on a pool task, keeping painting and timers alive
-// behind the wait dialog but letting no user input in.
+// Runs the initialisation on a pool task behind the wait dialog.
 CK_RV initializeBehindWaitDialog()
 {
-    showWaitDialog(QObject::tr("Инициализация..."), nullptr);
-    QFuture<CK_RV> task = QtConcurrent::run(initializeTokenLibrary);
-    while (!task.isFinished()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(10);
-    }
-    hideWaitDialog();
-    return task.result();
+    CK_RV rv = CKR_GENERAL_ERROR;
+    runTaskWithWaitDialog(QObject::tr("Инициализация..."), [&rv] { rv = initializeTokenLibrary(); });
+    return rv;
 }
 
 QString criticalTitle()

@@ -208,11 +208,7 @@ QString ProfileController::getDomainName()
 
 QString ProfileController::getLocalHostNameWithoutDomain()
 {
-    QString host = getLocalHostName();
-    const QString domain = getDomainName();
-    if (host.endsWith(QLatin1Char('.') + domain, Qt::CaseInsensitive))
-        host.truncate(host.size() - domain.size() - 1);
-    return host.toUpper();
+    return guarded(QString(), QString(), [] { return localHostNameWithoutDomain(); });
 }
 
 QString ProfileController::getDomainNameWithoutLastPart()

@@ -2,11 +2,13 @@
 
 #include "configuration_controller.h"
 #include "dependencies_executor.h"
+#include "display_mode.h"
 #include "executor.h"
 #include "freerdp_executor.h"
 #include "global_vals.h"
 #include "local_nopki_executor.h"
 #include "local_pki_executor.h"
+#include "logger.h"
 #include "network_nopki_executor.h"
 #include "network_otp_executor.h"
 #include "network_pki_executor.h"
@@ -15,6 +17,7 @@
 #include "qzgreeter_eject_action_executor.h"
 #include "qzgreeter_executer.h"
 #include "remote_access_shortcut.h"
+#include "slot_id.h"
 
 #include <cstdio>
 
@@ -41,23 +44,33 @@ QCommandLineOption valued(const QString& name, const QString& description, const
     return valued(QStringList{ name }, description, valueName);
 }
 
-// A slot id is hexadecimal; nothing else may be read as one (0 would pick
-// another token).
-std::optional<CK_SLOT_ID> parseSlotId(const QString& text)
-{
-    bool ok = false;
-    const qulonglong value = text.toULongLong(&ok, 16);
-    if (!ok)
-        return std::nullopt;
-    return static_cast<CK_SLOT_ID>(value);
-}
+const char kHelpAllOption[] = "help-all";
+
+// Qt's own texts of the parser (its refusals and the help's headings and
+// built-in options): Qt has no Russian for them here, so this program's
+// catalogues carry them in Qt's context and the parser speaks the language
+// of the rest of the console.
+[[maybe_unused]] const char* const kQtParserTexts[] = {
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Unknown option '%1'."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Unknown options: %1."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Missing value after '%1'."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Unexpected value after '%1'."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Usage: %1"),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "[options]"),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Options:"),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Arguments:"),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Displays help on commandline options."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Displays help including Qt specific options."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Displays version information."),
+};
 
 } // namespace
 
 CommandLine::CommandLine() : CommandLine(QCoreApplication::arguments()) {}
 
 CommandLine::CommandLine(const QStringList& arguments)
-    : m_helpOption(m_parser.addHelpOption()),
+    : m_arguments(arguments),
+      m_helpOption(m_parser.addHelpOption()),
       m_versionOption(m_parser.addVersionOption()),
       m_helpNetworkInstall(flag(QStringLiteral("help-network-install"), tr("Пример настройки сетевой аутентификации с PKI"))),
       m_helpNetworkOtpInstall(flag(QStringLiteral("help-network-otp-install"), tr("Пример настройки сетевой аутентификации с OTP"))),
@@ -70,8 +83,10 @@ CommandLine::CommandLine(const QStringList& arguments)
       m_rdpPort(valued({ QStringLiteral("rdp-port") }, tr("RDP-порт"), QStringLiteral("port"), QStringLiteral("3389"))),
       m_profileUser(valued(QStringLiteral("profile-user"), tr("Имя пользователя"), QStringLiteral("user_name"))),
       m_profileHost(valued(QStringLiteral("profile-host"), tr("Название сервера"), QStringLiteral("host_name"))),
-      m_pin(valued(QStringLiteral("pin"), tr("PIN-код пользователя"), QStringLiteral("Введите PIN"))),
-      m_slotId(valued(QStringLiteral("slot-id"), tr("Идентификатор слота(hex)"), QStringLiteral("slot_id"))),
+      m_pin(valued(QStringLiteral("pin"), tr("PIN-код пользователя"), tr("Введите PIN"))),
+      m_slotId(valued(QStringLiteral("slot-id"),
+                      tr("Идентификатор слота, шестнадцатеричный, как 11 или 0x11 (слот 17 в десятичной записи)"),
+                      QStringLiteral("slot_id"))),
       m_smartcardRdp(flag(QStringLiteral("smartcard-rdp"), tr("Удаленный доступ по электронному ключу"))),
       m_generateProfile(flag(QStringLiteral("generate-profile"), tr("Сгенерировать профиль"))),
       m_rewrite(flag(QStringLiteral("rewrite"), tr("Переписать профиль если таковой уже существует"))),
@@ -140,7 +155,8 @@ void CommandLine::parse(const QStringList& arguments)
         m_printHelp = true;
         return;
     }
-    if (m_parser.isSet(m_helpOption)) {
+    m_helpWithQtOptions = m_parser.isSet(QLatin1String(kHelpAllOption));
+    if (m_parser.isSet(m_helpOption) || m_helpWithQtOptions) {
         m_earlyStatus = 0;
         m_printHelp = true;
         return;
@@ -163,6 +179,8 @@ QString CommandLine::optionWithValue(const QString& name)
 
 std::optional<int> CommandLine::runUnprivilegedModes()
 {
+    if (m_helpWithQtOptions)
+        printHelpWithQtOptions();
     if (m_earlyStatus) {
         if (!m_parseError.isEmpty()) {
             QTextStream errors(stderr);
@@ -176,9 +194,29 @@ std::optional<int> CommandLine::runUnprivilegedModes()
     }
     if (printVersion() || printHelpExample())
         return 0;
-    if (m_sessionHead && m_sessionHead->hasNext())
+    if (m_sessionHead && m_sessionHead->hasNext()) {
+        if (!messageBoxesVisible())
+            return refuseSessionWithoutDisplay();
         return runChain(*m_sessionHead, false);
+    }
     return std::nullopt;
+}
+
+// Qt keeps the list of its own options to itself: only its parser can print
+// them, and it ends the process when it has.
+void CommandLine::printHelpWithQtOptions()
+{
+    m_stream.flush();
+    m_parser.process(QStringList{ m_arguments.value(0), QLatin1String("--") + QLatin1String(kHelpAllOption) });
+}
+
+// The session asks for the PIN and reports in windows: where no window can
+// be seen, it would wait for ever on the first of them.
+int CommandLine::refuseSessionWithoutDisplay()
+{
+    log(LogError, tr("Сессия удаленного доступа не может быть открыта без дисплея: окна ввода PIN-кода и сообщений "
+                     "некуда показать (не задан DISPLAY или WAYLAND_DISPLAY)."));
+    return 1;
 }
 
 bool CommandLine::needsDisplay() const
@@ -308,8 +346,11 @@ bool CommandLine::checkProfileOptions()
         return refuse(tr("Не задан идентификатор слота slot-id"));
     if (!given(m_pin))
         return refuse(tr("Не задан PIN-код"));
-    if (!given(m_profileUser) || !given(m_password) || !given(m_domain))
-        return refuse(tr("Не задан один из ключевых параметров (profile-user, password, domain)"));
+    // Without a domain the profile is a local one, for this machine.
+    for (const QCommandLineOption* option : { &m_profileUser, &m_password }) {
+        if (!given(*option))
+            return refuse(tr("Не задан ключевой параметр %1").arg(option->names().constFirst()));
+    }
     return true;
 }
 
@@ -389,6 +430,20 @@ bool CommandLine::checkRequiredOptions()
         return refuse(tr("Не задан один из параметров OTP (otp-server, otp-port, otp-protocol, otp-systemId)"));
     if (m_parser.isSet(m_localPkiInstall) && !isLocalPkiInstallRequested())
         return refuse(tr("Не задан один из параметров (local-user-name, local-cert-id)"));
+    // No other mode reads them: given with one, they would be ignored.
+    if ((m_parser.isSet(m_localUserName) || m_parser.isSet(m_localCertId)) && !m_parser.isSet(m_localPkiInstall))
+        return refuse(tr("Параметры --local-user-name и --local-cert-id используются только вместе с --local-pki-install"));
+    return checkSessionOptions();
+}
+
+bool CommandLine::checkSessionOptions()
+{
+    if (!m_parser.isSet(m_rdpServer) && !m_parser.isSet(m_smartcardRdp))
+        return true;
+    for (const QCommandLineOption* option : { &m_rdpServer, &m_rdpPort, &m_slotId, &m_profileHost }) {
+        if (m_parser.value(*option).isEmpty())
+            return refuse(tr("Не задан параметр сессии удаленного доступа --%1").arg(option->names().constFirst()));
+    }
     return true;
 }
 
@@ -405,7 +460,7 @@ bool CommandLine::checkOptionValues()
             return refuse(tr("Укажите в качестве параметра флага --qz-greeter-eject-action=<0 - Бездействие, 1 - "
                              "Блокировать сессию пользователя, 2 - Выключить компьютер>"));
     }
-    if (given(m_slotId) && !parseSlotId(m_parser.value(m_slotId)))
+    if (given(m_slotId) && !SlotId::parse(m_parser.value(m_slotId)))
         return refuse(tr("Идентификатор слота slot-id должен быть шестнадцатеричным числом"));
     if (m_parser.isSet(m_otpProtocol)) {
         const QString protocol = m_parser.value(m_otpProtocol).toUpper();
@@ -440,7 +495,7 @@ void CommandLine::buildExecutorChain()
         return;
     if (checkProfileOptions()) {
         m_configurationHead->appendNext(std::make_shared<ProfileExecutor>(
-            &m_stream, *parseSlotId(m_parser.value(m_slotId)), m_parser.value(m_pin), m_parser.value(m_profileUser),
+            &m_stream, *SlotId::parse(m_parser.value(m_slotId)), m_parser.value(m_pin), m_parser.value(m_profileUser),
             m_parser.value(m_password), m_parser.value(m_domain), m_parser.isSet(m_rewrite)));
         return;
     }
@@ -448,7 +503,7 @@ void CommandLine::buildExecutorChain()
         // The session chain has this one member; it runs as the invoking user.
         m_sessionHead->appendNext(std::make_shared<FreeRDPExecutor>(
             m_parser.value(m_profileUser), m_parser.value(m_rdpServer), m_parser.value(m_profileHost),
-            m_parser.value(m_rdpPort), *parseSlotId(m_parser.value(m_slotId)), true, m_parser.isSet(m_smartcardRdp)));
+            m_parser.value(m_rdpPort), *SlotId::parse(m_parser.value(m_slotId)), true, m_parser.isSet(m_smartcardRdp)));
         return;
     }
     if (m_parser.isSet(m_missingDeps)) {

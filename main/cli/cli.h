@@ -15,9 +15,10 @@ class Executor;
 // chains of executors they turn into: the configuration chain (its jobs need
 // root) and the session chain (run as the invoking user).
 //
-// Nothing here ends the process: the run functions answer the exit status
-// when the command line had work to do (help, version, a refused command
-// line, a chain that ran) and nothing when the program goes on to its GUI.
+// Nothing here ends the process but the help with Qt's own options, which
+// only Qt can print: the run functions answer the exit status when the
+// command line had work to do (help, version, a refused command line, a
+// chain that ran) and nothing when the program goes on to its GUI.
 class CommandLine
 {
     Q_DECLARE_TR_FUNCTIONS(CommandLine)
@@ -76,6 +77,7 @@ private:
     bool validate();
     bool checkRequiredOptions();
     bool checkOptionValues();
+    bool checkSessionOptions();
     bool refuse(const QString& message);
     void appendLogonModes();
     bool given(const QCommandLineOption& option) const;
@@ -84,7 +86,10 @@ private:
     int runChain(Executor& head, bool privileged);
     void finishChain(bool privileged);
     void printHelp();
+    void printHelpWithQtOptions();
+    int refuseSessionWithoutDisplay();
 
+    const QStringList m_arguments;
     QCommandLineParser m_parser;
     const QCommandLineOption m_helpOption;
     const QCommandLineOption m_versionOption;
@@ -131,4 +136,5 @@ private:
     QString m_earlyText;
     QString m_parseError;
     bool m_printHelp = false;
+    bool m_helpWithQtOptions = false;
 };

@@ -5,6 +5,7 @@
 #include "dvexception.h"
 #include "editprofilewidget.h"
 #include "logger.h"
+#include "slot_id.h"
 #include "token.h"
 #include "token_library_session.h"
 
@@ -56,7 +57,7 @@ void FreeRDPExecutor::execute()
 {
     m_errorTitle = m_title.arg(m_server);
     // Finalised on every way out of the session, after the chain's rest.
-    TokenLibrarySession library;
+    const TokenLibrarySession library(tr("Инициализация..."));
     if (!library.isInitialised()) {
         showErrorMessage(m_errorTitle + QLatin1Char('\n') + library.failureText(), QString());
         finish(1);
@@ -97,6 +98,7 @@ void FreeRDPExecutor::runWithoutToken()
 int FreeRDPExecutor::runWithToken()
 {
     // A missing token fails here, before the PIN is asked.
+    SlotId::requireToken(m_slotId);
     { Token probe(m_slotId); }
     QString pin;
     if (!askPin(pin))

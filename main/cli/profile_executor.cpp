@@ -1,6 +1,8 @@
 #include "profile_executor.h"
 
+#include "commondata.h"
 #include "dvexception.h"
+#include "slot_id.h"
 #include "token.h"
 #include "token_library_session.h"
 
@@ -24,8 +26,8 @@ void ProfileExecutor::execute()
         }
         try {
             outcome = writeProfile();
-        } catch (const DVException& e) {
-            printLine(m_stream, QStringLiteral("\n") + e.message);
+        } catch (const DVException&) {
+            // The exception's log line has told the console user already.
         }
     }
     if (outcome == Outcome::Exists)
@@ -39,10 +41,15 @@ void ProfileExecutor::execute()
 
 ProfileExecutor::Outcome ProfileExecutor::writeProfile()
 {
+    SlotId::requireToken(m_slotId);
+    // A wrong PIN is told with the attempts the token has left.
+    Token::checkPin(m_slotId, m_pin);
     Token token(m_pin, m_slotId);
-    const CK_OBJECT_HANDLE profile = token.findProfile(m_user, m_domain);
+    // Without a domain the profile is for a local logon on this machine.
+    const QString domain = m_domain.isEmpty() ? localHostNameWithoutDomain() : m_domain;
+    const CK_OBJECT_HANDLE profile = token.findProfile(m_user, domain);
     if (profile == 0) {
-        token.createProfile(m_user, m_domain, m_password, false);
+        token.createProfile(m_user, domain, m_password, false);
         return Outcome::Written;
     }
     if (!m_rewrite)

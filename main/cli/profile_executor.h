@@ -4,8 +4,9 @@
 
 #include <p11-kit/pkcs11.h>
 
-// Writes a logon profile (user, domain, account password) onto a token.
-// Always ends the chain itself with its status.
+// Writes a logon profile (user, domain, account password) onto a token; an
+// empty domain means a local profile for this machine. Always ends the
+// chain itself with its status.
 class ProfileExecutor : public Executor
 {
     Q_DECLARE_TR_FUNCTIONS(ProfileExecutor)

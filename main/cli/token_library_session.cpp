@@ -1,8 +1,14 @@
 #include "token_library_session.h"
 
 #include "pkcs11_errors.h"
+#include "waitrequestdialog.h"
 
 TokenLibrarySession::TokenLibrarySession() : m_rv(C_Initialize(nullptr)) {}
+
+TokenLibrarySession::TokenLibrarySession(const QString& waitText) : m_rv(CKR_GENERAL_ERROR)
+{
+    runTaskWithWaitDialog(waitText, [this] { m_rv = C_Initialize(nullptr); });
+}
 
 TokenLibrarySession::~TokenLibrarySession()
 {

@@ -14,6 +14,10 @@ class TokenLibrarySession
 
 public:
     TokenLibrarySession();
+    // The same for a job with windows: the initialisation runs on a pool task
+    // behind the shared wait dialog showing waitText, so the windows keep
+    // being painted however long the library takes.
+    explicit TokenLibrarySession(const QString& waitText);
     ~TokenLibrarySession();
     TokenLibrarySession(const TokenLibrarySession&) = delete;
     TokenLibrarySession& operator=(const TokenLibrarySession&) = delete;

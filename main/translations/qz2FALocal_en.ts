@@ -754,10 +754,6 @@ Connect the key to the USB connector or smart card reader</translation>
         <translation>User PIN</translation>
     </message>
     <message>
-        <source>Идентификатор слота(hex)</source>
-        <translation>Slot identifier (hex)</translation>
-    </message>
-    <message>
         <source>Удаленный доступ по электронному ключу</source>
         <translation>Remote access with the token</translation>
     </message>
@@ -878,10 +874,6 @@ Connect the key to the USB connector or smart card reader</translation>
         <translation>The PIN is not given</translation>
     </message>
     <message>
-        <source>Не задан один из ключевых параметров (profile-user, password, domain)</source>
-        <translation>One of the key parameters is not given (profile-user, password, domain)</translation>
-    </message>
-    <message>
         <source>Не задан корневой сертификат сервера (--cert)</source>
         <translation>The root certificate of the server is not given (--cert)</translation>
     </message>
@@ -920,6 +912,30 @@ Connect the key to the USB connector or smart card reader</translation>
     <message>
         <source>Конфигурирование успешно завершено, требуется перезагрузка</source>
         <translation>Configuration completed successfully, a reboot is required</translation>
+    </message>
+    <message>
+        <source>Введите PIN</source>
+        <translation>pin</translation>
+    </message>
+    <message>
+        <source>Идентификатор слота, шестнадцатеричный, как 11 или 0x11 (слот 17 в десятичной записи)</source>
+        <translation>Slot identifier, hexadecimal, as 11 or 0x11 (slot 17 in decimal)</translation>
+    </message>
+    <message>
+        <source>Сессия удаленного доступа не может быть открыта без дисплея: окна ввода PIN-кода и сообщений некуда показать (не задан DISPLAY или WAYLAND_DISPLAY).</source>
+        <translation>The remote access session cannot be opened without a display: there is nowhere to show the PIN dialog and the messages (neither DISPLAY nor WAYLAND_DISPLAY is set).</translation>
+    </message>
+    <message>
+        <source>Не задан ключевой параметр %1</source>
+        <translation>The key parameter %1 is not given</translation>
+    </message>
+    <message>
+        <source>Параметры --local-user-name и --local-cert-id используются только вместе с --local-pki-install</source>
+        <translation>The options --local-user-name and --local-cert-id are used only together with --local-pki-install</translation>
+    </message>
+    <message>
+        <source>Не задан параметр сессии удаленного доступа --%1</source>
+        <translation>The remote access session parameter --%1 is not given</translation>
     </message>
 </context>
 <context>
@@ -2264,6 +2280,10 @@ xfreerdp error code: %1</translation>
         <source>Скрыть...</source>
         <translation>Hide...</translation>
     </message>
+    <message>
+        <source>Инициализация...</source>
+        <translation>Initialization...</translation>
+    </message>
 </context>
 <context>
     <name>GlobalVals</name>
@@ -3530,6 +3550,53 @@ The password must not be a palindrome!</translation>
     </message>
 </context>
 <context>
+    <name>QCommandLineParser</name>
+    <message>
+        <source>Unknown option &apos;%1&apos;.</source>
+        <translation>Unknown option &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Unknown options: %1.</source>
+        <translation>Unknown options: %1.</translation>
+    </message>
+    <message>
+        <source>Missing value after &apos;%1&apos;.</source>
+        <translation>Missing value after &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Unexpected value after &apos;%1&apos;.</source>
+        <translation>Unexpected value after &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Usage: %1</source>
+        <translation>Usage: %1</translation>
+    </message>
+    <message>
+        <source>[options]</source>
+        <translation>[options]</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Options:</translation>
+    </message>
+    <message>
+        <source>Arguments:</source>
+        <translation>Arguments:</translation>
+    </message>
+    <message>
+        <source>Displays help on commandline options.</source>
+        <translation>Displays help on commandline options.</translation>
+    </message>
+    <message>
+        <source>Displays help including Qt specific options.</source>
+        <translation>Displays help including Qt specific options.</translation>
+    </message>
+    <message>
+        <source>Displays version information.</source>
+        <translation>Displays version information.</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Не удалось загрузить GOST engine</source>
@@ -4229,6 +4296,17 @@ Create a new certificate</translation>
     <message>
         <source>Вход в систему по электронному ключу</source>
         <translation>Logon with a smart card</translation>
+    </message>
+</context>
+<context>
+    <name>SlotId</name>
+    <message>
+        <source>В слоте %1 нет электронного ключа Orvane. Идентификаторы слотов шестнадцатеричные: %1 — это %2</source>
+        <translation>There is no Orvane token in slot %1. Slot ids are hexadecimal: %1 is %2</translation>
+    </message>
+    <message>
+        <source>В слоте %1 нет электронного ключа Orvane (идентификаторы слотов шестнадцатеричные)</source>
+        <translation>There is no Orvane token in slot %1 (slot ids are hexadecimal)</translation>
     </message>
 </context>
 <context>

@@ -746,10 +746,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Идентификатор слота(hex)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Удаленный доступ по электронному ключу</source>
         <translation type="unfinished"></translation>
     </message>
@@ -870,10 +866,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Не задан один из ключевых параметров (profile-user, password, domain)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Не задан корневой сертификат сервера (--cert)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -911,6 +903,30 @@
     </message>
     <message>
         <source>Конфигурирование успешно завершено, требуется перезагрузка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Введите PIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Идентификатор слота, шестнадцатеричный, как 11 или 0x11 (слот 17 в десятичной записи)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сессия удаленного доступа не может быть открыта без дисплея: окна ввода PIN-кода и сообщений некуда показать (не задан DISPLAY или WAYLAND_DISPLAY).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не задан ключевой параметр %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Параметры --local-user-name и --local-cert-id используются только вместе с --local-pki-install</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не задан параметр сессии удаленного доступа --%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2248,6 +2264,10 @@
         <source>Скрыть...</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Инициализация...</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>GlobalVals</name>
@@ -3480,6 +3500,53 @@
     </message>
 </context>
 <context>
+    <name>QCommandLineParser</name>
+    <message>
+        <source>Unknown option &apos;%1&apos;.</source>
+        <translation>Неизвестный параметр &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Unknown options: %1.</source>
+        <translation>Неизвестные параметры: %1.</translation>
+    </message>
+    <message>
+        <source>Missing value after &apos;%1&apos;.</source>
+        <translation>Не задано значение параметра &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Unexpected value after &apos;%1&apos;.</source>
+        <translation>Параметр &apos;%1&apos; не принимает значения.</translation>
+    </message>
+    <message>
+        <source>Usage: %1</source>
+        <translation>Использование: %1</translation>
+    </message>
+    <message>
+        <source>[options]</source>
+        <translation>[параметры]</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Параметры:</translation>
+    </message>
+    <message>
+        <source>Arguments:</source>
+        <translation>Аргументы:</translation>
+    </message>
+    <message>
+        <source>Displays help on commandline options.</source>
+        <translation>Показать справку по параметрам командной строки.</translation>
+    </message>
+    <message>
+        <source>Displays help including Qt specific options.</source>
+        <translation>Показать справку вместе с параметрами Qt.</translation>
+    </message>
+    <message>
+        <source>Displays version information.</source>
+        <translation>Показать версию программы.</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Не удалось загрузить GOST engine</source>
@@ -4173,6 +4240,17 @@
     </message>
     <message>
         <source>Вход в систему по электронному ключу</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SlotId</name>
+    <message>
+        <source>В слоте %1 нет электронного ключа Orvane. Идентификаторы слотов шестнадцатеричные: %1 — это %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>В слоте %1 нет электронного ключа Orvane (идентификаторы слотов шестнадцатеричные)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -37,6 +37,7 @@ plain_path=$PATH
 useradd -m dvcon || fail "useradd dvcon"
 
 # run [--user] [--lang LANG] ARGS...: sets $out (stdout and stderr) and $rc.
+# A run that has not ended after 120 s (a window nobody sees) is ended.
 run() {
     local as_user= lang=ru_RU.UTF-8
     while [[ $1 == --user || $1 == --lang ]]; do
@@ -46,10 +47,10 @@ run() {
         esac
     done
     if [[ -n $as_user ]]; then
-        out=$(setpriv --reuid=dvcon --regid=dvcon --init-groups env HOME=/home/dvcon LC_ALL="$lang" \
-              PATH="$PATH" "$qz" "$@" 2>&1)
+        out=$(timeout -k 10 120 setpriv --reuid=dvcon --regid=dvcon --init-groups env HOME=/home/dvcon \
+              LC_ALL="$lang" PATH="$PATH" "$qz" "$@" 2>&1)
     else
-        out=$(LC_ALL=$lang "$qz" "$@" 2>&1)
+        out=$(LC_ALL=$lang timeout -k 10 120 "$qz" "$@" 2>&1)
     fi
     rc=$?
 }
@@ -107,6 +108,13 @@ for who in "" --user; do
         "видны другим пользователям системы, пока программа запускается"
     run $who -h
     expect "$tag: -h" 0 "--network-otp-install"
+    run $who --help
+    expect "$tag: --help in Russian, slot ids hexadecimal" 0 "Использование:" "Параметры:" "--pin <Введите PIN>" \
+        "Показать версию программы." "0x11"
+    lacks "$tag: no English heading" "Usage:"
+    run $who --help-all
+    expect "$tag: --help-all, with Qt's own options" 0 "--local-pki-install" "--platform"
+    lacks "$tag: --help-all before the root check" "Права доступа"
     run $who --version
     expect "$tag: --version" 0 "Текущая версия: $ver"
     run $who -v --help-network-install
@@ -128,9 +136,11 @@ for who in "" --user; do
         "Cert id можно получить командой 'pkcs11-tool --module /lib64/libqzPKCS11-2.so -O'"
 
     run $who --no-such-option
-    expect "$tag: unknown option" 1 "no-such-option" "--local-no-pki-install"
+    expect "$tag: unknown option" 1 "Неизвестный параметр 'no-such-option'." "--local-no-pki-install"
     run $who --local-no-pki-install --cert
-    expect "$tag: option without its value" 1 "cert" "--help-local-pki-install"
+    expect "$tag: option without its value" 1 "Не задано значение параметра '--cert'." "--help-local-pki-install"
+    run $who --rewrite=yes
+    expect "$tag: flag with a value" 1 "Параметр '--rewrite' не принимает значения."
 
     # Validators: message and status 1, never the root check or the GUI.
     while IFS='|' read -r what message args; do
@@ -144,7 +154,14 @@ two logon modes|$conflict|--local-no-pki-install --network-no-pki-install
 three logon modes|$conflict|--local-no-pki-install --local-pki-install --local-user-name u --local-cert-id 01 --network-no-pki-install
 profile without slot|Не задан идентификатор слота slot-id|--generate-profile --pin 1 --profile-user u --password p --domain d
 profile without PIN|Не задан PIN-код|--generate-profile --slot-id 11 --profile-user u --password p --domain d
-profile without domain|Не задан один из ключевых параметров (profile-user, password, domain)|--generate-profile --slot-id 11 --pin 1 --profile-user u --password p
+profile without user|Не задан ключевой параметр profile-user|--generate-profile --slot-id 11 --pin 1 --password p --domain d
+profile without password|Не задан ключевой параметр password|--generate-profile --slot-id 11 --pin 1 --profile-user u --domain d
+local user name with local no-PKI|Параметры --local-user-name и --local-cert-id используются только вместе с --local-pki-install|--local-no-pki-install --local-user-name demo
+certificate id without local PKI|Параметры --local-user-name и --local-cert-id используются только вместе с --local-pki-install|--qz-greeter on --local-cert-id 01
+session without profile-host|Не задан параметр сессии удаленного доступа --profile-host|--rdp-server 127.0.0.1 --slot-id 11 --profile-user u
+session without slot-id|Не задан параметр сессии удаленного доступа --slot-id|--rdp-server 127.0.0.1 --profile-host h --profile-user u
+session with an empty port|Не задан параметр сессии удаленного доступа --rdp-port|--rdp-server 127.0.0.1 --rdp-port= --slot-id 11 --profile-host h
+smartcard session without a server|Не задан параметр сессии удаленного доступа --rdp-server|--smartcard-rdp --slot-id 11 --profile-host h --profile-user u
 network install without --cert|Не задан корневой сертификат сервера (--cert)|--network-install
 OTP install without its values|Не задан один из параметров OTP (otp-server, otp-port, otp-protocol, otp-systemId)|--network-otp-install --otp-server 10.0.0.1 --otp-port 80 --otp-protocol HTTP
 additional OTP alone|Флаг --additional-otp используется только вместе с --network-install|--additional-otp --otp-server 10.0.0.1 --otp-port 80 --otp-protocol HTTP --otp-systemId S
@@ -163,6 +180,13 @@ done
 # English under another locale.
 run --user --lang en_US.UTF-8 --version
 expect "English version line" 0 "Current version: $ver"
+run --user --lang en_US.UTF-8 --help
+expect "English help" 0 "Usage:" "--pin <pin>" "Slot identifier, hexadecimal"
+lacks "English help: no Russian value name" "Введите PIN"
+run --user --lang en_US.UTF-8 --no-such-option
+expect "English parse error" 1 "Unknown option 'no-such-option'."
+run --user --lang en_US.UTF-8 --generate-profile --slot-id 11 --pin 1 --profile-user u
+expect "English: the missing profile option named" 1 "The key parameter password is not given"
 run --user --lang en_US.UTF-8 --local-no-pki-install --network-no-pki-install
 expect "English conflict message" 1 "Incorrect command: an attempt to configure several authentication types at once."
 
@@ -174,6 +198,16 @@ expect "unreachable display: a refusal" 1 "Укажите в качестве п
 DISPLAY=:77 run --qz-greeter-eject-action 0
 expect "unreachable display: a configuration job" 0 "Действия при извлечении электронного ключа Orvane - Бездействие"
 rm -f "$daemon_conf"
+
+# The session's windows need a display: without one (or on a platform that
+# shows nothing) it ends at once with the reason, before the token is asked.
+session_without_display="Сессия удаленного доступа не может быть открыта без дисплея"
+run --user --rdp-server 127.0.0.1 --slot-id 0 --profile-host h --profile-user u
+expect "user: session without a display" 1 "$session_without_display"
+QT_QPA_PLATFORM=offscreen run --user --rdp-server 127.0.0.1 --slot-id 0 --profile-host h --profile-user u --smartcard-rdp
+expect "user: session on the offscreen platform" 1 "$session_without_display"
+run --rdp-server 127.0.0.1 --slot-id 0 --profile-host h --profile-user u
+expect "root: session without a display" 1 "$session_without_display"
 
 # A configuration job needs root: the user gets the root check's refusal.
 run --user --local-no-pki-install
@@ -236,13 +270,24 @@ slot_hex=$(printf '%x' "$slot")
 host_label=$(hostname | cut -d. -f1 | tr '[:lower:]' '[:upper:]')
 useradd -m -G qz_local_pin,qz_local_pass alice || fail "useradd alice"
 echo "alice:Alice-Pass-1" | chpasswd || fail "chpasswd alice"
+useradd -m -G qz_local_pin,qz_local_pass bob || fail "useradd bob"
+echo "bob:Bob-Pass-1" | chpasswd || fail "chpasswd bob"
 
 run --generate-profile --slot-id "$slot_hex" --pin 11111111 --profile-user alice --password Alice-Pass-1 --domain "$host_label"
-expect "profile with a wrong PIN" 1
+expect "profile with a wrong PIN: the attempts left" 1 "неверный PIN-код" "Осталось попыток ввода 9"
 lacks "profile with a wrong PIN: no success" "Профиль успешно создан"
+[[ $(grep -ci "PIN-код" <<<"$out") -eq 1 ]] && echo "ok: the wrong PIN told once" || fail "wrong PIN told more than once: $out"
 
-run --generate-profile --slot-id "$slot_hex" --pin "$pin" --profile-user alice --password Wrong-Pass-0 --domain "$host_label"
-expect "profile created" 0 "Профиль успешно создан"
+# Slot ids are hexadecimal, "0x" allowed; the decimal reading of a wrong id
+# is named when it is the token's slot.
+slot_dec=$(printf '%d' "$slot")
+run --generate-profile --slot-id "$slot_dec" --pin "$pin" --profile-user alice --password Alice-Pass-1 --domain "$host_label"
+expect "decimal slot id: the hexadecimal one named" 1 \
+    "В слоте $slot_dec нет электронного ключа Orvane. Идентификаторы слотов шестнадцатеричные: $slot_dec — это $slot_hex"
+[[ $(grep -c "нет электронного ключа" <<<"$out") -eq 1 ]] && echo "ok: the slot told once" || fail "slot told twice: $out"
+
+run --generate-profile --slot-id "0x$slot_hex" --pin "$pin" --profile-user alice --password Wrong-Pass-0 --domain "$host_label"
+expect "profile created, slot id with 0x" 0 "Профиль успешно создан"
 "$ctl" dump --slot-id "$slot" | grep -q "Wrong-Pass-0" && echo "ok: profile password on the token" \
     || fail "profile password not on the token: $("$ctl" dump --slot-id "$slot")"
 
@@ -256,6 +301,10 @@ dump=$("$ctl" dump --slot-id "$slot")
 grep -q "Alice-Pass-1" <<<"$dump" && ! grep -q "Wrong-Pass-0" <<<"$dump" && echo "ok: password rewritten" \
     || fail "password not rewritten: $dump"
 
+# Without --domain the profile is a local one, for this machine: bob logs
+# on with it below.
+run --generate-profile --slot-id "$slot_hex" --pin "$pin" --profile-user bob --password Bob-Pass-1
+expect "local profile without --domain" 0 "Профиль успешно создан"
 run --generate-profile --slot-id "$slot_hex" --pin "$pin" --profile-user alice --password Alice-Pass-1 --domain "$host_label" --rewrite --local-no-pki-install
 expect "profile with an install option: only the profile" 0 "Профиль успешно создан"
 lacks "profile with an install option: no logon set-up" "[Начало]"
@@ -303,6 +352,7 @@ grep -Eq '"actionOnTokenDisabled": "?1"?' "$daemon_conf" && echo "ok: default ac
 head -1 /etc/pam.d/common-auth | grep -q "include qz-tf-auth_nopki" && echo "ok: PAM stack switched" \
     || fail "common-auth: $(head -3 /etc/pam.d/common-auth)"
 logon alice "$pin" && echo "ok: PIN logon after the console set-up" || fail "PIN logon refused"
+logon bob "$pin" && echo "ok: PIN logon with the local profile made without --domain" || fail "bob's PIN logon refused"
 logon alice 00000000 && fail "wrong PIN accepted" || echo "ok: wrong PIN refused"
 
 # Defaults behind a logon mode without the theme tool: a warning, and on.
