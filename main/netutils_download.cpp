@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <curl/curl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -98,6 +99,9 @@ bool setUp(CURL* curl, const QUrl& url, Transfer& transfer, char* errorText)
         && curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
         && curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK
         && curl_easy_setopt(curl, CURLOPT_PROXY, "") == CURLE_OK
+        // The system's trusted CAs: the bundle libcurl was built with and
+        // OpenSSL's hashed directory, where a domain's CA is often added.
+        && curl_easy_setopt(curl, CURLOPT_CAPATH, X509_get_default_cert_dir()) == CURLE_OK
         && curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
         && curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, remaining) == CURLE_OK
         && curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.limits.maxBytes)) == CURLE_OK
