@@ -30,8 +30,8 @@ void initialiseCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// What one request takes in. The body is held in memory up to the cap only:
-// the file is written once the answer is complete.
+// One download across its hops. Only the current answer's body is held, and
+// at most up to the cap: the file is written once the answer is complete.
 struct Transfer {
     const DownloadLimits& limits;
     QElapsedTimer clock;
