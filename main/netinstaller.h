@@ -1,5 +1,7 @@
 #pragma once
 
+#include "netutils.h"
+
 #include <QByteArray>
 #include <QFileDevice>
 #include <QList>
@@ -67,7 +69,8 @@ public:
     static QStringList configuredKdcHostNames();
     static void getKerberosTicket(const QString& userName, const QString& password);
     static void destroyKerberosTickets();
-    static bool downloadCertificate(const QString& url, const QString& filePath);
+    // downloadToFile with its log lines; see there for the limits.
+    static DownloadResult downloadCertificate(const QString& url, const QString& filePath, const DownloadLimits& limits = {});
     // Throws DVException with the service's output when the restart fails.
     static void restartSssd();
 

@@ -284,15 +284,14 @@ void NetInstaller::destroyKerberosTickets()
         throw DVException(tr("Не удалось выполнить kdestroy."));
 }
 
-bool NetInstaller::downloadCertificate(const QString& url, const QString& filePath)
+DownloadResult NetInstaller::downloadCertificate(const QString& url, const QString& filePath, const DownloadLimits& limits)
 {
-    const DownloadResult result = downloadToFile(QUrl(url, QUrl::TolerantMode), filePath);
-    if (result.code == 0) {
+    const DownloadResult result = downloadToFile(QUrl(url, QUrl::TolerantMode), filePath, limits);
+    if (result.code == 0)
         log(LogInfo, tr("Загрузка сертификата c сервера: %1 [Успех]").arg(url));
-        return true;
-    }
-    log(LogError, tr("Загрузка сертификата c сервера: %1, %2 [Ошибка]").arg(url, result.message));
-    return false;
+    else
+        log(LogError, tr("Загрузка сертификата c сервера: %1, %2 [Ошибка]").arg(url, result.message));
+    return result;
 }
 
 void NetInstaller::restartSssd()

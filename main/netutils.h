@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
+
 // Tools for network logon: missing packages and their installation in a
 // terminal, the machine's domain type, and thin runners of the NSS,
 // Kerberos and FreeIPA command-line tools. Nothing here throws or keeps
@@ -34,9 +36,34 @@ enum PackageInstallResult {
     PackageInstallResultUnreadable = 3
 };
 
+// Bounds of one download. A root certificate, even a chain of them, is a few
+// kilobytes, and a FreeIPA server answers in well under a second: anything
+// beyond these bounds is a broken or hostile server, and the administrator
+// waits behind it.
+namespace DownloadBounds {
+constexpr qint64 kMaxBytes = 1024 * 1024;
+// Redirects followed, within the server asked, before the download fails.
+constexpr int kMaxRedirects = 3;
+constexpr int kDeadlineMsecs = 30000;
+} // namespace DownloadBounds
+
+struct DownloadLimits {
+    qint64 maxBytes = DownloadBounds::kMaxBytes;
+    int maxRedirects = DownloadBounds::kMaxRedirects;
+    // For the whole download, redirects included.
+    int deadlineMsecs = DownloadBounds::kDeadlineMsecs;
+    // Set from another thread to stop the download; may be null.
+    const std::atomic_bool* cancelled = nullptr;
+};
+
 struct DownloadResult {
-    int code = 0;      // 0, an errno value, a network or a file error code
-    QString message;   // empty on success
+    // 0; an errno value (ETIMEDOUT past the deadline, ECANCELED, EFBIG over
+    // the size cap, ELOOP for too many redirects, EXDEV for a redirect to
+    // another server, EPROTO for an HTTP error status); or a file error code.
+    int code = 0;
+    QString message;        // empty on success
+    qint64 received = 0;    // body bytes taken from the server, every hop
+    int requests = 0;       // requests sent, redirects included
 };
 
 // The packages each OS type needs, in the order they are checked.
@@ -80,6 +107,9 @@ CommandResult runKinit(const QString& userName, const QString& password);
 CommandResult runKdestroy();
 CommandResult runIpaCertupdate();
 
-// Downloads the URL into the file, waiting at most the command time-out.
-// Refuses a body over 1 MiB and a redirect to another host, port or scheme.
-DownloadResult downloadToFile(const QUrl& url, const QString& filePath);
+// Downloads an http or https URL into the file, within the limits: the body
+// is capped whatever its framing, redirects are followed only within the
+// host, port and scheme asked, and the whole download ends at the deadline
+// or when cancelled. The file is written only after a complete answer.
+// Blocks the calling thread: run it off the GUI thread.
+DownloadResult downloadToFile(const QUrl& url, const QString& filePath, const DownloadLimits& limits = {});

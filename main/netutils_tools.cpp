@@ -7,25 +7,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 
-#include <cerrno>
 #include <cstring>
-#include <memory>
 
 namespace {
 
 const char kNssDatabase[] = "/etc/pki/nssdb";
 const char kIpaCertupdatePath[] = "/usr/sbin/ipa-certupdate";
 const char kPasswordExpiredText[] = "Password expired";
-// A CA certificate, even a long chain of them, is a few kilobytes.
-constexpr qint64 kMaxDownloadBytes = 1024 * 1024;
-constexpr int kMaxDownloadRedirects = 5;
 
 // Keeps -1 free for runKinit's expired-password mark.
 CommandResult toNetResult(CommandResult result)
@@ -96,26 +87,6 @@ CommandResult waitForKinit(QProcess& process)
     return result;
 }
 
-DownloadResult systemError(int code)
-{
-    return { code, QString::fromLocal8Bit(std::strerror(code)) };
-}
-
-// Waits for the reply while the caller's events (but not user input) are
-// processed; false when the command time-out passed first.
-bool waitForReply(QNetworkReply& reply)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!reply.isFinished()) {
-        if (timer.elapsed() > GlobalVals::instance()->processTimeoutMsecs())
-            return false;
-        QThread::msleep(1);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    return true;
-}
-
 } // namespace
 
 CommandResult runModutil(const QStringList& arguments)
@@ -162,56 +133,4 @@ CommandResult runKinit(const QString& userName, const QString& password)
     // password, say) instead of waiting for an answer that never comes.
     process.closeWriteChannel();
     return waitForKinit(process);
-}
-
-DownloadResult downloadToFile(const QUrl& url, const QString& filePath)
-{
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    // A redirect is followed only within the host that was asked: the file
-    // may become a logon trust anchor.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxDownloadRedirects);
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    if (!reply)
-        return systemError(EBADF);
-    QUrl refusedRedirect;
-    QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(), [&](const QUrl& target) {
-        if (target.host().compare(url.host(), Qt::CaseInsensitive) == 0 && target.port() == url.port()
-            && target.scheme() == url.scheme()) {
-            emit reply->redirectAllowed();
-            return;
-        }
-        refusedRedirect = target;
-        reply->abort();
-    });
-    bool oversized = false;
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [&](qint64 received, qint64 total) {
-        if (received > kMaxDownloadBytes || total > kMaxDownloadBytes) {
-            oversized = true;
-            reply->abort();
-        }
-    });
-    if (!waitForReply(*reply)) {
-        reply->abort();
-        return systemError(ETIMEDOUT);
-    }
-    if (!refusedRedirect.isEmpty())
-        return { QNetworkReply::InsecureRedirectError,
-                 NetUtils::tr("Перенаправление на другой сервер отклонено: %1").arg(refusedRedirect.toString()) };
-    if (oversized)
-        return systemError(EFBIG);
-    if (reply->error() != QNetworkReply::NoError)
-        return { reply->error(), reply->errorString() };
-
-    const QByteArray body = reply->readAll();
-    if (body.size() > kMaxDownloadBytes)
-        return systemError(EFBIG);
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return { file.error(), file.errorString() };
-    if (file.write(body) != body.size())
-        return { file.error(), file.errorString() };
-    file.close();
-    return {};
 }

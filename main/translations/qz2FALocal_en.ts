@@ -2861,6 +2861,10 @@ Check the correctness of the data.</translation>
         <source>Ошибка в процессе загрузки файла с сервера.</source>
         <translation>An error occurred while downloading a file from the server.</translation>
     </message>
+    <message>
+        <source>Сервер прислал %1 сертификатов, а цепочка центра сертификации содержит не больше %2. Корневые сертификаты не приняты.</source>
+        <translation>The server sent %1 certificates, but a certificate authority chain holds at most %2. The root certificates were not accepted.</translation>
+    </message>
 </context>
 <context>
     <name>NetSettingsScreen</name>
@@ -3010,6 +3014,30 @@ Check the correctness of the data.</translation>
     <message>
         <source>Перенаправление на другой сервер отклонено: %1</source>
         <translation>Redirect to another server refused: %1</translation>
+    </message>
+    <message>
+        <source>Сервер не ответил полностью за %1 с</source>
+        <translation>The server did not answer completely within %1 s</translation>
+    </message>
+    <message>
+        <source>Загрузка отменена</source>
+        <translation>Download cancelled</translation>
+    </message>
+    <message>
+        <source>Ответ сервера больше %1 КиБ</source>
+        <translation>The server's answer is larger than %1 KiB</translation>
+    </message>
+    <message>
+        <source>Слишком много перенаправлений (больше %1), последнее на %2</source>
+        <translation>Too many redirects (more than %1), the last one to %2</translation>
+    </message>
+    <message>
+        <source>Адрес должен начинаться с http:// или https:// и называть сервер: %1</source>
+        <translation>The address must start with http:// or https:// and name a server: %1</translation>
+    </message>
+    <message>
+        <source>Сервер ответил кодом HTTP %1</source>
+        <translation>The server answered with HTTP status %1</translation>
     </message>
 </context>
 <context>

@@ -2836,6 +2836,10 @@
         <source>Ошибка в процессе загрузки файла с сервера.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Сервер прислал %1 сертификатов, а цепочка центра сертификации содержит не больше %2. Корневые сертификаты не приняты.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>NetSettingsScreen</name>
@@ -2984,6 +2988,30 @@
     </message>
     <message>
         <source>Перенаправление на другой сервер отклонено: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сервер не ответил полностью за %1 с</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Загрузка отменена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ответ сервера больше %1 КиБ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Слишком много перенаправлений (больше %1), последнее на %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Адрес должен начинаться с http:// или https:// и называть сервер: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сервер ответил кодом HTTP %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -7,6 +7,7 @@
 #include "global_vals.h"
 #include "logger.h"
 #include "netinstaller.h"
+#include "pool_task.h"
 #include "token.h"
 
 #include <QCoreApplication>
@@ -41,7 +42,11 @@ bool isAuthorityFile(const QString& path)
 
 NetPkiController::NetPkiController(CheckedListModel* issuerCerts, CheckedListModel* userCerts, CheckedListModel* files,
                                    QObject* parent)
-    : QObject(parent), m_issuerCerts(issuerCerts), m_userCerts(userCerts), m_files(files)
+    : QObject(parent)
+    , m_issuerCerts(issuerCerts)
+    , m_userCerts(userCerts)
+    , m_files(files)
+    , m_downloadDeadlineMsecs(DownloadBounds::kDeadlineMsecs)
 {
 }
 
@@ -175,11 +180,43 @@ QVariant NetPkiController::getPemDataFromServer(QString server)
     }
     file.close();
     // The address is used as typed: the administrator chose the scheme.
-    if (!NetInstaller::downloadCertificate(QStringLiteral("%1/ipa/config/ca.crt").arg(server), file.fileName())) {
-        emit error(tr("Ошибка в процессе загрузки файла с сервера."));
+    const DownloadResult downloaded = downloadInPool(QStringLiteral("%1/ipa/config/ca.crt").arg(server), file.fileName());
+    if (downloaded.code != 0) {
+        emit error(tr("Ошибка в процессе загрузки файла с сервера.") + QStringLiteral("\n\n") + downloaded.message);
         return {};
     }
-    return pemDataFromFiles({file.fileName()});
+    const QVariant roots = pemDataFromFiles({file.fileName()});
+    const int count = roots.value<QByteArrayList>().size();
+    if (count > kMaxServerRoots) {
+        emit error(tr("Сервер прислал %1 сертификатов, а цепочка центра сертификации содержит не больше %2. "
+                      "Корневые сертификаты не приняты.")
+                       .arg(count)
+                       .arg(kMaxServerRoots));
+        return {};
+    }
+    return roots;
+}
+
+DownloadResult NetPkiController::downloadInPool(const QString& url, const QString& filePath)
+{
+    DownloadLimits limits;
+    limits.deadlineMsecs = m_downloadDeadlineMsecs;
+    const auto cancelled = std::make_shared<std::atomic_bool>(false);
+    m_cancelDownload = cancelled;
+    const DownloadResult result = runPoolTask([url, filePath, limits, cancelled] {
+        DownloadLimits bounds = limits;
+        bounds.cancelled = cancelled.get();
+        return NetInstaller::downloadCertificate(url, filePath, bounds);
+    });
+    if (m_cancelDownload == cancelled)
+        m_cancelDownload.reset();
+    return result;
+}
+
+void NetPkiController::cancelDownload()
+{
+    if (m_cancelDownload)
+        m_cancelDownload->store(true);
 }
 
 bool NetPkiController::isPlainHttp(const QString& server) const

@@ -7,8 +7,12 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <atomic>
+#include <memory>
+
 class CheckedListModel;
 struct CertificateInfo;
+struct DownloadResult;
 
 // Which certificates of the tokens a list holds.
 namespace NetPki {
@@ -40,10 +44,20 @@ public:
     // be read, so that a set-up never runs on part of the chosen roots.
     Q_INVOKABLE QVariant getPemDataFromCheckedFiles();
     // The CA certificate the FreeIPA server publishes; invalid on failure.
+    // The download runs on a pool thread while this thread keeps
+    // processing its events, and ends at the download deadline at the latest.
     Q_INVOKABLE QVariant getPemDataFromServer(QString server);
+    // Stops the download under way, if any; getPemDataFromServer() then
+    // reports it as cancelled.
+    Q_INVOKABLE void cancelDownload();
     // Whether the address is plain http, whose answer anyone on the way can
     // replace: the screen asks before such a certificate becomes a root.
     Q_INVOKABLE bool isPlainHttp(const QString& server) const;
+
+    // More certificates than any CA chain holds: the answer is refused.
+    static constexpr int kMaxServerRoots = 16;
+    // Tests shorten the download's deadline (DownloadBounds::kDeadlineMsecs).
+    void setDownloadDeadlineMsecs(int msecs) { m_downloadDeadlineMsecs = msecs; }
 
 signals:
     void error(QString msg);
@@ -55,8 +69,12 @@ private:
     QStringList newLocalFiles(const QList<QUrl>& urls) const;
     // PEM certificates of the files; invalid after reporting any unreadable one.
     QVariant pemDataFromFiles(const QStringList& paths);
+    DownloadResult downloadInPool(const QString& url, const QString& filePath);
 
     CheckedListModel* m_issuerCerts;
     CheckedListModel* m_userCerts;
     CheckedListModel* m_files;
+    int m_downloadDeadlineMsecs;
+    // The cancel flag of the download under way; null when none runs.
+    std::shared_ptr<std::atomic_bool> m_cancelDownload;
 };

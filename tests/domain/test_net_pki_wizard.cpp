@@ -645,8 +645,13 @@ TEST_F(NetPkiWizard, FreeIpaRootFromTheServerOverHttpsAndConfirmedHttpToTheFinis
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("verifyChainButton")));
     ASSERT_NO_FATAL_FAILURE(waitShown(QStringLiteral("chainVerificationWindow")));
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("chainVerificationOk")));
+    ASSERT_NO_FATAL_FAILURE(waitShown(QStringLiteral("notificationWindow")));
+    const QString refusal = text(QStringLiteral("notificationText"));
+    const QString failed = shown("NetPkiController", "Ошибка в процессе загрузки файла с сервера.") + "\n\n";
+    EXPECT_TRUE(refusal.startsWith(failed)) << refusal.toStdString();
+    EXPECT_GT(refusal.size(), failed.size()) << "the reason follows";
     ASSERT_NO_FATAL_FAILURE(
-        expectNotification(shown("NetPkiController", "Ошибка в процессе загрузки файла с сервера."), false, QStringLiteral("server_name_refused")));
+        expectNotification(refusal, false, QStringLiteral("server_name_refused")));
     EXPECT_FALSE(visible(QStringLiteral("notificationWindow"))) << "no verdict without roots";
 
     ASSERT_NO_FATAL_FAILURE(setProperty(QStringLiteral("serverField"), "text", QStringLiteral("https://%1:%2").arg(kServerHost, kHttpsPort)));

@@ -8,9 +8,12 @@
 #include "settings_screens_fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <p11-kit/pkcs11.h>
@@ -195,6 +198,59 @@ TEST_F(NetSettingsScreen, APlainHttpServerIsConfirmedBeforeAnythingIsSetUp)
     ASSERT_TRUE(m_driver->click(QStringLiteral("confirmationNo")));
     EXPECT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) == nullptr; }));
     EXPECT_EQ(next.count(), 0);
+}
+
+// Counts the requests it gets and answers each with the same file.
+class CountingServer : public QTcpServer
+{
+public:
+    explicit CountingServer(const QByteArray& body)
+    {
+        connect(this, &QTcpServer::newConnection, this, [this, body] {
+            QTcpSocket* socket = nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket, body] {
+                socket->readAll();
+                ++requests;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
+                              + "\r\nConnection: close\r\n\r\n" + body);
+                socket->disconnectFromHost();
+            });
+        });
+        listen(QHostAddress::LocalHost, 0);
+    }
+    int requests = 0;
+};
+
+// The chain check fetches the roots as the set-up does, and asks the same
+// question before it fetches them over plain http: "No" fetches nothing,
+// "Yes" fetches and gives the verdict.
+TEST_F(NetSettingsScreen, TheChainCheckAsksBeforeAPlainHttpFetch)
+{
+    QFile root(certFixture("root.pem"));
+    ASSERT_TRUE(root.open(QIODevice::ReadOnly));
+    CountingServer server(root.readAll());
+    ASSERT_TRUE(server.isListening());
+    ASSERT_NE(enterScreen(QStringLiteral("NetSettingsScreen.qml"), QStringLiteral("netSettingsScreen")), nullptr);
+    ASSERT_TRUE(m_driver->click(QStringLiteral("serverSourceRadio")));
+    setProperty(QStringLiteral("serverField"), "text", QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
+
+    for (const char* answer : {"confirmationNo", "confirmationYes"}) {
+        SCOPED_TRACE(answer);
+        ASSERT_TRUE(m_driver->click(QStringLiteral("verifyChainButton")));
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("chainVerificationWindow")) != nullptr; }));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("chainVerificationOk")));
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) != nullptr; }));
+        EXPECT_EQ(text(QStringLiteral("confirmationText")),
+                  tr("Сертификат будет загружен по незащищённому протоколу http и станет корневым для входа в систему. Продолжить?"));
+        EXPECT_EQ(server.requests, 0) << "nothing is fetched before the answer";
+        ASSERT_TRUE(m_driver->click(QLatin1String(answer)));
+        EXPECT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) == nullptr; }));
+    }
+    // The root alone does not verify the user certificate the intermediate issued.
+    bool success = true;
+    EXPECT_EQ(takeNotification(&success), tr("Пользовательский сертификат не верифицирован"));
+    EXPECT_FALSE(success);
+    EXPECT_EQ(server.requests, 1);
 }
 
 TEST_F(NetSettingsScreen, TheKdcWindowShowsCompletedNamesBeforeItsOk)

@@ -79,14 +79,20 @@ ScreenFrame {
             W.showModalWithCallbacks(domainUserAuthWindow, rightArea, checkConfirmation, domainUserAuthWindow.reset)
             return
         }
+        askBeforePlainHttp(chooseKdcs)
+    }
+
+    // Every road that fetches the roots from the server comes here first:
+    // anyone on the way can replace an answer over plain http, and the
+    // certificate becomes a logon trust anchor. proceed runs at once for
+    // any other source, or once the administrator agrees.
+    function askBeforePlainHttp(proceed) {
         if (sources.selected === serverRadio && NetPkiController.isPlainHttp(serverField.text)) {
-            // Anyone on the way can replace an answer over plain http, and
-            // the certificate becomes a logon trust anchor.
             W.showConfirmation(qsTr("Сертификат будет загружен по незащищённому протоколу http и станет корневым для входа в систему. Продолжить?")
-                               + Translator.emptyString, rightArea, chooseKdcs, null)
+                               + Translator.emptyString, rightArea, proceed, null)
             return
         }
-        chooseKdcs()
+        proceed()
     }
 
     function chooseKdcs() {
@@ -123,14 +129,26 @@ ScreenFrame {
 
     function verifyChain() {
         W.showModalWithCallback(chainVerificationWindow, rightArea, function() {
-            const roots = getPemData()
-            if (!hasData(roots))
-                return
-            if (ConfigurationController.verifyUserCert(NetPkiController.getUserCert(chainVerificationWindow.currentIndex), roots))
-                W.showModalNotification(qsTr("Пользовательский сертификат успешно верифицирован") + Translator.emptyString, rightArea)
-            else
-                W.showModalError(qsTr("Пользовательский сертификат не верифицирован") + Translator.emptyString, rightArea)
+            const row = chainVerificationWindow.currentIndex
+            askBeforePlainHttp(function() { verifyAgainstRoots(row) })
         })
+    }
+
+    // The user certificate of the row against the chosen roots. Shows the
+    // preloader itself: after the question it runs on its own.
+    function verifyAgainstRoots(row) {
+        W.showPreloader()
+        const roots = getPemData()
+        let verified = false
+        if (hasData(roots))
+            verified = ConfigurationController.verifyUserCert(NetPkiController.getUserCert(row), roots)
+        W.hidePreloader()
+        if (!hasData(roots))
+            return
+        if (verified)
+            W.showModalNotification(qsTr("Пользовательский сертификат успешно верифицирован") + Translator.emptyString, rightArea)
+        else
+            W.showModalError(qsTr("Пользовательский сертификат не верифицирован") + Translator.emptyString, rightArea)
     }
 
     CustomButtonGroup {

@@ -13,12 +13,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QUrl>
+
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -280,8 +284,8 @@ TEST(ForeignTickets, DirectoriesAndLinksAreLeftAlone)
     QFile::remove("/tmp/victim");
 }
 
-// A one-shot HTTP server on loopback, served by the download's own event
-// processing.
+// A one-shot HTTP server on loopback, served by this thread's event loop
+// while the download blocks a thread of its own.
 class HttpServer : public QTcpServer
 {
 public:
@@ -304,26 +308,38 @@ private:
     QByteArray m_response;
 };
 
+DownloadResult downloadServed(const QUrl& url, const QString& path, const DownloadLimits& limits = {})
+{
+    DownloadResult result;
+    const std::unique_ptr<QThread> worker(QThread::create([&] { result = downloadToFile(url, path, limits); }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    return result;
+}
+
 TEST(Download, BodyLandsInTheFileAndFailuresComeBackAsCodes)
 {
     const QByteArray body = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
     HttpServer ok("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-    const DownloadResult fetched = downloadToFile(ok.url("/ipa/config/ca.crt"), "/tmp/ca.crt");
+    const DownloadResult fetched = downloadServed(ok.url("/ipa/config/ca.crt"), "/tmp/ca.crt");
     EXPECT_EQ(fetched.code, 0) << fetched.message.toStdString();
     EXPECT_EQ(readFileBytes("/tmp/ca.crt"), body);
 
     HttpServer missing("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    const DownloadResult notFound = downloadToFile(missing.url("/nothing"), "/tmp/nothing.crt");
+    const DownloadResult notFound = downloadServed(missing.url("/nothing"), "/tmp/nothing.crt");
     EXPECT_NE(notFound.code, 0);
     EXPECT_FALSE(notFound.message.isEmpty());
 
     HttpServer silent { QByteArray() };
-    GlobalVals::instance()->setProcessTimeoutMsecs(500);
-    EXPECT_EQ(downloadToFile(silent.url("/slow"), "/tmp/slow.crt").code, 110);
-    GlobalVals::instance()->setProcessTimeoutMsecs(GlobalVals::kDefaultProcessTimeoutMsecs);
+    DownloadLimits shortDeadline;
+    shortDeadline.deadlineMsecs = 500;
+    EXPECT_EQ(downloadServed(silent.url("/slow"), "/tmp/slow.crt", shortDeadline).code, 110);
 
     HttpServer again("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
-    const DownloadResult unwritable = downloadToFile(again.url("/x"), "/nonexistent-dir/x.crt");
+    const DownloadResult unwritable = downloadServed(again.url("/x"), "/nonexistent-dir/x.crt");
     EXPECT_NE(unwritable.code, 0);
     EXPECT_FALSE(unwritable.message.isEmpty());
 }

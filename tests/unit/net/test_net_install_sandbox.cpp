@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -419,9 +421,11 @@ TEST_F(NetInstallTest, OnlyTheProductsNicknamesLeaveTheNssDatabase)
     EXPECT_EQ(NetInstaller::listNssdbCertificates(), QStringList { "Smart Card CA site" });
 }
 
-TEST_F(NetInstallTest, FailedDownloadIsFalse)
+TEST_F(NetInstallTest, FailedDownloadIsAnError)
 {
-    EXPECT_FALSE(NetInstaller::downloadCertificate("http://127.0.0.1:1/ca.cer", "/tmp/ca.cer"));
+    const DownloadResult result = NetInstaller::downloadCertificate("http://127.0.0.1:1/ca.cer", "/tmp/ca.cer");
+    EXPECT_EQ(result.code, ECONNREFUSED);
+    EXPECT_FALSE(result.message.isEmpty());
 }
 
 TEST_F(NetInstallTest, NoPkiGroupsNameTheLastDomainAndRefuseHostileNames)

@@ -215,14 +215,22 @@ TEST_F(NetPkiTest, ServerDownloadGivesTheCaOrAnErrorAndNothing)
     HttpServer elsewhere(QByteArray("HTTP/1.1 302 Found\r\nLocation: http://localhost:1/ipa/config/ca.crt\r\n"
                                     "Content-Length: 0\r\nConnection: close\r\n\r\n"));
     HttpServer silent {QByteArray()};
-    GlobalVals::instance()->setProcessTimeoutMsecs(1000);
-    for (const HttpServer* server : {&missing, &oversized, &elsewhere, &silent}) {
-        SCOPED_TRACE(server->serverPort());
+    m_controller.setDownloadDeadlineMsecs(1000);
+    const struct {
+        const HttpServer* server;
+        QString reason;
+    } failures[] = {
+        {&missing, "Сервер ответил кодом HTTP 404"},
+        {&oversized, "Ответ сервера больше 1024 КиБ"},
+        {&elsewhere, "Перенаправление на другой сервер отклонено: http://localhost:1/ipa/config/ca.crt"},
+        {&silent, "Сервер не ответил полностью за 1 с"},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.server->serverPort());
         m_errors.clear();
-        EXPECT_FALSE(m_controller.getPemDataFromServer(server->address()).isValid());
-        EXPECT_EQ(errors(), QStringList {downloadFailed});
+        EXPECT_FALSE(m_controller.getPemDataFromServer(failure.server->address()).isValid());
+        EXPECT_EQ(errors(), QStringList {downloadFailed + "\n\n" + failure.reason});
     }
-    GlobalVals::instance()->setProcessTimeoutMsecs(GlobalVals::kDefaultProcessTimeoutMsecs);
 
     // Something that is no certificate.
     HttpServer page(okResponse("<html>login</html>"));
