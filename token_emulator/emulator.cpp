@@ -1,12 +1,14 @@
 #include "emulator.h"
 
 #include "openssl_crypto.h"
+#include "qzemu_call_hook.h"
 #include "store_codec.h"
 
 #include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <system_error>
@@ -15,6 +17,10 @@
 namespace qzemu {
 
 namespace {
+
+// The hook and its context, set by a test before the calls it watches.
+std::atomic<qzemu_call_hook> g_callHook{nullptr};
+std::atomic<void*> g_callHookContext{nullptr};
 
 const char* const kManufacturer = "Pellmar Labs";
 constexpr auto kEventPoll = std::chrono::milliseconds(20);
@@ -446,3 +452,19 @@ CK_RV Emulator::checkPinLength(const TokenModel& model, CK_ULONG length) const
 }
 
 } // namespace qzemu
+
+namespace qzemu {
+
+void Emulator::callHook(const char* function)
+{
+    if (const qzemu_call_hook hook = g_callHook.load())
+        hook(function, g_callHookContext.load());
+}
+
+} // namespace qzemu
+
+extern "C" void qzemu_set_call_hook(qzemu_call_hook hook, void* context)
+{
+    qzemu::g_callHookContext.store(context);
+    qzemu::g_callHook.store(hook);
+}

@@ -145,6 +145,7 @@ private:
     template <typename Body>
     CK_RV inSession(const char* function, CK_SESSION_HANDLE handle, Body&& body)
     {
+        callHook(function);
         std::lock_guard<std::mutex> lock(mutex_);
         Context ctx;
         const CK_RV rv = beginSession(function, handle, ctx);
@@ -153,6 +154,7 @@ private:
     template <typename Body>
     CK_RV inSlot(const char* function, CK_SLOT_ID slot, bool needToken, Body&& body)
     {
+        callHook(function);
         std::lock_guard<std::mutex> lock(mutex_);
         SlotContext ctx;
         const CK_RV rv = beginSlot(function, slot, ctx, needToken);
@@ -163,6 +165,9 @@ private:
     {
         return inSlot(function, slot, true, std::forward<Body>(body));
     }
+
+    // The test hook of qzemu_call_hook.h, outside the lock.
+    static void callHook(const char* function);
 
     // Call prologues: initialised, store readable, fault injection.
     CK_RV begin(const char* function);

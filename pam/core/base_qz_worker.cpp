@@ -86,7 +86,7 @@ void BaseQZWorker::openSession()
 
 void BaseQZWorker::closeSession()
 {
-    C_Logout(m_session);
+    m_login.reset();
     C_CloseSession(m_session);
     m_session = 0;
 }
@@ -96,15 +96,8 @@ void BaseQZWorker::login(const SecretString& pin)
     if (pin.empty()) {
         throw std::invalid_argument("PIN-код не задан!");
     }
-    // The library takes the PIN as a non-const pointer but only reads it.
-    CK_UTF8CHAR_PTR bytes = reinterpret_cast<CK_UTF8CHAR_PTR>(const_cast<char*>(pin.data()));
-    const CK_RV rv = C_Login(m_session, CKU_USER, bytes, pin.size());
-    if (rv == CKR_PIN_INCORRECT) {
-        throw IncorrectPINException();
-    }
-    if (rv != CKR_OK) {
-        QZ_THROW_TOKEN("C_Login()", rv);
-    }
+    m_login.reset();
+    m_login = std::make_unique<TokenLogin>(m_pamh, m_slotId, m_session, pin);
 }
 
 std::vector<CK_SLOT_ID> BaseQZWorker::getSlotIds() const
