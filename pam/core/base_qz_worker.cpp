@@ -56,7 +56,7 @@ bool BaseQZWorker::findApplet(const std::string& serial, const std::string& mode
         const std::string tokenSerial = rtrim(info.serialNumber, sizeof(info.serialNumber));
         const std::string tokenModel = rtrim(info.model, sizeof(info.model));
         moduleLog(m_pamh, LOG_DEBUG, "В %lx %lu слоте обнаружен электронный ключ '%s', серийный номер '%s'", slot, slot,
-                  tokenModel.c_str(), tokenSerial.c_str());
+                  escapedForLog(tokenModel).c_str(), escapedForLog(tokenSerial).c_str());
         if (matchesOrEmpty(serial, tokenSerial) && matchesOrEmpty(model, tokenModel)) {
             m_slotId = slot;
             setSlotTypeFromModel(tokenModel);
@@ -70,7 +70,8 @@ void BaseQZWorker::setSlotTypeFromModel(const std::string& model)
 {
     m_slotType = slotTypeOf(model);
     if (m_slotType == SlotTypeUnsupported) {
-        moduleLog(m_pamh, LOG_ERR, "Ошибка определение типа электронного ключа по модели '%s'", model.c_str());
+        moduleLog(m_pamh, LOG_ERR, "Ошибка определение типа электронного ключа по модели '%s'",
+                  escapedForLog(model).c_str());
         throw UnimplementedTokenException();
     }
 }

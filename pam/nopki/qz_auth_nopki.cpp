@@ -68,8 +68,8 @@ std::vector<QZAuthNoPKI::Profile> QZAuthNoPKI::getProfiles() const
         if (!readProfile(handle, profile)) {
             continue;
         }
-        moduleLog(pamh(), LOG_DEBUG, "В %lx слоте найден профиль %s@%s", slotId(), profile.user.c_str(),
-                  profile.domain.c_str());
+        moduleLog(pamh(), LOG_DEBUG, "В %lx слоте найден профиль %s@%s", slotId(), escapedForLog(profile.user).c_str(),
+                  escapedForLog(profile.domain).c_str());
         profiles.push_back(std::move(profile));
     }
     return profiles;
@@ -88,14 +88,16 @@ bool QZAuthNoPKI::findProfile(const std::string& user, const std::string& host, 
         const HostMatch match = matchHost(candidate.domain, host, type);
         if (match == HostMatch::Partial) {
             moduleLog(pamh(), LOG_WARNING, "Обнаружено частичное совпадение профиля %s@%s c пользователем %s@%s на токене в слоте %lx",
-                      candidate.user.c_str(), candidate.domain.c_str(), user.c_str(), host.c_str(), slotId());
+                      escapedForLog(candidate.user).c_str(), escapedForLog(candidate.domain).c_str(),
+                      escapedForLog(user).c_str(), escapedForLog(host).c_str(), slotId());
         }
         if (match != HostMatch::Match) {
             continue;
         }
         m_profile = candidate;
-        moduleLog(pamh(), LOG_INFO, "Профиль %s@%s пользователя %s@%s был найден на токене в слоте %lx", candidate.user.c_str(),
-                  candidate.domain.c_str(), user.c_str(), host.c_str(), slotId());
+        moduleLog(pamh(), LOG_INFO, "Профиль %s@%s пользователя %s@%s был найден на токене в слоте %lx",
+                  escapedForLog(candidate.user).c_str(), escapedForLog(candidate.domain).c_str(),
+                  escapedForLog(user).c_str(), escapedForLog(host).c_str(), slotId());
         return true;
     }
     return false;

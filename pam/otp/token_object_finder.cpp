@@ -113,7 +113,8 @@ bool TokenObjectFinder::readProfile(CK_OBJECT_HANDLE handle, Object& profile) co
         moduleLog(pamh(), LOG_WARNING, "В %lx слоте пропущен профиль без имени пользователя или домена", slotId());
         return false;
     }
-    moduleLog(pamh(), LOG_INFO, "В %lx слоте найден профиль %s@%s", slotId(), values[0].c_str(), values[1].c_str());
+    moduleLog(pamh(), LOG_INFO, "В %lx слоте найден профиль %s@%s", slotId(), escapedForLog(values[0]).c_str(),
+              escapedForLog(values[1]).c_str());
     profile = Object(values[0], values[1]);
     return true;
 }
@@ -143,8 +144,8 @@ std::vector<Certificate> TokenObjectFinder::getCertificates()
         if (certificate.isCaCert()) {
             continue;
         }
-        moduleLog(pamh(), LOG_INFO, "В %lx слоте найден сертификат %s %s", slotId(), certificate.subject().c_str(),
-                  certificate.altName().c_str());
+        moduleLog(pamh(), LOG_INFO, "В %lx слоте найден сертификат %s %s", slotId(),
+                  escapedForLog(certificate.subject()).c_str(), escapedForLog(certificate.altName()).c_str());
         certificates.push_back(std::move(certificate));
     }
     return certificates;
