@@ -5,6 +5,7 @@
 #include "store_codec.h"
 
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace qzemu {
 
@@ -186,6 +188,10 @@ CK_RV Emulator::injectedFault(const char* function, std::optional<CK_SLOT_ID> sl
                     return true;
                 }
                 rv = it->rv;
+                if (rv == kFaultKillAfterCall) {
+                    killAfterCall_ = true;
+                    rv = CKR_OK;
+                }
                 if (it->times > 0 && --it->times == 0)
                     data.faults.erase(it);
                 return true;
@@ -454,6 +460,14 @@ CK_RV Emulator::checkPinLength(const TokenModel& model, CK_ULONG length) const
 } // namespace qzemu
 
 namespace qzemu {
+
+void Emulator::endCall(std::unique_lock<std::mutex>& lock)
+{
+    if (!std::exchange(killAfterCall_, false))
+        return;
+    lock.unlock();
+    ::kill(::getpid(), SIGKILL);
+}
 
 void Emulator::callHook(const char* function)
 {

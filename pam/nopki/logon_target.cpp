@@ -5,6 +5,7 @@
 #include <security/pam_ext.h>
 
 #include <cctype>
+#include <exception>
 #include <climits>
 #include <unistd.h>
 
@@ -90,4 +91,13 @@ ProfileSearch selectProfile(QZAuthNoPKI& auth, const params_st& params, const st
     }
     moduleLog(auth.pamh(), LOG_INFO, "Профиль найден на электронном ключе с id %lx", auth.slotId());
     return ProfileSearch::Found;
+}
+
+void settlePreviousPassword(const pam_handle_t* pamh, const QZAuthNoPKI& auth, const std::string& user)
+{
+    try {
+        auth.settlePreviousPassword(user);
+    } catch (const std::exception& e) {
+        moduleLog(pamh, LOG_WARNING, "Не удалось проверить сохраненный прежний пароль профиля: %s", e.what());
+    }
 }

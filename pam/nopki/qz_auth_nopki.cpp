@@ -1,8 +1,10 @@
 #include "qz_auth_nopki.h"
 
+#include "account_password.h"
 #include "module_exceptions.h"
 #include "module_log.h"
 #include "object_search.h"
+#include "previous_password.h"
 
 #include <ctime>
 #include <exception>
@@ -171,6 +173,59 @@ void QZAuthNoPKI::setPassword(const SecretString& password) const
     if (!checkComplexity(password)) {
         throw WrongPassword();
     }
+    writePassword(password);
+}
+
+void QZAuthNoPKI::replacePassword(const SecretString& password) const
+{
+    if (!checkComplexity(password)) {
+        throw WrongPassword();
+    }
+    PreviousPassword(session(), profileKey()).keep(getPassword());
+    writePassword(password);
+}
+
+void QZAuthNoPKI::settlePreviousPassword(const std::string& account) const
+{
+    const PreviousPassword copies(session(), profileKey());
+    const std::vector<SecretString> previous = copies.read();
+    if (previous.empty()) {
+        return;
+    }
+    switch (checkAccountPassword(account, getPassword())) {
+    case AccountPassword::Unknown:
+        return;
+    case AccountPassword::Matches:
+        copies.forget();
+        return;
+    case AccountPassword::Differs:
+        break;
+    }
+    for (const SecretString& password : previous) {
+        if (checkAccountPassword(account, password) == AccountPassword::Matches) {
+            // Written before the copies go, so a second cut leaves a state
+            // this settles again.
+            writePassword(password);
+            moduleLog(pamh(), LOG_WARNING,
+                      "Прошлая смена пароля пользователя %s не была завершена: на электронный ключ возвращен "
+                      "пароль учетной записи",
+                      escapedForLog(account).c_str());
+            break;
+        }
+    }
+    // Either set right now, or the account got a password elsewhere and the
+    // copies no longer tell anything.
+    copies.forget();
+}
+
+std::string QZAuthNoPKI::profileKey() const
+{
+    const std::string id = readObjectAttributes(session(), m_profile.handle, { CKA_DV_PROFILE_ID }).front();
+    return id.empty() ? m_profile.user + "@" + m_profile.domain : id;
+}
+
+void QZAuthNoPKI::writePassword(const SecretString& password) const
+{
     const CK_RV rv = QZ_DV_WritePassword(session(), m_profile.handle, reinterpret_cast<const CK_BYTE*>(password.data()),
                                          password.size());
     if (rv != CKR_OK) {
