@@ -98,7 +98,7 @@ void BaseQZWorker::login(const SecretString& pin)
         throw std::invalid_argument("PIN-код не задан!");
     }
     m_login.reset();
-    m_login = std::make_unique<TokenLogin>(m_pamh, m_slotId, m_session, pin);
+    m_login = std::make_unique<TokenLogin>(m_pamh, m_slotId, m_session, pin, this);
 }
 
 std::vector<CK_SLOT_ID> BaseQZWorker::getSlotIds() const

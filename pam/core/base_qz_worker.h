@@ -55,6 +55,8 @@ public:
     // Logs in on the open session; see TokenLogin for how two transactions
     // on one token take turns.
     void login(const SecretString& pin);
+    // This worker's turn at the selected token, for a search (TokenHold).
+    TokenHold holdToken() const { return TokenHold(m_pamh, m_slotId, this); }
 
     std::vector<CK_SLOT_ID> getSlotIds() const;
     CK_TOKEN_INFO getTokenInfo(CK_SLOT_ID slot) const;

@@ -83,6 +83,7 @@ bool QZAuthNoPKI::findProfile(const std::string& user, const std::string& host, 
     if (session() == 0) {
         openSession();
     }
+    const TokenHold turn = holdToken();
     for (const Profile& candidate : getProfiles()) {
         if (candidate.user != user) {
             continue;

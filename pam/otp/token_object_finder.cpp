@@ -123,6 +123,7 @@ std::vector<TokenObjectFinder::Object> TokenObjectFinder::getProfiles()
 {
     chooseToken(getApletInfoFromPam());
     const ListingSession listing(*this);
+    const TokenHold turn = holdToken();
     std::vector<Object> profiles;
     for (const CK_OBJECT_HANDLE handle : findProfileObjects(session())) {
         Object profile;
@@ -137,6 +138,7 @@ std::vector<Certificate> TokenObjectFinder::getCertificates()
 {
     chooseToken(getApletInfoFromSssd());
     const ListingSession listing(*this);
+    const TokenHold turn = holdToken();
     std::vector<Certificate> certificates;
     for (const CK_OBJECT_HANDLE handle : findCertificateObjects(session())) {
         const std::string value = readObjectAttributes(session(), handle, { CKA_VALUE }).front();
