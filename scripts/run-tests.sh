@@ -18,8 +18,11 @@ dv_build "$DV_ROOT/build-sanitize" -DDV_WERROR=ON -DDV_SANITIZE=ON -DDV_BUILD_GU
 # built. Not instrumented: libpam, the C and C++ runtime, OpenSSL, GoogleTest.
 cmake -S "$DV_ROOT" -B "$DV_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDV_WERROR=ON -DDV_TSAN=ON \
     -DDV_BUILD_GUI=OFF >/dev/null \
-    && cmake --build "$DV_ROOT/build-tsan" --target pam_concurrency_test -j "$DV_JOBS" \
-    && TSAN_OPTIONS="halt_on_error=1 exitcode=66" "$DV_ROOT/build-tsan/tests/pam/pam_concurrency_test" || status=1
+    && cmake --build "$DV_ROOT/build-tsan" --target pam_concurrency_test pam_pki_concurrency_test \
+        pam_otp_concurrency_test -j "$DV_JOBS" \
+    && (for t in pam_concurrency_test pki/pam_pki_concurrency_test otp/pam_otp_concurrency_test; do
+        TSAN_OPTIONS="halt_on_error=1 exitcode=66" "$DV_ROOT/build-tsan/tests/pam/$t" || exit 1
+    done) || status=1
 
 # The INI parser fuzz target, for a bounded time.
 "$DV_ROOT/scripts/run-fuzz.sh" || status=1

@@ -1,20 +1,28 @@
 #include "emulator.h"
 
 #include "openssl_crypto.h"
+#include "qzemu_call_hook.h"
 #include "store_codec.h"
 
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace qzemu {
 
 namespace {
+
+// The hook and its context, set by a test before the calls it watches.
+std::atomic<qzemu_call_hook> g_callHook{nullptr};
+std::atomic<void*> g_callHookContext{nullptr};
 
 const char* const kManufacturer = "Pellmar Labs";
 constexpr auto kEventPoll = std::chrono::milliseconds(20);
@@ -180,6 +188,10 @@ CK_RV Emulator::injectedFault(const char* function, std::optional<CK_SLOT_ID> sl
                     return true;
                 }
                 rv = it->rv;
+                if (rv == kFaultKillAfterCall) {
+                    killAfterCall_ = true;
+                    rv = CKR_OK;
+                }
                 if (it->times > 0 && --it->times == 0)
                     data.faults.erase(it);
                 return true;
@@ -446,3 +458,27 @@ CK_RV Emulator::checkPinLength(const TokenModel& model, CK_ULONG length) const
 }
 
 } // namespace qzemu
+
+namespace qzemu {
+
+void Emulator::endCall(std::unique_lock<std::mutex>& lock)
+{
+    if (!std::exchange(killAfterCall_, false))
+        return;
+    lock.unlock();
+    ::kill(::getpid(), SIGKILL);
+}
+
+void Emulator::callHook(const char* function)
+{
+    if (const qzemu_call_hook hook = g_callHook.load())
+        hook(function, g_callHookContext.load());
+}
+
+} // namespace qzemu
+
+extern "C" void qzemu_set_call_hook(qzemu_call_hook hook, void* context)
+{
+    qzemu::g_callHookContext.store(context);
+    qzemu::g_callHook.store(hook);
+}

@@ -145,24 +145,37 @@ private:
     template <typename Body>
     CK_RV inSession(const char* function, CK_SESSION_HANDLE handle, Body&& body)
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        callHook(function);
+        std::unique_lock<std::mutex> lock(mutex_);
         Context ctx;
-        const CK_RV rv = beginSession(function, handle, ctx);
-        return rv == CKR_OK ? body(ctx) : rv;
+        CK_RV rv = beginSession(function, handle, ctx);
+        if (rv == CKR_OK)
+            rv = body(ctx);
+        endCall(lock);
+        return rv;
     }
     template <typename Body>
     CK_RV inSlot(const char* function, CK_SLOT_ID slot, bool needToken, Body&& body)
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        callHook(function);
+        std::unique_lock<std::mutex> lock(mutex_);
         SlotContext ctx;
-        const CK_RV rv = beginSlot(function, slot, ctx, needToken);
-        return rv == CKR_OK ? body(ctx) : rv;
+        CK_RV rv = beginSlot(function, slot, ctx, needToken);
+        if (rv == CKR_OK)
+            rv = body(ctx);
+        endCall(lock);
+        return rv;
     }
     template <typename Body>
     CK_RV inSlot(const char* function, CK_SLOT_ID slot, Body&& body)
     {
         return inSlot(function, slot, true, std::forward<Body>(body));
     }
+
+    // The test hook of qzemu_call_hook.h, outside the lock.
+    static void callHook(const char* function);
+    // Carries out a kill-after-call fault that struck this call.
+    void endCall(std::unique_lock<std::mutex>& lock);
 
     // Call prologues: initialised, store readable, fault injection.
     CK_RV begin(const char* function);
@@ -194,6 +207,7 @@ private:
     CK_RV slotWithoutSessions(CK_SLOT_ID slot, unsigned long long generation) const;
 
     mutable std::mutex mutex_;
+    bool killAfterCall_ = false; // set by injectedFault under mutex_
     bool initialized_ = false;
     pid_t pid_ = 0;
     unsigned long long epoch_ = 0; // bumped by C_Finalize to release waiting threads

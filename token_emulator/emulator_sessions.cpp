@@ -75,6 +75,7 @@ void Emulator::forgetSession(CK_SESSION_HANDLE handle)
 
 CK_RV Emulator::closeSession(CK_SESSION_HANDLE session)
 {
+    callHook("C_CloseSession");
     std::lock_guard<std::mutex> lock(mutex_);
     Context ctx;
     CK_RV rv = beginSession("C_CloseSession", session, ctx);

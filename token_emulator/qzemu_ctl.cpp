@@ -40,7 +40,7 @@ Numbers may be decimal or 0x-prefixed hexadecimal.
   list                                 readers and tokens, one line each
   dump [--slot-id N]                   objects, attributes, stored passwords and PINs
   set-pin-counters --slot-id N [--user REMAINING[/LIMIT]] [--so REMAINING[/LIMIT]]
-  add-fault --function NAME --rv CODE [--slot-id N] [--skip N] [--times N]
+  add-fault --function NAME --rv CODE|kill-after [--slot-id N] [--skip N] [--times N]
                                        make NAME answer CODE (after skipping N calls,
                                        for N calls; --times -1, the default, for ever)
   clear-faults                         remove every injected fault
@@ -373,7 +373,7 @@ int commandAddFault(StoreFile& store, const Options& o)
     const std::optional<std::string> rv = option(o, "--rv");
     if (!rv)
         throw UsageError("--rv is required");
-    f.rv = number(*rv);
+    f.rv = *rv == "kill-after" ? kFaultKillAfterCall : number(*rv);
     if (const auto slot = option(o, "--slot-id"))
         f.slot = number(*slot);
     f.skip = number(option(o, "--skip").value_or("0"));

@@ -97,6 +97,11 @@ struct StoredReader {
     std::optional<StoredToken> token;
 };
 
+// A fault's rv that lets the call go through and then kills the calling
+// process with SIGKILL: a crash right after the call's change reached the
+// store, as a power cut or an OOM kill would leave it.
+constexpr CK_RV kFaultKillAfterCall = 0xDEADDEADUL;
+
 struct StoredFault {
     std::string function;     // "C_Login", "QZ_DV_ReadPassword", ...
     CK_RV rv = 0;

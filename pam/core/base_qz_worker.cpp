@@ -56,7 +56,7 @@ bool BaseQZWorker::findApplet(const std::string& serial, const std::string& mode
         const std::string tokenSerial = rtrim(info.serialNumber, sizeof(info.serialNumber));
         const std::string tokenModel = rtrim(info.model, sizeof(info.model));
         moduleLog(m_pamh, LOG_DEBUG, "В %lx %lu слоте обнаружен электронный ключ '%s', серийный номер '%s'", slot, slot,
-                  tokenModel.c_str(), tokenSerial.c_str());
+                  escapedForLog(tokenModel).c_str(), escapedForLog(tokenSerial).c_str());
         if (matchesOrEmpty(serial, tokenSerial) && matchesOrEmpty(model, tokenModel)) {
             m_slotId = slot;
             setSlotTypeFromModel(tokenModel);
@@ -70,7 +70,8 @@ void BaseQZWorker::setSlotTypeFromModel(const std::string& model)
 {
     m_slotType = slotTypeOf(model);
     if (m_slotType == SlotTypeUnsupported) {
-        moduleLog(m_pamh, LOG_ERR, "Ошибка определение типа электронного ключа по модели '%s'", model.c_str());
+        moduleLog(m_pamh, LOG_ERR, "Ошибка определение типа электронного ключа по модели '%s'",
+                  escapedForLog(model).c_str());
         throw UnimplementedTokenException();
     }
 }
@@ -86,7 +87,7 @@ void BaseQZWorker::openSession()
 
 void BaseQZWorker::closeSession()
 {
-    C_Logout(m_session);
+    m_login.reset();
     C_CloseSession(m_session);
     m_session = 0;
 }
@@ -96,15 +97,8 @@ void BaseQZWorker::login(const SecretString& pin)
     if (pin.empty()) {
         throw std::invalid_argument("PIN-код не задан!");
     }
-    // The library takes the PIN as a non-const pointer but only reads it.
-    CK_UTF8CHAR_PTR bytes = reinterpret_cast<CK_UTF8CHAR_PTR>(const_cast<char*>(pin.data()));
-    const CK_RV rv = C_Login(m_session, CKU_USER, bytes, pin.size());
-    if (rv == CKR_PIN_INCORRECT) {
-        throw IncorrectPINException();
-    }
-    if (rv != CKR_OK) {
-        QZ_THROW_TOKEN("C_Login()", rv);
-    }
+    m_login.reset();
+    m_login = std::make_unique<TokenLogin>(m_pamh, m_slotId, m_session, pin, this);
 }
 
 std::vector<CK_SLOT_ID> BaseQZWorker::getSlotIds() const

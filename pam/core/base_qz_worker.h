@@ -4,9 +4,11 @@
 
 #include "secret_string.h"
 #include "token_library.h"
+#include "token_login.h"
 
 #include <security/pam_modules.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,8 +48,15 @@ public:
     void setSlotTypeFromModel(const std::string& model);
 
     void openSession();
+    // Ends this worker's login, when it made one, and closes the session. A
+    // session only searched in is closed without a logout, which would end
+    // the login of another transaction on the same token.
     void closeSession();
+    // Logs in on the open session; see TokenLogin for how two transactions
+    // on one token take turns.
     void login(const SecretString& pin);
+    // This worker's turn at the selected token, for a search (TokenHold).
+    TokenHold holdToken() const { return TokenHold(m_pamh, m_slotId, this); }
 
     std::vector<CK_SLOT_ID> getSlotIds() const;
     CK_TOKEN_INFO getTokenInfo(CK_SLOT_ID slot) const;
@@ -65,4 +74,5 @@ private:
     CK_SLOT_ID m_slotId = 0;
     TokenSlotType m_slotType = SlotTypeUnsupported;
     CK_SESSION_HANDLE m_session = 0;
+    std::unique_ptr<TokenLogin> m_login;
 };

@@ -10,11 +10,16 @@
 void moduleLog(const pam_handle_t* pamh, int priority, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 #include <string>
+#include <string_view>
 
-// Text from outside the module (an environment variable of the caller) as
-// it may go into a log line: control characters as \xNN, so no one can start
-// a line of their own in root's log, and at most maxBytes of it, with "..."
-// when it was cut.
+// Text from outside the module (an environment variable of the caller, a
+// name read from a token) as it may go into a log line: control characters
+// (C0, DEL and C1) and every byte that is not part of valid UTF-8 as \xNN,
+// so no one can start a line of their own in root's log, colour or move a
+// terminal that shows it, or hand the log's readers broken text; at most
+// maxBytes of it, never cut inside a character, with "..." when it was cut.
+std::string escapedForLog(std::string_view text, std::size_t maxBytes = 256);
+// The same for a C string; a null one is "(null)".
 std::string escapedForLog(const char* text, std::size_t maxBytes = 256);
 
 // Logs the caller's QZPKCS11_LOG variable, escaped, after prefix.

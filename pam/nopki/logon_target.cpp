@@ -5,6 +5,7 @@
 #include <security/pam_ext.h>
 
 #include <cctype>
+#include <exception>
 #include <climits>
 #include <unistd.h>
 
@@ -75,7 +76,8 @@ ProfileSearch selectProfile(QZAuthNoPKI& auth, const params_st& params, const st
             return ProfileSearch::NoToken;
         }
         if (!auth.findProfile(user, host, type)) {
-            moduleLog(auth.pamh(), LOG_ERR, "[Warning] Не удалось найти профиль %s@%s", user.c_str(), host.c_str());
+            moduleLog(auth.pamh(), LOG_ERR, "[Warning] Не удалось найти профиль %s@%s", escapedForLog(user).c_str(),
+                      escapedForLog(host).c_str());
             return ProfileSearch::NoProfile;
         }
         moduleLog(auth.pamh(), LOG_INFO, "Профиль найден на электронном ключе");
@@ -83,10 +85,19 @@ ProfileSearch selectProfile(QZAuthNoPKI& auth, const params_st& params, const st
     }
     moduleLog(auth.pamh(), LOG_INFO, "Выполняется поиск профиля на всех апплетах");
     if (!auth.findTokenWithProfile(user, host, type)) {
-        moduleLog(auth.pamh(), LOG_WARNING, "Профиль %s@%s не был найден ни на одном электронном ключе", user.c_str(),
-                  host.c_str());
+        moduleLog(auth.pamh(), LOG_WARNING, "Профиль %s@%s не был найден ни на одном электронном ключе",
+                  escapedForLog(user).c_str(), escapedForLog(host).c_str());
         return ProfileSearch::NoProfile;
     }
     moduleLog(auth.pamh(), LOG_INFO, "Профиль найден на электронном ключе с id %lx", auth.slotId());
     return ProfileSearch::Found;
+}
+
+void settlePreviousPassword(const pam_handle_t* pamh, const QZAuthNoPKI& auth, const std::string& user)
+{
+    try {
+        auth.settlePreviousPassword(user);
+    } catch (const std::exception& e) {
+        moduleLog(pamh, LOG_WARNING, "Не удалось проверить сохраненный прежний пароль профиля: %s", e.what());
+    }
 }

@@ -26,3 +26,8 @@ enum class ProfileSearch { NoToken, NoProfile, Found };
 // profile of the user on this host. Logs each step.
 ProfileSearch selectProfile(QZAuthNoPKI& auth, const params_st& params, const std::string& user,
                             const std::string& host, NamedToken rule);
+
+// QZAuthNoPKI::settlePreviousPassword for the logged-in profile of user; a
+// token that cannot do it is logged and the logon or change goes on with
+// the token's password, as it would without the kept copy.
+void settlePreviousPassword(const pam_handle_t* pamh, const QZAuthNoPKI& auth, const std::string& user);

@@ -131,6 +131,7 @@ int NoPkiPasswordChange::changeOnToken(QZAuthNoPKI& auth, const std::string& use
               generationText(type));
     const SecretString pin = get_pin(auth.getTokenLabel());
     auth.login(pin);
+    settlePreviousPassword(m_pamh, auth, user);
 
     SecretString oldPassword;
     if (!m_root || m_expired) {
@@ -200,7 +201,7 @@ int NoPkiPasswordChange::changeExpired(const QZAuthNoPKI& auth, CK_ULONG type, c
             if (viewOf(candidate) == viewOf(oldPassword)) {
                 continue;
             }
-            auth.setPassword(candidate);
+            auth.replacePassword(candidate);
             userInfo(m_context, "%s", "Пароль был автоматически изменен");
             newPassword = std::move(candidate);
         }
@@ -220,7 +221,7 @@ int NoPkiPasswordChange::changeExpired(const QZAuthNoPKI& auth, CK_ULONG type, c
                 userError(m_context, "%s", "Новый пароль не должен быть частью предыдущего");
                 moduleLog(m_pamh, LOG_WARNING, "Новый пароль является частью предыдущего");
             } else {
-                auth.setPassword(candidate);
+                auth.replacePassword(candidate);
                 newPassword = std::move(candidate);
             }
         }
@@ -272,7 +273,7 @@ int NoPkiPasswordChange::reconfigureAsRoot(const QZAuthNoPKI& auth, const std::s
     if (!m_files.setDaysToChangePassword(user, days)) {
         return refuse("Не удалось изменить срок действия пароля", "Не удалось изменить срок действия пароля");
     }
-    auth.setPassword(newPassword);
+    auth.replacePassword(newPassword);
     auth.setPasswordType(generated ? QZ_PASSWORD_TYPE_AUTO : QZ_PASSWORD_TYPE_MANUAL);
     moduleLog(m_pamh, LOG_INFO, "Изменен пароль у пользователя %s. Автоматическая генерация пароля %s, дней до смены %s",
               user.c_str(), generationText(static_cast<CK_ULONG>(type)), days.c_str());

@@ -39,6 +39,7 @@ int logonWithToken(const ModuleContext& context, const std::string& user, const 
         return PAM_AUTHINFO_UNAVAIL;
     }
     auth.login(pin);
+    settlePreviousPassword(context.pamh, auth, user);
     const SecretString password = auth.getPassword();
     if (pam_set_item(context.pamh, PAM_AUTHTOK, password.c_str()) != PAM_SUCCESS) {
         // The next module would check whatever the item held before.

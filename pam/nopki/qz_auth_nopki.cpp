@@ -1,8 +1,10 @@
 #include "qz_auth_nopki.h"
 
+#include "account_password.h"
 #include "module_exceptions.h"
 #include "module_log.h"
 #include "object_search.h"
+#include "previous_password.h"
 
 #include <ctime>
 #include <exception>
@@ -68,8 +70,8 @@ std::vector<QZAuthNoPKI::Profile> QZAuthNoPKI::getProfiles() const
         if (!readProfile(handle, profile)) {
             continue;
         }
-        moduleLog(pamh(), LOG_DEBUG, "В %lx слоте найден профиль %s@%s", slotId(), profile.user.c_str(),
-                  profile.domain.c_str());
+        moduleLog(pamh(), LOG_DEBUG, "В %lx слоте найден профиль %s@%s", slotId(), escapedForLog(profile.user).c_str(),
+                  escapedForLog(profile.domain).c_str());
         profiles.push_back(std::move(profile));
     }
     return profiles;
@@ -81,6 +83,7 @@ bool QZAuthNoPKI::findProfile(const std::string& user, const std::string& host, 
     if (session() == 0) {
         openSession();
     }
+    const TokenHold turn = holdToken();
     for (const Profile& candidate : getProfiles()) {
         if (candidate.user != user) {
             continue;
@@ -88,14 +91,16 @@ bool QZAuthNoPKI::findProfile(const std::string& user, const std::string& host, 
         const HostMatch match = matchHost(candidate.domain, host, type);
         if (match == HostMatch::Partial) {
             moduleLog(pamh(), LOG_WARNING, "Обнаружено частичное совпадение профиля %s@%s c пользователем %s@%s на токене в слоте %lx",
-                      candidate.user.c_str(), candidate.domain.c_str(), user.c_str(), host.c_str(), slotId());
+                      escapedForLog(candidate.user).c_str(), escapedForLog(candidate.domain).c_str(),
+                      escapedForLog(user).c_str(), escapedForLog(host).c_str(), slotId());
         }
         if (match != HostMatch::Match) {
             continue;
         }
         m_profile = candidate;
-        moduleLog(pamh(), LOG_INFO, "Профиль %s@%s пользователя %s@%s был найден на токене в слоте %lx", candidate.user.c_str(),
-                  candidate.domain.c_str(), user.c_str(), host.c_str(), slotId());
+        moduleLog(pamh(), LOG_INFO, "Профиль %s@%s пользователя %s@%s был найден на токене в слоте %lx",
+                  escapedForLog(candidate.user).c_str(), escapedForLog(candidate.domain).c_str(),
+                  escapedForLog(user).c_str(), escapedForLog(host).c_str(), slotId());
         return true;
     }
     return false;
@@ -169,6 +174,59 @@ void QZAuthNoPKI::setPassword(const SecretString& password) const
     if (!checkComplexity(password)) {
         throw WrongPassword();
     }
+    writePassword(password);
+}
+
+void QZAuthNoPKI::replacePassword(const SecretString& password) const
+{
+    if (!checkComplexity(password)) {
+        throw WrongPassword();
+    }
+    PreviousPassword(session(), profileKey()).keep(getPassword());
+    writePassword(password);
+}
+
+void QZAuthNoPKI::settlePreviousPassword(const std::string& account) const
+{
+    const PreviousPassword copies(session(), profileKey());
+    const std::vector<SecretString> previous = copies.read();
+    if (previous.empty()) {
+        return;
+    }
+    switch (checkAccountPassword(account, getPassword())) {
+    case AccountPassword::Unknown:
+        return;
+    case AccountPassword::Matches:
+        copies.forget();
+        return;
+    case AccountPassword::Differs:
+        break;
+    }
+    for (const SecretString& password : previous) {
+        if (checkAccountPassword(account, password) == AccountPassword::Matches) {
+            // Written before the copies go, so a second cut leaves a state
+            // this settles again.
+            writePassword(password);
+            moduleLog(pamh(), LOG_WARNING,
+                      "Прошлая смена пароля пользователя %s не была завершена: на электронный ключ возвращен "
+                      "пароль учетной записи",
+                      escapedForLog(account).c_str());
+            break;
+        }
+    }
+    // Either set right now, or the account got a password elsewhere and the
+    // copies no longer tell anything.
+    copies.forget();
+}
+
+std::string QZAuthNoPKI::profileKey() const
+{
+    const std::string id = readObjectAttributes(session(), m_profile.handle, { CKA_DV_PROFILE_ID }).front();
+    return id.empty() ? m_profile.user + "@" + m_profile.domain : id;
+}
+
+void QZAuthNoPKI::writePassword(const SecretString& password) const
+{
     const CK_RV rv = QZ_DV_WritePassword(session(), m_profile.handle, reinterpret_cast<const CK_BYTE*>(password.data()),
                                          password.size());
     if (rv != CKR_OK) {

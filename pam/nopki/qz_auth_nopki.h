@@ -36,6 +36,17 @@ public:
     // Writes the password of the kept profile; raises WrongPassword, before
     // touching the token, when checkComplexity refuses it.
     void setPassword(const SecretString& password) const;
+    // setPassword for a change that the modules after this one complete in
+    // the system's password file: the present password is kept on the token
+    // (PreviousPassword) before the new one is written, until
+    // settlePreviousPassword sees the account with the new one.
+    void replacePassword(const SecretString& password) const;
+    // Sets the token right after a change that was cut off: when the account
+    // (a local one, in the shadow file) has a kept previous password rather
+    // than the token's, the token gets it back; once it has the token's, the
+    // kept copies go. Nothing happens when the account cannot be asked (the
+    // process is not root, or the account is not local).
+    void settlePreviousPassword(const std::string& account) const;
     // At least 8 bytes with a lower-case letter, an upper-case letter and a
     // digit.
     static bool checkComplexity(const SecretString& password);
@@ -47,6 +58,9 @@ public:
 
 private:
     bool readProfile(CK_OBJECT_HANDLE handle, Profile& profile) const;
+    void writePassword(const SecretString& password) const;
+    // Names the profile's kept copies: its id, else user@domain.
+    std::string profileKey() const;
 
     Profile m_profile;
 };

@@ -113,7 +113,8 @@ bool TokenObjectFinder::readProfile(CK_OBJECT_HANDLE handle, Object& profile) co
         moduleLog(pamh(), LOG_WARNING, "В %lx слоте пропущен профиль без имени пользователя или домена", slotId());
         return false;
     }
-    moduleLog(pamh(), LOG_INFO, "В %lx слоте найден профиль %s@%s", slotId(), values[0].c_str(), values[1].c_str());
+    moduleLog(pamh(), LOG_INFO, "В %lx слоте найден профиль %s@%s", slotId(), escapedForLog(values[0]).c_str(),
+              escapedForLog(values[1]).c_str());
     profile = Object(values[0], values[1]);
     return true;
 }
@@ -122,6 +123,7 @@ std::vector<TokenObjectFinder::Object> TokenObjectFinder::getProfiles()
 {
     chooseToken(getApletInfoFromPam());
     const ListingSession listing(*this);
+    const TokenHold turn = holdToken();
     std::vector<Object> profiles;
     for (const CK_OBJECT_HANDLE handle : findProfileObjects(session())) {
         Object profile;
@@ -136,6 +138,7 @@ std::vector<Certificate> TokenObjectFinder::getCertificates()
 {
     chooseToken(getApletInfoFromSssd());
     const ListingSession listing(*this);
+    const TokenHold turn = holdToken();
     std::vector<Certificate> certificates;
     for (const CK_OBJECT_HANDLE handle : findCertificateObjects(session())) {
         const std::string value = readObjectAttributes(session(), handle, { CKA_VALUE }).front();
@@ -143,8 +146,8 @@ std::vector<Certificate> TokenObjectFinder::getCertificates()
         if (certificate.isCaCert()) {
             continue;
         }
-        moduleLog(pamh(), LOG_INFO, "В %lx слоте найден сертификат %s %s", slotId(), certificate.subject().c_str(),
-                  certificate.altName().c_str());
+        moduleLog(pamh(), LOG_INFO, "В %lx слоте найден сертификат %s %s", slotId(),
+                  escapedForLog(certificate.subject()).c_str(), escapedForLog(certificate.altName()).c_str());
         certificates.push_back(std::move(certificate));
     }
     return certificates;

@@ -89,6 +89,7 @@ bool QZAuthPKI::findCertificate(const std::string& fingerprint)
     }
     m_certificateId.clear();
     m_certificate.clear();
+    const TokenHold turn = holdToken();
     m_handles = findCertificateObjects(session());
 
     for (const CK_OBJECT_HANDLE handle : m_handles) {

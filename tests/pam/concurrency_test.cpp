@@ -11,6 +11,7 @@
 // user, and one that finalised the library it initialised would end the
 // second logon with it.
 
+#include "held_logon.h"
 #include "module_harness.h"
 #include "pam_syslog_capture.h"
 #include "pam_transaction.h"
@@ -126,5 +127,70 @@ TEST(PamConcurrencyTest, TwoLogonsAtOnceKeepTheirOwnConversations)
     EXPECT_EQ(second.conversation.probeReports().front().authtok, kPasswordB);
     EXPECT_EQ(second.conversation.probeReports().front().pin, kPinB);
 }
+
+// One transaction's logout must not end another's login: PKCS#11 keeps
+// the login per application and token, so a logout on any session of the
+// token logs out all of them, and a second login answers "already logged
+// in" without a look at the PIN. The first logon is held right after its
+// login while the second runs.
+struct SecondLogon
+{
+    const char* name;
+    const char* user;
+    const char* pin;
+    int result;
+    const char* authtok; // what the second hands on, when it succeeds
+    unsigned pinFailuresOnTokenA;
+};
+
+class HeldLogonTest : public ::testing::TestWithParam<SecondLogon>
+{
+};
+
+TEST_P(HeldLogonTest, TheSecondLogonLeavesTheFirstLoggedIn)
+{
+    const SecondLogon& param = GetParam();
+    const PamSyslogCapture log;
+    TokenStore tokens;
+    // Token A comes first, so a search of all tokens opens a session on it.
+    const CK_SLOT_ID slotA = tokens.insert({ "0A0A0A0A", "Orvane Lumen", "Token A", kPinA });
+    writeProfiles(slotA, kPinA, { "ivanov", ModuleHarness::localDomain(), kPasswordA });
+    writeProfiles(tokens.insert({ "0B0B0B0B", "Orvane Lumen", "Token B", kPinB }), kPinB,
+                  { "petrov", ModuleHarness::localDomain(), kPasswordB });
+    const PamServiceDir dir;
+    dir.write(kService, { std::string("auth [success=ok ignore=ignore default=bad] ") + DV_PAM_NOPKI_MODULE,
+                          std::string("auth [default=ignore] ") + DV_PAM_PROBE_MODULE + " report" });
+
+    HeldLogon first(dir, kService, "ivanov", kPinA);
+    Logon second;
+    second.conversation.answer(PAM_PROMPT_ECHO_OFF, param.pin);
+    ASSERT_TRUE(first.runAlongside(log, [&] { run(dir, param.user, second); }))
+        << "the first logon was not held after its login, or the second one hung";
+
+    EXPECT_EQ(first.result(), PAM_SUCCESS) << "the second logon ended the first one's login";
+    ASSERT_EQ(first.conversation().probeReports().size(), 1u);
+    EXPECT_EQ(first.conversation().probeReports().front().authtok, kPasswordA);
+
+    EXPECT_EQ(second.result, param.result);
+    if (param.authtok != nullptr) {
+        ASSERT_EQ(second.conversation.probeReports().size(), 1u);
+        EXPECT_EQ(second.conversation.probeReports().front().authtok, param.authtok);
+    } else {
+        EXPECT_EQ(second.conversation.textsOf(PAM_ERROR_MSG), std::vector<std::string> { kWrongPinMessage });
+    }
+    // A wrong PIN is judged by the token, which counts it, never let through
+    // on the first logon's login.
+    EXPECT_EQ(tokens.userPinFailures(slotA), param.pinFailuresOnTokenA);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SecondLogons, HeldLogonTest,
+    ::testing::Values(
+        // Another user's logon searches the first token on its way.
+        SecondLogon { "OtherUsersSearch", "petrov", kPinB, PAM_SUCCESS, kPasswordB, 0 },
+        // The same user at a second seat (a screen locker and a greeter).
+        SecondLogon { "SameTokenRightPin", "ivanov", kPinA, PAM_SUCCESS, kPasswordA, 0 },
+        SecondLogon { "SameTokenWrongPin", "ivanov", kPinB, PAM_AUTHINFO_UNAVAIL, nullptr, 1 }),
+    [](const ::testing::TestParamInfo<SecondLogon>& info) { return std::string(info.param.name); });
 
 } // namespace

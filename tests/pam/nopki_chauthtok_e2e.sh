@@ -31,6 +31,8 @@ add_user bob qz_local_pin,qz_local_pass Bob-Pass-1
 add_user carol qz_local_pin,qz_local_pass Carol-Pass-1
 add_user dave qz_local_pin,qz_local_pass Dave-Pass-1
 add_user erin qz_local_pin,qz_local_pass Erin-Pass-1
+add_user frank qz_local_pin,qz_local_pass Frank-Pass-1
+add_user grace qz_local_pin,qz_local_pass Grace-Pass-1
 
 sed "s#pam_qz_nopki\.so#$module#" "$service_files/qz-tf-auth_nopki" > /etc/pam.d/qz-tf-auth_nopki
 sed -i '1i auth include qz-tf-auth_nopki' /etc/pam.d/common-auth
@@ -44,7 +46,7 @@ host_label=$(hostname | cut -d. -f1 | tr '[:lower:]' '[:upper:]')
 slot=$("$ctl" add-reader) || fail "add-reader"
 "$ctl" add-token --slot-id "$slot" --model "Orvane Lumen" --serial 0A1B2C3D --label "E2E" --user-pin "$pin" \
     || fail "add-token"
-for user in alice bob dave erin; do
+for user in alice bob dave erin frank grace; do
     "$profile_tool" "$slot" "$pin" "$user" "$host_label" "${user^}-Pass-1" || fail "profile $user"
 done
 
@@ -127,10 +129,35 @@ printf '%s\n' "$pin" Fresh-Erin-77 | run_passwd "user, expired password" success
 expect_auth erin Fresh-Erin-77 dv-plain success "expired: the account has the new password"
 expect_auth erin "$pin" dv-e2e success "expired: the no-PKI logon passes with it"
 
+# A change killed right after the token took the new password, before the
+# account got it (the stand-in kills the process once the write is stored).
+# Root's generated password for a user who then logs on with the PIN alone:
+killed_write() { "$ctl" add-fault --function QZ_DV_WritePassword --rv kill-after --times 1 || fail "add-fault"; }
+killed_write
+printf '%s\n' "$pin" auto 30 | run_passwd "interrupted: root's change is killed" failure passwd frank
+"$ctl" dump | grep -q "qz-tf-auth previous password" && ok "interrupted: the token kept the previous password" \
+    || fail "interrupted: no previous password kept on the token"
+expect_auth frank Frank-Pass-1 dv-plain success "interrupted: the account still has its password"
+expect_auth frank "$pin" dv-e2e success "interrupted: the PIN-only logon still passes"
+printf '%s\n' "$pin" auto 30 | run_passwd "interrupted: root's next change" success passwd frank
+expect_auth frank "$pin" dv-e2e success "interrupted: after the next change the logon passes"
+expect_auth frank Frank-Pass-1 dv-plain failure "interrupted: after the next change the old password is gone"
+# A user's own change of an expired password, killed, then done again:
+chage -d 0 grace || fail "chage grace"
+killed_write
+printf '%s\n' "$pin" Killed-Grace-5 | run_passwd "interrupted: the user's change is killed" failure \
+    runuser -u grace -- passwd -k
+printf '%s\n' "$pin" Fresh-Grace-78 | run_passwd "interrupted: the user's next change" success \
+    runuser -u grace -- passwd -k
+expect_auth grace Fresh-Grace-78 dv-plain success "interrupted: the account has the next change's password"
+expect_auth grace "$pin" dv-e2e success "interrupted: the no-PKI logon passes with it"
+"$ctl" dump | grep -q "qz-tf-auth previous password" && fail "interrupted: a kept previous password outlived its use" \
+    || ok "interrupted: no previous password left on the token"
+
 grpck_out=$(grpck -r 2>&1) && ok "grpck: clean after every change" || fail "grpck: $grpck_out"
 pwck -r >/dev/null 2>&1; rc=$?
 # 0 clean; 2 only for the fixture's system users without home directories.
-pwck -r 2>&1 | grep -E 'alice|bob|carol|dave|erin' && fail "pwck complains about the changed users" \
+pwck -r 2>&1 | grep -E 'alice|bob|carol|dave|erin|frank|grace' && fail "pwck complains about the changed users" \
     || ok "pwck: nothing about the changed users (status $rc)"
 
 if [[ $failures -ne 0 ]]; then

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <mutex>
 
 // <syslog.h> stays out: this file defines the functions it declares.
@@ -11,6 +12,16 @@ namespace {
 
 std::mutex g_mutex;
 std::vector<PamLogRecord> g_records;
+// Wakes waitUntil on every new record and on wake(); a mutex of its own, so
+// a waiter's condition may read the records.
+std::mutex g_waitMutex;
+std::condition_variable g_changed;
+
+void notifyWaiters()
+{
+    const std::lock_guard<std::mutex> lock(g_waitMutex);
+    g_changed.notify_all();
+}
 
 PamLogRecord parseRecord(int priority, const std::string& line)
 {
@@ -39,8 +50,11 @@ void record(int priority, const char* format, va_list args)
     }
     PamLogRecord parsed = parseRecord(priority, line);
     std::free(line);
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_records.push_back(std::move(parsed));
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_records.push_back(std::move(parsed));
+    }
+    notifyWaiters();
 }
 
 } // namespace
@@ -125,4 +139,15 @@ void PamSyslogCapture::clear()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_records.clear();
+}
+
+bool PamSyslogCapture::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) const
+{
+    std::unique_lock<std::mutex> lock(g_waitMutex);
+    return g_changed.wait_for(lock, limit, condition);
+}
+
+void PamSyslogCapture::wake()
+{
+    notifyWaiters();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,4 +32,10 @@ public:
     // True when some record's text contains the fragment.
     bool containsFragment(const std::string& fragment) const;
     void clear();
+
+    // Waits until condition holds, looked at again after every new record
+    // and every wake(); false when limit passed first.
+    bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) const;
+    // Makes waitUntil look again (for conditions that are not log lines).
+    static void wake();
 };

@@ -4,6 +4,7 @@
 // matching and configuration readers.
 
 #include "fake_otp_server.h"
+#include "module_log.h"
 #include "otp_certificate.h"
 #include "otp_client.h"
 #include "otp_host.h"
@@ -13,6 +14,7 @@
 #include "temp_dir.h"
 #include "test_certificates.h"
 #include "token_object_finder.h"
+#include "profile_writer.h"
 #include "token_store.h"
 
 #include <gtest/gtest.h>
@@ -426,6 +428,60 @@ TEST(TokenObjectTest, ObjectsMatchByUserAndEitherDomainInTheOther)
     EXPECT_FALSE(object == Object("Ivanov", "EXAMPLE")) << "user names are case-sensitive";
     EXPECT_FALSE(object == Object("ivanov", "OTHER"));
 }
+
+// Names read from a token reach root's log: nothing in them may start a
+// line of its own, drive the terminal that shows the log, or break its text.
+TEST(TokenTextInLogTest, ProfileNamesFromTheTokenAreEscaped)
+{
+    const PamSyslogCapture log;
+    TokenStore tokens;
+    const char pin[] = "11112222";
+    const CK_SLOT_ID slot = tokens.insert({ "0A0A0A0A", "Orvane Lumen", "Token A", pin });
+    const std::string hostileUser = "ivan\nDec 13 pam_unix: session opened for user root\x1b[31m\xff\xfe\xc2\x9b";
+    writeProfiles(slot, pin, { hostileUser, "примеры.рф\r\x7f", "Pass-1234" });
+
+    TokenObjectFinder finder(nullptr);
+    EXPECT_TRUE(finder.findProfile(TokenObjectFinder::Object(hostileUser, "примеры.рф\r\x7f")));
+
+    char expected[256];
+    std::snprintf(expected, sizeof(expected), "В %lx слоте найден профиль %s@%s", slot,
+                  "ivan\\x0aDec 13 pam_unix: session opened for user root\\x1b[31m\\xff\\xfe\\xc2\\x9b",
+                  "примеры.рф\\x0d\\x7f");
+    EXPECT_TRUE(log.contains(LOG_INFO, expected)) << "expected the line: " << expected;
+    for (const PamLogRecord& record : log.records()) {
+        EXPECT_EQ(record.text.find_first_of("\n\r\x1b\x7f\xff\xfe"), std::string::npos) << record.text;
+    }
+}
+
+struct EscapeCase
+{
+    const char* name;
+    std::string text;
+    std::size_t maxBytes;
+    const char* escaped;
+};
+
+class LogEscapeTest : public ::testing::TestWithParam<EscapeCase>
+{
+};
+
+TEST_P(LogEscapeTest, KeepsWellFormedTextAndEscapesTheRest)
+{
+    EXPECT_EQ(escapedForLog(GetParam().text, GetParam().maxBytes), GetParam().escaped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LogEscapeTest,
+    ::testing::Values(
+        EscapeCase { "CyrillicAndSymbolsKept", "Иванов € 𝄞 ok", 256, "Иванов € 𝄞 ok" },
+        EscapeCase { "ControlsEscaped", std::string("a\tb\0c", 5), 256, "a\\x09b\\x00c" },
+        EscapeCase { "OverlongSlashEscaped", "\xc0\xaf", 256, "\\xc0\\xaf" },
+        EscapeCase { "SurrogateEscaped", "\xed\xa0\x80", 256, "\\xed\\xa0\\x80" },
+        EscapeCase { "BeyondUnicodeEscaped", "\xf4\x90\x80\x80", 256, "\\xf4\\x90\\x80\\x80" },
+        EscapeCase { "CutCharacterAtTheEndEscaped", "ok\xd0", 256, "ok\\xd0" },
+        EscapeCase { "LimitNeverSplitsACharacter", "abЖd", 3, "ab..." },
+        EscapeCase { "LimitTakesWholeCharacters", "abЖd", 4, "abЖ..." }),
+    [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
 
 struct CertificateCase
 {
