@@ -4085,10 +4085,6 @@ Create a new profile</translation>
         <translation>Remote access settings</translation>
     </message>
     <message>
-        <source>Путь до ярлыка не задан</source>
-        <translation>The shortcut path is not set</translation>
-    </message>
-    <message>
         <source>Не выбран сертификат!</source>
         <translation>No certificate selected!</translation>
     </message>
@@ -4176,6 +4172,10 @@ Create a new certificate</translation>
 </context>
 <context>
     <name>RemoteShortcutFields</name>
+    <message>
+        <source>Путь до ярлыка не задан</source>
+        <translation>The shortcut path is not set</translation>
+    </message>
     <message>
         <source>/Удаленный доступ.desktop</source>
         <translation>/Remote access.desktop</translation>

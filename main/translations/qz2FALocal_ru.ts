@@ -4031,10 +4031,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Путь до ярлыка не задан</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Не выбран сертификат!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4121,6 +4117,10 @@
 </context>
 <context>
     <name>RemoteShortcutFields</name>
+    <message>
+        <source>Путь до ярлыка не задан</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>/Удаленный доступ.desktop</source>
         <translation type="unfinished"></translation>
