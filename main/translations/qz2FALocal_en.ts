@@ -1016,6 +1016,12 @@ Connect the key to the USB connector or smart card reader</translation>
 <context>
     <name>ConfigurationController</name>
     <message>
+        <source>Отсутствует информация о домене: команда «%1» не вернула домен компьютера.
+Введите компьютер в домен или сделайте полное имя компьютера разрешимым (например, строкой «IP-адрес полное-имя краткое-имя» в /etc/hosts).</source>
+        <translation>No information about the domain: the command “%1” returned no domain for this computer.
+Join the computer to the domain or make its full name resolvable (for example, with a line “IP-address full-name short-name” in /etc/hosts).</translation>
+    </message>
+    <message>
         <source>Ошибка при перезапуске демона: </source>
         <translation>Error restarting daemon: </translation>
     </message>

@@ -1008,6 +1008,11 @@
 <context>
     <name>ConfigurationController</name>
     <message>
+        <source>Отсутствует информация о домене: команда «%1» не вернула домен компьютера.
+Введите компьютер в домен или сделайте полное имя компьютера разрешимым (например, строкой «IP-адрес полное-имя краткое-имя» в /etc/hosts).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Ошибка при перезапуске демона: </source>
         <translation type="unfinished"></translation>
     </message>
