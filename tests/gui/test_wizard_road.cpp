@@ -623,7 +623,8 @@ TEST_F(SwitchOffRoad, ReplacesEveryGeneratedPasswordTokenByTokenThenSwitchesOff)
 }
 
 // The second token refuses the new password: the walk stops on its user,
-// says so, and leaves no-PKI logon in force.
+// says so, and leaves no-PKI logon in force with every user logging on as
+// before: still in the PIN group, and the token's PIN still opens the account.
 TEST_F(SwitchOffRoad, StopsOnTheFirstFailedPasswordChangeAndSwitchesNothingOff)
 {
     const QList<Account> accounts{ { QStringLiteral("stopfirst"), 0, QStringLiteral("Typed-First-2024d") },
@@ -650,6 +651,13 @@ TEST_F(SwitchOffRoad, StopsOnTheFirstFailedPasswordChangeAndSwitchesNothingOff)
     expectSameFiles(pamDirectory(), m_inForce);
     EXPECT_TRUE(ConfigurationController(nullptr, nullptr).isSet2FAnopki());
     expectNoPinAttemptSpent();
+    for (const Account& a : accounts) {
+        SCOPED_TRACE(a.user.toStdString());
+        const QStringList groups = groupsOf(a.user);
+        EXPECT_TRUE(groups.contains(QStringLiteral("qz_local_pin"))) << groups.join(' ').toStdString();
+        EXPECT_FALSE(groups.contains(QStringLiteral("qz_local_pass"))) << "no password logon was opened";
+        EXPECT_TRUE(pamLogon(kLogonService, a.user, pinOf(a.token))) << "the token's PIN";
+    }
     const QString host = ProfileController().getLocalHostNameWithoutDomain();
     Token token(kSecondPin, m_moreSlots.at(0));
     const CK_OBJECT_HANDLE profile = token.findProfile(user, host);

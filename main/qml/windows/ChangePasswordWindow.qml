@@ -16,6 +16,10 @@ ModalWindow {
     // Set by the profile screen's policy change: the profile on the token
     // must keep working with the password the user now knows.
     property bool replaceOnToken: false
+    // False for the switch-off walk: the account keeps its token policy
+    // until the logon itself is switched off, so a walk stopped later leaves
+    // every user logging on as before.
+    property bool leavesPolicyGroups: true
     property var callback: null
     property var cancelCallback: null
 
@@ -27,19 +31,20 @@ ModalWindow {
     implicitWidth: 480
     implicitHeight: 280
 
+    function resetRequest() {
+        isNotToken = false
+        replaceOnToken = false
+        leavesPolicyGroups = true
+    }
+
+    // The window stays on the same request for another try.
     function fail(message) {
         if (!W.isErrorActive())
             W.showModalError(message, "")
-        isNotToken = false
-        replaceOnToken = false
     }
 
     function accept() {
         W.showPreloader()
-        // A password the user now types ends the token policy: the account
-        // leaves the policy groups first (a new policy is set afterwards by
-        // whoever opened this window).
-        NoTokenTableController.clearAuthPolicy(singleUser)
         // With no-PKI logon in force the token's password change comes first
         // in the password stack: only the PIN-aware dialogue keeps it from
         // taking the new password for a PIN.
@@ -47,6 +52,12 @@ ModalWindow {
         const changed = ProfileController.changeAccountPassword(pin, singleUser, passwordField.text)
         const onToken = !changed || !replaceOnToken || !tokenAuthWindow.isPinEntered()
                         || ProfileController.editProfileInToken(tokenAuthWindow.getPin(), passwordField.text, false)
+        // A password the user now types ends the token policy, but only once
+        // it is in place: an account taken out of the groups before a failed
+        // change could log on neither with the PIN nor with a password it
+        // knows. Whoever opened the window sets the new policy afterwards.
+        if (changed && onToken && leavesPolicyGroups)
+            NoTokenTableController.clearAuthPolicy(singleUser)
         W.hidePreloader()
         if (!changed || !onToken) {
             fail(qsTr("Непредвиденная ошибка в процессе изменения пароля.") + Translator.emptyString)
@@ -56,14 +67,12 @@ ModalWindow {
             fail(qsTr("Непредвиденная ошибка в процессе изменения срока действия пароля") + Translator.emptyString)
             return
         }
-        isNotToken = false
-        replaceOnToken = false
+        resetRequest()
         window.ok()
     }
 
     function reject() {
-        isNotToken = false
-        replaceOnToken = false
+        resetRequest()
         window.cancel()
     }
 
