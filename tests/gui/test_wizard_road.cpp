@@ -425,6 +425,85 @@ INSTANTIATE_TEST_SUITE_P(NoPkiLogon, GeneratedPasswordReplaced, ::testing::Value
                              return info.param ? std::string("InForce") : std::string("NotInForce");
                          });
 
+// The same policy change with no PIN held and the PIN prompt cancelled: the
+// password window closes without touching anything. The plain dialogue it
+// once fell back to handed the new password to the token as a PIN (no-PKI
+// logon in force) or left the generated password on the token while the
+// change was reported done.
+class PinPromptCancelled : public WizardRoad, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(PinPromptCancelled, ClosesThePasswordWindowAndKeepsPolicyAndPasswords)
+{
+    const bool noPkiInForce = GetParam();
+    const QString user = noPkiInForce ? QStringLiteral("nopinnopki") : QStringLiteral("nopinplain");
+    const QString generated = QStringLiteral("Gen3rated-NoPin-x7Q");
+    addUser(user, QStringLiteral("Before-Wizard-1"));
+    {
+        GlobalVals* vals = GlobalVals::instance();
+        vals->setTokens(Token::listTokens());
+        vals->setCurrentTokenIndex(vals->tokens().firstKey());
+        ProfileController profiles;
+        ASSERT_TRUE(profiles.createLocalProfile(kTokenPin, user, generated, QStringLiteral("180"), true, true));
+        vals->setTokens({});
+        vals->setCurrentTokenIndex(-1);
+    }
+    const QStringList groupsBefore = groupsOf(user);
+    if (noPkiInForce) {
+        ConfigurationController configuration(nullptr, nullptr);
+        ASSERT_TRUE(configuration.enableLocalNoPkiAuth());
+        nextTo(QStringLiteral("licenseScreen"));
+        readAgreement();
+        nextTo(QStringLiteral("chooseAuthScreen"));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("authLocal")));
+        nextTo(QStringLiteral("twoStepsSettingsScreen"));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("actionPolicies")));
+        nextTo(QStringLiteral("chooseProfileScreen"));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(walkToProfileList());
+    }
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("profileUser0")) == user; }));
+    const QString host = text(QStringLiteral("profileHost0"));
+    const PinCounters before = Token::readPinCounters(m_slot, false);
+
+    QQuickItem* box = m_driver->find(QStringLiteral("profilePolicy0"));
+    ASSERT_NE(box, nullptr);
+    box->setProperty("currentIndex", GlobalVals::PasswordAndPinPolicy);
+    ASSERT_TRUE(QMetaObject::invokeMethod(box, "activated", Q_ARG(int, GlobalVals::PasswordAndPinPolicy)));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) != nullptr; }));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("confirmationYes")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenAuthWindow")) != nullptr; }));
+    ASSERT_NE(m_driver->find(QStringLiteral("changePasswordWindow")), nullptr);
+    ASSERT_TRUE(m_driver->click(QStringLiteral("tokenAuthCancel")));
+    EXPECT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("changePasswordWindow")) == nullptr; }))
+        << "no password is taken for a token user without the token's PIN";
+    picture(QStringLiteral("pin_prompt_cancelled"));
+
+    EXPECT_EQ(m_driver->find(QStringLiteral("notificationWindow")), nullptr);
+    EXPECT_TRUE(waitFor([&] {
+        return m_driver->property(QStringLiteral("profilePolicy0"), "currentText").toString() == texts().pinOnly;
+    })) << "the policy stays";
+    EXPECT_EQ(groupsOf(user), groupsBefore);
+    EXPECT_EQ(Token::readPinCounters(m_slot, false).remaining, before.remaining) << "a PIN attempt was spent";
+    {
+        Token token(kTokenPin, m_slot);
+        const CK_OBJECT_HANDLE profile = token.findProfile(user, host);
+        ASSERT_NE(profile, 0u);
+        EXPECT_EQ(token.readPassword(profile), generated);
+        EXPECT_TRUE(token.isAutoPasswordProfile(profile));
+    }
+    if (noPkiInForce)
+        EXPECT_TRUE(pamLogon(kLogonService, user, kTokenPin)) << "the token's PIN still logs on";
+    else
+        EXPECT_TRUE(pamLogon(kLogonService, user, generated)) << "the account keeps the token's password";
+}
+
+INSTANTIATE_TEST_SUITE_P(NoPkiLogon, PinPromptCancelled, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("InForce") : std::string("NotInForce");
+                         });
+
 TEST_F(WizardRoad, EditWindowReplacesThePasswordAndRemoveWindowDropsTheProfile)
 {
     const QString user = QStringLiteral("wizardedit");
