@@ -714,6 +714,14 @@ TEST_F(SwitchOffRoad, StopsOnTheFirstFailedPasswordChangeAndSwitchesNothingOff)
     ASSERT_NO_FATAL_FAILURE(replaceOnToken({ accounts.at(0) }, 0));
 
     ASSERT_NO_FATAL_FAILURE(enterPin(1));
+    // A password too short for the rules is refused with the rules named,
+    // before any dialogue runs; the window stays for a better one.
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("changePasswordWindow")) != nullptr; }));
+    setProperty(QStringLiteral("changePasswordPassword"), "text", QStringLiteral("Sh0rt-x"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("changePasswordYes")));
+    picture(QStringLiteral("switch_off_short_password"));
+    expectError(shown("ProfileController", "Пароль не удовлетворяет минимальным требованиям безопасности.\n\nПароль должен: иметь "
+                                           "длину не менее 8 символов, содержать цифры, а так же строчные и заглавные символы"));
     QString user;
     ASSERT_NO_FATAL_FAILURE(typePassword(accounts, user));
     EXPECT_EQ(user, accounts.at(1).user);
