@@ -580,6 +580,10 @@ Create a new certificate</translation>
 <context>
     <name>ChooseProfileScreen</name>
     <message>
+        <source>Электронный ключ Orvane с меткой %1 извлечен. Выберите электронный ключ.</source>
+        <translation>The Orvane smart card labelled %1 has been removed. Choose a smart card.</translation>
+    </message>
+    <message>
         <source>Выбран электронный ключ с меткой </source>
         <translation>Selected smartcard </translation>
     </message>
@@ -4782,6 +4786,10 @@ Attempts left: %1</translation>
 </context>
 <context>
     <name>TokenTableController</name>
+    <message>
+        <source>Электронный ключ Orvane с меткой %1 извлечен</source>
+        <translation>The Orvane smart card labelled %1 has been removed</translation>
+    </message>
     <message>
         <source>ГОСТ</source>
         <translation>GOST</translation>

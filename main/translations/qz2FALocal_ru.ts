@@ -574,6 +574,10 @@
 <context>
     <name>ChooseProfileScreen</name>
     <message>
+        <source>Электронный ключ Orvane с меткой %1 извлечен. Выберите электронный ключ.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Выбран электронный ключ с меткой </source>
         <translation type="unfinished"></translation>
     </message>
@@ -4723,6 +4727,10 @@
 </context>
 <context>
     <name>TokenTableController</name>
+    <message>
+        <source>Электронный ключ Orvane с меткой %1 извлечен</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>ГОСТ</source>
         <translation type="unfinished"></translation>

@@ -248,6 +248,27 @@ TEST_F(WizardRoad, LocalNoPkiFromWelcomeToAPinLogon)
     }));
 }
 
+// The chosen token pulled out while its profiles are shown: the wizard says
+// which token went and goes back to the token list, instead of keeping the
+// token's name in the title and asking for a PIN it cannot use.
+TEST_F(WizardRoad, TokenPulledOutOnTheProfileListLeadsBackToTheTokenList)
+{
+    ASSERT_NO_FATAL_FAILURE(walkToProfileList());
+    const QString title = text(QStringLiteral("screenTitle"));
+    ASSERT_TRUE(title.startsWith(texts().profileTitlePrefix));
+    const QString label = title.mid(texts().profileTitlePrefix.size());
+    ASSERT_FALSE(label.isEmpty());
+
+    m_store->pullOut(m_slot);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("notificationWindow")) != nullptr; }))
+        << "the pulled token is noticed on the profile list";
+    picture(QStringLiteral("token_removed_on_profile_list"));
+    expectError(shown("ChooseProfileScreen", "Электронный ключ Orvane с меткой %1 извлечен. Выберите электронный ключ.").arg(label));
+    ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("chooseTokenScreen"))) << "now on " << m_driver->currentScreen().toStdString();
+    EXPECT_EQ(m_driver->find(QStringLiteral("tokenRow_0")), nullptr) << "the pulled token is not listed";
+    EXPECT_EQ(m_driver->find(QStringLiteral("notificationWindow")), nullptr);
+}
+
 // The messages of the PIN and profile windows, and no profile written while
 // any of them stands.
 TEST_F(WizardRoad, ProfileWindowRefusesWrongPinEmptyUserWeakPasswordAndBadLengths)
