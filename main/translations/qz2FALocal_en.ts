@@ -1590,6 +1590,10 @@ Try to join the right domain again.</translation>
 <context>
     <name>DomainTypeWindow</name>
     <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
         <source>Аутентификация</source>
         <translation>Authentication</translation>
     </message>

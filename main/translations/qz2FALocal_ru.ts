@@ -1576,6 +1576,10 @@
 <context>
     <name>DomainTypeWindow</name>
     <message>
+        <source>Отмена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Аутентификация</source>
         <translation type="unfinished"></translation>
     </message>
