@@ -44,7 +44,6 @@ WaitRequestDialog::WaitRequestDialog(QWidget* parent)
     m_movie = new QMovie(logoResource(), QByteArray(), this);
     m_movie->setScaledSize(m_ui->label_2->maximumSize());
     m_ui->label_2->setMovie(m_movie);
-    m_movie->start();
 }
 
 WaitRequestDialog::~WaitRequestDialog() = default;
@@ -80,6 +79,18 @@ void WaitRequestDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void WaitRequestDialog::showEvent(QShowEvent* event)
+{
+    m_movie->start();
+    QDialog::showEvent(event);
+}
+
+void WaitRequestDialog::hideEvent(QHideEvent* event)
+{
+    m_movie->stop();
+    QDialog::hideEvent(event);
 }
 
 void WaitRequestDialog::changeEvent(QEvent* event)

@@ -33,6 +33,11 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The logo plays only while the dialog is up: the shared dialog lives
+    // hidden for the whole session, and a running animation would wake the
+    // GUI thread at its frame rate all that time.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void retranslateTexts();

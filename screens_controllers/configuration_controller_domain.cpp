@@ -20,7 +20,9 @@
 
 namespace {
 
-const char kHostnameFile[] = "/etc/hostname";
+// Where the host's domain comes from: the resolver's answer for the host
+// name, not the file that holds the name.
+const char kHostDomainCommand[] = "hostname -d";
 
 // The three places the workstation's domain is written, as found now.
 struct DomainSettings {
@@ -148,7 +150,7 @@ QString ConfigurationController::compareDomainSettings(const QString& hostDomain
                                                        const QStringList& sssdDomains)
 {
     const QString hostname = QStringLiteral("hostname");
-    const QString hostnameFile = QLatin1String(kHostnameFile);
+    const QString hostnameFile = QLatin1String(kHostDomainCommand);
     const QString kerberos = QStringLiteral("Kerberos");
     const QString krb5File = QLatin1String(NetInstaller::kKrb5ConfPath);
     const QString sssd = QStringLiteral("SSSD");
@@ -163,8 +165,13 @@ QString ConfigurationController::compareDomainSettings(const QString& hostDomain
             .arg(hostname, hostnameFile, hostDomain, other, otherFile, otherDomain);
     };
 
+    // A domain written into /etc/hostname alone changes nothing here: say
+    // what was asked and the two ways to an answer.
     if (hostDomain.isEmpty())
-        return missing(hostname, hostnameFile);
+        return tr("Отсутствует информация о домене: команда «%1» не вернула домен компьютера.\nВведите компьютер в домен "
+                  "или сделайте полное имя компьютера разрешимым (например, строкой «IP-адрес полное-имя краткое-имя» в "
+                  "/etc/hosts).")
+            .arg(hostnameFile);
     if (realm.isEmpty())
         return missing(kerberos, krb5File);
     if (sssdDomains.isEmpty())

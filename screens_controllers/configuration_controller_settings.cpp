@@ -24,6 +24,7 @@ namespace {
 const char* const kOtpSettingsPath = "/usr/local/etc/qzdrovak/otp-auth.conf";
 const char* const kGreeterSettingsPath = "/etc/xdg/Pellworks/qz-greeter.conf";
 const char* const kThemeTool = "qz-greeter.py";
+const int kDigTimeoutMsecs = 30000;
 
 const QStringList& defaultApiEndpoints()
 {
@@ -274,9 +275,13 @@ QString ConfigurationController::digServerAddress(const QString& digOutput)
 QString ConfigurationController::getIpDomainServer()
 {
     return guardedCall(QString(), [this](const QString& m) { emit error(m); }, QString(), [] {
-        // The runner keeps the wizard's events flowing while dig waits.
-        const ProcessResult result =
-            runProgram(bashPath(), {QStringLiteral("-c"), QStringLiteral("hostname -d | xargs dig | grep SERVER")});
+        // The runner keeps the wizard's events flowing while dig waits; an
+        // unanswered query is given up after the quick commands' limit, not
+        // the session's, since the administrator waits at the screen.
+        RunLimits limits;
+        limits.finishTimeoutMsecs = kDigTimeoutMsecs;
+        const ProcessResult result = runProgram(
+            bashPath(), {QStringLiteral("-c"), QStringLiteral("hostname -d | xargs dig | grep SERVER")}, {}, limits);
         QByteArray output = result.standardOutput;
         const int zero = output.indexOf('\0');
         if (zero >= 0)

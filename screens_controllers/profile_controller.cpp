@@ -579,6 +579,10 @@ bool ProfileController::changeUserPassword(QString userName, QString password)
 
 bool ProfileController::changeAccountPassword(QString pin, QString userName, QString password)
 {
+    // The password stack would refuse a weak password only by asking again,
+    // which the dialogue takes for a time-out; the rules are named here.
+    if (!passwordAcceptable(password))
+        return false;
     if (pin.isEmpty())
         return changeUserPassword(userName, password);
     return changeSystemPassword(userName, password, pin, false);

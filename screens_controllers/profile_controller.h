@@ -56,7 +56,9 @@ public:
     // dialogue the password stack in force expects (with no-PKI logon in
     // force and a PIN held, the token's, which also writes the password to
     // the user's profile as a typed one); an empty PIN means a user changed
-    // without a token, which the token's module passes by unasked.
+    // without a token, which the token's module passes by unasked. A
+    // password that breaks the profile password rules is refused with an
+    // error naming them before anything runs.
     Q_INVOKABLE bool changeAccountPassword(QString pin, QString userName, QString password);
     Q_INVOKABLE bool enablePasswordGeneration(QString pin, QString userName, QString domain, QString days);
     Q_INVOKABLE bool disablePasswordGeneration(int slotId, QString pin, QString userName);

@@ -46,6 +46,20 @@ Window {
         stackView.pop()
     }
 
+    // Back to the token list: to the one on the way when there is one, else
+    // in place of the current screen (policies changed with one token skip
+    // the list).
+    function backToTokenList() {
+        for (let i = stackView.depth - 1; i >= 0; --i) {
+            const screen = stackView.get(i, StackView.DontLoad)
+            if (screen !== null && screen.objectName === "chooseTokenScreen") {
+                stackView.pop(screen)
+                return
+            }
+        }
+        stackView.replace(chooseTokenScreen, {"objectName": "chooseTokenScreen"})
+    }
+
     // The step shown is the number of screens on the way to the current one,
     // welcome and agreement apart: the agreement's back replaces it with the
     // welcome screen instead of returning, so counting moves would not do.
@@ -247,6 +261,7 @@ Window {
                     gotoNext(finishScreen, "finishScreen")
             }
             onBack: goBack()
+            onTokenRemoved: backToTokenList()
         }
     }
     Component {

@@ -580,6 +580,10 @@ Create a new certificate</translation>
 <context>
     <name>ChooseProfileScreen</name>
     <message>
+        <source>Электронный ключ Orvane с меткой %1 извлечен. Выберите электронный ключ.</source>
+        <translation>The Orvane smart card labelled %1 has been removed. Choose a smart card.</translation>
+    </message>
+    <message>
         <source>Выбран электронный ключ с меткой </source>
         <translation>Selected smartcard </translation>
     </message>
@@ -1031,6 +1035,12 @@ Connect the key to the USB connector or smart card reader</translation>
 </context>
 <context>
     <name>ConfigurationController</name>
+    <message>
+        <source>Отсутствует информация о домене: команда «%1» не вернула домен компьютера.
+Введите компьютер в домен или сделайте полное имя компьютера разрешимым (например, строкой «IP-адрес полное-имя краткое-имя» в /etc/hosts).</source>
+        <translation>No information about the domain: the command “%1” returned no domain for this computer.
+Join the computer to the domain or make its full name resolvable (for example, with a line “IP-address full-name short-name” in /etc/hosts).</translation>
+    </message>
     <message>
         <source>Ошибка при перезапуске демона: </source>
         <translation>Error restarting daemon: </translation>
@@ -1595,6 +1605,10 @@ Try to join the right domain again.</translation>
 </context>
 <context>
     <name>DomainTypeWindow</name>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
     <message>
         <source>Аутентификация</source>
         <translation>Authentication</translation>
@@ -4184,10 +4198,6 @@ Create a new profile</translation>
         <translation>Remote access settings</translation>
     </message>
     <message>
-        <source>Путь до ярлыка не задан</source>
-        <translation>The shortcut path is not set</translation>
-    </message>
-    <message>
         <source>Не выбран сертификат!</source>
         <translation>No certificate selected!</translation>
     </message>
@@ -4275,6 +4285,10 @@ Create a new certificate</translation>
 </context>
 <context>
     <name>RemoteShortcutFields</name>
+    <message>
+        <source>Путь до ярлыка не задан</source>
+        <translation>The shortcut path is not set</translation>
+    </message>
     <message>
         <source>/Удаленный доступ.desktop</source>
         <translation>/Remote access.desktop</translation>
@@ -4898,6 +4912,10 @@ Attempts left: %1</translation>
 </context>
 <context>
     <name>TokenTableController</name>
+    <message>
+        <source>Электронный ключ Orvane с меткой %1 извлечен</source>
+        <translation>The Orvane smart card labelled %1 has been removed</translation>
+    </message>
     <message>
         <source>ГОСТ</source>
         <translation>GOST</translation>

@@ -574,6 +574,10 @@
 <context>
     <name>ChooseProfileScreen</name>
     <message>
+        <source>Электронный ключ Orvane с меткой %1 извлечен. Выберите электронный ключ.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Выбран электронный ключ с меткой </source>
         <translation type="unfinished"></translation>
     </message>
@@ -1023,6 +1027,11 @@
 </context>
 <context>
     <name>ConfigurationController</name>
+    <message>
+        <source>Отсутствует информация о домене: команда «%1» не вернула домен компьютера.
+Введите компьютер в домен или сделайте полное имя компьютера разрешимым (например, строкой «IP-адрес полное-имя краткое-имя» в /etc/hosts).</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Ошибка при перезапуске демона: </source>
         <translation type="unfinished"></translation>
@@ -1582,6 +1591,10 @@
 </context>
 <context>
     <name>DomainTypeWindow</name>
+    <message>
+        <source>Отмена</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Аутентификация</source>
         <translation type="unfinished"></translation>
@@ -4130,10 +4143,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Путь до ярлыка не задан</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Не выбран сертификат!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4220,6 +4229,10 @@
 </context>
 <context>
     <name>RemoteShortcutFields</name>
+    <message>
+        <source>Путь до ярлыка не задан</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>/Удаленный доступ.desktop</source>
         <translation type="unfinished"></translation>
@@ -4840,6 +4853,10 @@
 </context>
 <context>
     <name>TokenTableController</name>
+    <message>
+        <source>Электронный ключ Orvane с меткой %1 извлечен</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>ГОСТ</source>
         <translation type="unfinished"></translation>

@@ -8,6 +8,7 @@
 #include "token.h"
 #include "token_table_model.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -155,12 +156,32 @@ QMap<int, TokenInfo> TokenTableController::readTokensInPool()
 
 void TokenTableController::applyTokens(const QMap<int, TokenInfo>& tokens)
 {
+    reportRemovedCurrentToken(tokens);
     GlobalVals::instance()->setTokens(tokens);
     if (tokens.isEmpty())
         emit tokenNotFound();
     else
         emit tokenFound();
     fillModel();
+}
+
+// A token is the same one while its serial number is: the list's keys are
+// given out afresh on every read, so another token may take the key of the
+// one pulled out.
+void TokenTableController::reportRemovedCurrentToken(const QMap<int, TokenInfo>& tokens)
+{
+    GlobalVals* vals = GlobalVals::instance();
+    const TokenMap before = vals->tokens();
+    const auto current = before.constFind(vals->currentTokenIndex());
+    if (current == before.constEnd())
+        return;
+    const bool stillThere = std::any_of(tokens.cbegin(), tokens.cend(), [&current](const TokenInfo& token) {
+        return token.serialNumber == current->serialNumber && token.slotId == current->slotId;
+    });
+    if (stillThere)
+        return;
+    log(LogInfo, tr("Электронный ключ Orvane с меткой %1 извлечен").arg(current->label));
+    emit currentTokenRemoved(current->label);
 }
 
 void TokenTableController::fillModel()

@@ -38,6 +38,10 @@ public:
 signals:
     void tokenNotFound();
     void tokenFound();
+    // The token chosen for the screens was pulled out (label is the one it
+    // had). The choice itself stays as it is: choosing again is the job of
+    // the token list, where the screens go back.
+    void currentTokenRemoved(QString label);
     void startUpdateProcess();
     void finishUpdateProcess();
     void error(QString msg);
@@ -55,6 +59,7 @@ private:
     void startWatcherThread();
     QMap<int, TokenInfo> readTokensInPool();
     void applyTokens(const QMap<int, TokenInfo>& tokens);
+    void reportRemovedCurrentToken(const QMap<int, TokenInfo>& tokens);
     void fillModel();
     void addRow(const TokenInfo& token, const QString& application);
     static int tokenCount();

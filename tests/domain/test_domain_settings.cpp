@@ -30,7 +30,7 @@ QString mismatch(const char* other, const char* file, const QString& hostDomain,
     return QCoreApplication::translate("ConfigurationController",
                                        "Не получилось корректно определить текущий домен!\nВ %1 (%2) - установлен домен %3,\nа в %4 "
                                        "(%5) - установлен домен %6\nПопробуйте заново присоединиться к нужному домену.")
-        .arg(QStringLiteral("hostname"), QStringLiteral("/etc/hostname"), hostDomain, QLatin1String(other), QLatin1String(file),
+        .arg(QStringLiteral("hostname"), QStringLiteral("hostname -d"), hostDomain, QLatin1String(other), QLatin1String(file),
              otherDomain);
 }
 
@@ -45,10 +45,22 @@ TEST_P(DomainSettingsTest, NamesTheFirstSourceThatDisagrees)
 
 const QString kDomain = QStringLiteral("example.test");
 
+// The host's domain is the resolver's answer ("hostname -d"): a domain
+// written into /etc/hostname alone does not give one. The message names the
+// check and both ways out, and never sends the administrator to that file.
+TEST(DomainSettings, NoHostDomainNamesTheResolverCheckAndWhatToDo)
+{
+    const QString message = ConfigurationController::compareDomainSettings(QString(), QStringLiteral("EXAMPLE.TEST"), { kDomain });
+    const QString russian = QStringLiteral("Отсутствует информация о домене: команда «hostname -d» не вернула домен компьютера.\n"
+                                           "Введите компьютер в домен или сделайте полное имя компьютера разрешимым (например, "
+                                           "строкой «IP-адрес полное-имя краткое-имя» в /etc/hosts).");
+    EXPECT_EQ(message, russian);
+    EXPECT_FALSE(message.contains(QStringLiteral("/etc/hostname")));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, DomainSettingsTest,
     ::testing::Values(
-        SettingsCase { "NoHostDomain", QString(), QStringLiteral("EXAMPLE.TEST"), { kDomain }, missing("hostname", "/etc/hostname") },
         SettingsCase { "NoRealm", kDomain, QString(), { kDomain }, missing("Kerberos", "/etc/krb5.conf") },
         SettingsCase { "NoSssdDomain", kDomain, QStringLiteral("EXAMPLE.TEST"), {}, missing("SSSD", "/etc/sssd/sssd.conf") },
         SettingsCase { "RealmOfAnotherDomain", kDomain, QStringLiteral("OTHER.TEST"), { kDomain },

@@ -128,6 +128,12 @@ protected:
         picture(QStringLiteral("chooseAuthScreen_network"));
         ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
         ASSERT_NO_FATAL_FAILURE(waitShown(QStringLiteral("domainTypeWindow")));
+        // Cancel: the window goes, the logon-kind screen stays for another choice.
+        ASSERT_TRUE(m_driver->click(QStringLiteral("domainTypeCancel")));
+        ASSERT_NO_FATAL_FAILURE(waitHidden(QStringLiteral("domainTypeWindow")));
+        EXPECT_EQ(m_driver->currentScreen(), QStringLiteral("chooseAuthScreen"));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
+        ASSERT_NO_FATAL_FAILURE(waitShown(QStringLiteral("domainTypeWindow")));
         shell(QStringLiteral("umount /usr/sbin/realm"));
         EXPECT_TRUE(m_driver->property(QStringLiteral("domainTypeAD"), "checked").toBool()) << "Active Directory first";
         picture(QStringLiteral("domain_type_window"));

@@ -165,7 +165,7 @@ TEST_F(RemoteAccessScreens, ByCertificateTakesTheOnlyCertificateWithoutAClick)
     setProperty(QStringLiteral("remotePathField"), "text", QString());
     setProperty(QStringLiteral("remoteAddressField"), "text", QStringLiteral("10.20.30.40"));
     EXPECT_TRUE(m_driver->click(QStringLiteral("nextButton")));
-    EXPECT_EQ(takeNotification(), shown("RemoteAccessSettingsScreenPKI", "Путь до ярлыка не задан"));
+    EXPECT_EQ(takeNotification(), shown("RemoteShortcutFields", "Путь до ярлыка не задан"));
 
     evaluate(QStringLiteral("stackView.currentItem.selectRow(-1)"));
     const QString notice = fillAndGo(QStringLiteral("remote_cert"));
@@ -178,6 +178,40 @@ TEST_F(RemoteAccessScreens, ByCertificateTakesTheOnlyCertificateWithoutAClick)
     const QString user = evaluate(QStringLiteral("CertController.getInfo('username')")).toString();
     EXPECT_FALSE(user.isEmpty());
     EXPECT_TRUE(launcherExecLine(m_dir.filePath(QStringLiteral("Remote.desktop"))).contains(QStringLiteral("--profile-user=") + user));
+}
+
+// Both screens refuse a path that names no file in a folder: an empty one
+// (the field's default when no desktop folder is found), a bare name, which
+// would land in the program's working directory, and a folder alone, which
+// would give a nameless ".desktop" there. Nothing is written anywhere.
+TEST_F(RemoteAccessScreens, BothScreensRefuseAPathWithoutFolderOrName)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareToken({QStringLiteral("user.der")}));
+    ASSERT_TRUE(evaluate(QStringLiteral("ProfileController.createNotInitializedProfile('12345678', 'ivan petrov', "
+                                        "'ws-remote', 'Secret-pass1', false, false)")).toBool());
+    const QDir workingDir = QDir::current();
+    const QStringList workingBefore = workingDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QString refused = shown("RemoteShortcutFields", "Путь до ярлыка не задан");
+    const QString paths[] = {QString(), QStringLiteral("Remote"), QStringLiteral("Remote.desktop"), m_dir.path() + '/',
+                             m_dir.path() + QStringLiteral("/.desktop")};
+    for (const char* screen : {"remoteAccessSettingsScreen", "remoteAccessSettingsScreenPKI"}) {
+        SCOPED_TRACE(screen);
+        evaluate(QStringLiteral("gotoNext(%1, '%1')").arg(QLatin1String(screen)));
+        ASSERT_TRUE(m_driver->waitForScreen(QLatin1String(screen)));
+        ASSERT_TRUE(waitFor([&] {
+            return m_driver->find(QStringLiteral("profileRow0")) != nullptr || m_driver->find(QStringLiteral("certRow0")) != nullptr;
+        }));
+        for (const QString& path : paths) {
+            SCOPED_TRACE(path.toStdString());
+            setProperty(QStringLiteral("remoteAddressField"), "text", QStringLiteral("10.20.30.40"));
+            setProperty(QStringLiteral("remotePathField"), "text", path);
+            ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
+            EXPECT_EQ(takeError(), refused);
+            EXPECT_EQ(m_driver->currentScreen(), QLatin1String(screen));
+        }
+    }
+    EXPECT_EQ(workingDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), workingBefore);
+    EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST_F(RemoteAccessScreens, ByCertificateWarnsOfSeveralAndAsksBeforeOverwriting)

@@ -99,6 +99,25 @@ protected:
         return found;
     }
 
+    // From the welcome screen to the accounts without a token; onAuthScreen
+    // runs on the logon-kind screen.
+    void walkToNoTokenScreen(const std::function<void()>& onAuthScreen = {})
+    {
+        nextTo(QStringLiteral("licenseScreen"));
+        QQuickItem* view = m_driver->find(QStringLiteral("licenseView"));
+        ASSERT_NE(view, nullptr);
+        view->setProperty("contentY", view->property("contentHeight").toReal() - view->height());
+        ASSERT_TRUE(waitFor([&] { return m_driver->property(QStringLiteral("licenseAccept"), "enabled").toBool(); }));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("licenseAcceptBox")));
+        nextTo(QStringLiteral("chooseAuthScreen"));
+        if (onAuthScreen)
+            onAuthScreen();
+        ASSERT_TRUE(m_driver->click(QStringLiteral("authLocal")));
+        nextTo(QStringLiteral("twoStepsSettingsScreen"));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("actionPolicies")));
+        nextTo(QStringLiteral("chooseChangePolicyNoToken"));
+    }
+
     std::unique_ptr<EmulatedTokenStore> m_store;
     std::unique_ptr<WizardDriver> m_driver;
 };
@@ -114,17 +133,7 @@ TEST_F(NoTokenWizardRoad, PoliciesAndBindingsOfAccountsWithoutAToken)
     ConfigurationController configuration(nullptr, nullptr);
     ASSERT_TRUE(configuration.enablePkiAuth());
 
-    nextTo(QStringLiteral("licenseScreen"));
-    QQuickItem* view = m_driver->find(QStringLiteral("licenseView"));
-    ASSERT_NE(view, nullptr);
-    view->setProperty("contentY", view->property("contentHeight").toReal() - view->height());
-    ASSERT_TRUE(waitFor([&] { return m_driver->property(QStringLiteral("licenseAccept"), "enabled").toBool(); }));
-    ASSERT_TRUE(m_driver->click(QStringLiteral("licenseAcceptBox")));
-    nextTo(QStringLiteral("chooseAuthScreen"));
-    ASSERT_TRUE(m_driver->click(QStringLiteral("authLocal")));
-    nextTo(QStringLiteral("twoStepsSettingsScreen"));
-    ASSERT_TRUE(m_driver->click(QStringLiteral("actionPolicies")));
-    nextTo(QStringLiteral("chooseChangePolicyNoToken"));
+    ASSERT_NO_FATAL_FAILURE(walkToNoTokenScreen());
     EXPECT_EQ(text(QStringLiteral("noTokenAuthKind")),
               shown("ChooseChangePolicyNoToken", "Настроенная политика входа: локальная с использованием PKI"));
 
@@ -169,6 +178,37 @@ TEST_F(NoTokenWizardRoad, PoliciesAndBindingsOfAccountsWithoutAToken)
     picture(QStringLiteral("chooseChangePolicyNoToken_unbound"));
 
     nextTo(QStringLiteral("finishScreen"));
+    ASSERT_TRUE(configuration.disable2FA());
+}
+
+// The language switched on an earlier screen: the policy names of the
+// accounts' rows are in the new language as soon as the screen opens.
+TEST_F(NoTokenWizardRoad, PolicyNamesFollowALanguageSwitchMadeOnAnEarlierScreen)
+{
+    const QString user = QStringLiteral("notokenlang");
+    addUser(user, QStringLiteral("No-Token-Lang-1"));
+    shell(QStringLiteral("gpasswd -a %1 qz_local_pin >/dev/null").arg(user));
+    ConfigurationController configuration(nullptr, nullptr);
+    ASSERT_TRUE(configuration.enablePkiAuth());
+    const QString startName = shown("GlobalVals", "Только по PIN-коду");
+    QString switchedName;
+    ASSERT_NO_FATAL_FAILURE(walkToNoTokenScreen([&] {
+        const QString title = text(QStringLiteral("screenTitle"));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("languageButton")));
+        ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("screenTitle")) != title; }));
+        switchedName = shown("GlobalVals", "Только по PIN-коду");
+    }));
+    ASSERT_NE(switchedName, startName) << "the language was switched";
+    const int row = rowOf(user);
+    ASSERT_GE(row, 0);
+    picture(QStringLiteral("chooseChangePolicyNoToken_switched_language"));
+    EXPECT_EQ(m_driver->property(QStringLiteral("noTokenPolicy%1").arg(row), "currentText").toString(), switchedName);
+
+    // The language belongs to the process: the next test starts in its own.
+    ASSERT_TRUE(m_driver->click(QStringLiteral("languageButton")));
+    EXPECT_TRUE(waitFor([&] {
+        return m_driver->property(QStringLiteral("noTokenPolicy%1").arg(row), "currentText").toString() == startName;
+    }));
     ASSERT_TRUE(configuration.disable2FA());
 }
 

@@ -248,6 +248,27 @@ TEST_F(WizardRoad, LocalNoPkiFromWelcomeToAPinLogon)
     }));
 }
 
+// The chosen token pulled out while its profiles are shown: the wizard says
+// which token went and goes back to the token list, instead of keeping the
+// token's name in the title and asking for a PIN it cannot use.
+TEST_F(WizardRoad, TokenPulledOutOnTheProfileListLeadsBackToTheTokenList)
+{
+    ASSERT_NO_FATAL_FAILURE(walkToProfileList());
+    const QString title = text(QStringLiteral("screenTitle"));
+    ASSERT_TRUE(title.startsWith(texts().profileTitlePrefix));
+    const QString label = title.mid(texts().profileTitlePrefix.size());
+    ASSERT_FALSE(label.isEmpty());
+
+    m_store->pullOut(m_slot);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("notificationWindow")) != nullptr; }))
+        << "the pulled token is noticed on the profile list";
+    picture(QStringLiteral("token_removed_on_profile_list"));
+    expectError(shown("ChooseProfileScreen", "Электронный ключ Orvane с меткой %1 извлечен. Выберите электронный ключ.").arg(label));
+    ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("chooseTokenScreen"))) << "now on " << m_driver->currentScreen().toStdString();
+    EXPECT_EQ(m_driver->find(QStringLiteral("tokenRow_0")), nullptr) << "the pulled token is not listed";
+    EXPECT_EQ(m_driver->find(QStringLiteral("notificationWindow")), nullptr);
+}
+
 // The messages of the PIN and profile windows, and no profile written while
 // any of them stands.
 TEST_F(WizardRoad, ProfileWindowRefusesWrongPinEmptyUserWeakPasswordAndBadLengths)
@@ -421,6 +442,85 @@ TEST_P(GeneratedPasswordReplaced, InTheSystemAndOnTheTokenThroughThePasswordWind
 }
 
 INSTANTIATE_TEST_SUITE_P(NoPkiLogon, GeneratedPasswordReplaced, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("InForce") : std::string("NotInForce");
+                         });
+
+// The same policy change with no PIN held and the PIN prompt cancelled: the
+// password window closes without touching anything. The plain dialogue it
+// once fell back to handed the new password to the token as a PIN (no-PKI
+// logon in force) or left the generated password on the token while the
+// change was reported done.
+class PinPromptCancelled : public WizardRoad, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(PinPromptCancelled, ClosesThePasswordWindowAndKeepsPolicyAndPasswords)
+{
+    const bool noPkiInForce = GetParam();
+    const QString user = noPkiInForce ? QStringLiteral("nopinnopki") : QStringLiteral("nopinplain");
+    const QString generated = QStringLiteral("Gen3rated-NoPin-x7Q");
+    addUser(user, QStringLiteral("Before-Wizard-1"));
+    {
+        GlobalVals* vals = GlobalVals::instance();
+        vals->setTokens(Token::listTokens());
+        vals->setCurrentTokenIndex(vals->tokens().firstKey());
+        ProfileController profiles;
+        ASSERT_TRUE(profiles.createLocalProfile(kTokenPin, user, generated, QStringLiteral("180"), true, true));
+        vals->setTokens({});
+        vals->setCurrentTokenIndex(-1);
+    }
+    const QStringList groupsBefore = groupsOf(user);
+    if (noPkiInForce) {
+        ConfigurationController configuration(nullptr, nullptr);
+        ASSERT_TRUE(configuration.enableLocalNoPkiAuth());
+        nextTo(QStringLiteral("licenseScreen"));
+        readAgreement();
+        nextTo(QStringLiteral("chooseAuthScreen"));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("authLocal")));
+        nextTo(QStringLiteral("twoStepsSettingsScreen"));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("actionPolicies")));
+        nextTo(QStringLiteral("chooseProfileScreen"));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(walkToProfileList());
+    }
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("profileUser0")) == user; }));
+    const QString host = text(QStringLiteral("profileHost0"));
+    const PinCounters before = Token::readPinCounters(m_slot, false);
+
+    QQuickItem* box = m_driver->find(QStringLiteral("profilePolicy0"));
+    ASSERT_NE(box, nullptr);
+    box->setProperty("currentIndex", GlobalVals::PasswordAndPinPolicy);
+    ASSERT_TRUE(QMetaObject::invokeMethod(box, "activated", Q_ARG(int, GlobalVals::PasswordAndPinPolicy)));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) != nullptr; }));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("confirmationYes")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenAuthWindow")) != nullptr; }));
+    ASSERT_NE(m_driver->find(QStringLiteral("changePasswordWindow")), nullptr);
+    ASSERT_TRUE(m_driver->click(QStringLiteral("tokenAuthCancel")));
+    EXPECT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("changePasswordWindow")) == nullptr; }))
+        << "no password is taken for a token user without the token's PIN";
+    picture(QStringLiteral("pin_prompt_cancelled"));
+
+    EXPECT_EQ(m_driver->find(QStringLiteral("notificationWindow")), nullptr);
+    EXPECT_TRUE(waitFor([&] {
+        return m_driver->property(QStringLiteral("profilePolicy0"), "currentText").toString() == texts().pinOnly;
+    })) << "the policy stays";
+    EXPECT_EQ(groupsOf(user), groupsBefore);
+    EXPECT_EQ(Token::readPinCounters(m_slot, false).remaining, before.remaining) << "a PIN attempt was spent";
+    {
+        Token token(kTokenPin, m_slot);
+        const CK_OBJECT_HANDLE profile = token.findProfile(user, host);
+        ASSERT_NE(profile, 0u);
+        EXPECT_EQ(token.readPassword(profile), generated);
+        EXPECT_TRUE(token.isAutoPasswordProfile(profile));
+    }
+    if (noPkiInForce)
+        EXPECT_TRUE(pamLogon(kLogonService, user, kTokenPin)) << "the token's PIN still logs on";
+    else
+        EXPECT_TRUE(pamLogon(kLogonService, user, generated)) << "the account keeps the token's password";
+}
+
+INSTANTIATE_TEST_SUITE_P(NoPkiLogon, PinPromptCancelled, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("InForce") : std::string("NotInForce");
                          });
@@ -623,7 +723,8 @@ TEST_F(SwitchOffRoad, ReplacesEveryGeneratedPasswordTokenByTokenThenSwitchesOff)
 }
 
 // The second token refuses the new password: the walk stops on its user,
-// says so, and leaves no-PKI logon in force.
+// says so, and leaves no-PKI logon in force with every user logging on as
+// before: still in the PIN group, and the token's PIN still opens the account.
 TEST_F(SwitchOffRoad, StopsOnTheFirstFailedPasswordChangeAndSwitchesNothingOff)
 {
     const QList<Account> accounts{ { QStringLiteral("stopfirst"), 0, QStringLiteral("Typed-First-2024d") },
@@ -634,6 +735,14 @@ TEST_F(SwitchOffRoad, StopsOnTheFirstFailedPasswordChangeAndSwitchesNothingOff)
     ASSERT_NO_FATAL_FAILURE(replaceOnToken({ accounts.at(0) }, 0));
 
     ASSERT_NO_FATAL_FAILURE(enterPin(1));
+    // A password too short for the rules is refused with the rules named,
+    // before any dialogue runs; the window stays for a better one.
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("changePasswordWindow")) != nullptr; }));
+    setProperty(QStringLiteral("changePasswordPassword"), "text", QStringLiteral("Sh0rt-x"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("changePasswordYes")));
+    picture(QStringLiteral("switch_off_short_password"));
+    expectError(shown("ProfileController", "Пароль не удовлетворяет минимальным требованиям безопасности.\n\nПароль должен: иметь "
+                                           "длину не менее 8 символов, содержать цифры, а так же строчные и заглавные символы"));
     QString user;
     ASSERT_NO_FATAL_FAILURE(typePassword(accounts, user));
     EXPECT_EQ(user, accounts.at(1).user);
@@ -650,6 +759,13 @@ TEST_F(SwitchOffRoad, StopsOnTheFirstFailedPasswordChangeAndSwitchesNothingOff)
     expectSameFiles(pamDirectory(), m_inForce);
     EXPECT_TRUE(ConfigurationController(nullptr, nullptr).isSet2FAnopki());
     expectNoPinAttemptSpent();
+    for (const Account& a : accounts) {
+        SCOPED_TRACE(a.user.toStdString());
+        const QStringList groups = groupsOf(a.user);
+        EXPECT_TRUE(groups.contains(QStringLiteral("qz_local_pin"))) << groups.join(' ').toStdString();
+        EXPECT_FALSE(groups.contains(QStringLiteral("qz_local_pass"))) << "no password logon was opened";
+        EXPECT_TRUE(pamLogon(kLogonService, a.user, pinOf(a.token))) << "the token's PIN";
+    }
     const QString host = ProfileController().getLocalHostNameWithoutDomain();
     Token token(kSecondPin, m_moreSlots.at(0));
     const CK_OBJECT_HANDLE profile = token.findProfile(user, host);

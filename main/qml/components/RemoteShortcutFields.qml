@@ -33,6 +33,17 @@ Column {
         addressField.forceActiveFocus()
     }
 
+    // Why the path cannot take a launcher, or "" when it can. Only a full
+    // path with a file name names a place: anything else would land in the
+    // program's working directory, and a bare folder would give a nameless
+    // hidden ".desktop" file.
+    function pathError() {
+        const fileName = path.substring(path.lastIndexOf("/") + 1)
+        if (!path.startsWith("/") || fileName === "" || fileName === ".desktop")
+            return qsTr("Путь до ярлыка не задан") + Translator.emptyString
+        return ""
+    }
+
     // The path as it is saved: ".desktop" added when it is missing.
     function launcherPath() {
         return path.endsWith(".desktop") ? path : path + ".desktop"

@@ -85,6 +85,9 @@ ScreenFrame {
         NoTokenTableModel.startUpdateProcess.connect(showBusy)
         NoTokenTableModel.finishUpdateProcess.connect(hideBusy)
         authType = ConfigurationController.getCurrentAuthenticationType()
+        // The names follow the translator only when asked: a language
+        // switched on an earlier screen would otherwise show here.
+        PolicyNoTokenModel.updateTranslation()
         refresh()
     }
     Component.onDestruction: {
@@ -92,7 +95,11 @@ ScreenFrame {
         NoTokenTableModel.startUpdateProcess.disconnect(showBusy)
         NoTokenTableModel.finishUpdateProcess.disconnect(hideBusy)
     }
-    onVisibleChanged: refresh()
+    onVisibleChanged: {
+        if (visible)
+            PolicyNoTokenModel.updateTranslation()
+        refresh()
+    }
 
     Connections {
         target: Translator

@@ -15,6 +15,8 @@ ScreenFrame {
     signal next()
     signal back()
     signal updateProfiles()
+    // The chosen token was pulled out: its profiles are out of reach.
+    signal tokenRemoved()
 
     title: qsTr("Выбран электронный ключ с меткой ") + Translator.emptyString + TokenController.getCurrentTokenLabel()
     onBackClicked: screen.back()
@@ -195,6 +197,16 @@ ScreenFrame {
     Connections {
         target: Translator
         function onLanguageChanged() { PolicyModel.updateTranslation() }
+    }
+    Connections {
+        target: TokenTableController
+        enabled: screen.visible
+        function onCurrentTokenRemoved(label) {
+            tokenAuthWindow.resetPin()
+            W.showModalErrorWithCallback((qsTr("Электронный ключ Orvane с меткой %1 извлечен. Выберите электронный ключ.")
+                                          + Translator.emptyString).arg(label),
+                                         rightArea, function() { screen.tokenRemoved() })
+        }
     }
     Connections {
         target: createProfileWindow

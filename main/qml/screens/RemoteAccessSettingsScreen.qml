@@ -50,6 +50,10 @@ ScreenFrame {
     }
 
     function checkProfile() {
+        if (fields.pathError() !== "") {
+            W.showModalError(fields.pathError(), rightArea)
+            return
+        }
         if (ProfileTableModel.rowCount() === 1)
             selectRow(0)
         if (selectedRow < 0) {

@@ -50,8 +50,8 @@ ScreenFrame {
     }
 
     function checkCertificate() {
-        if (fields.path === "") {
-            W.showModalError(qsTr("Путь до ярлыка не задан") + Translator.emptyString, rightArea)
+        if (fields.pathError() !== "") {
+            W.showModalError(fields.pathError(), rightArea)
             return
         }
         // A token with one certificate needs no choice.

@@ -150,10 +150,13 @@ ScreenFrame {
 
     function askNewPassword() {
         const user = walkUser()
-        NoTokenTableController.clearAuthPolicy(user)
+        // The user keeps the policy groups: switching off takes every user
+        // out of them, and a walk stopped before that must leave the PIN
+        // logon of each user working as it did.
         changePasswordWindow.singleUser = user
         changePasswordWindow.isNotToken = false
         changePasswordWindow.replaceOnToken = false
+        changePasswordWindow.leavesPolicyGroups = false
         W.showModalWithCallbacks(changePasswordWindow, rightArea, passwordReplaced, function() { stopPasswordWalk(user) })
     }
 

@@ -4,10 +4,11 @@ import "../components"
 import "../js/windows.js" as W
 
 // A new password for one user, typed by the administrator: it replaces the
-// account's password (with no maximum age) and, when the opener asks for it
-// and the token's PIN is held, the password of the selected token profile,
-// which then counts as typed. The main window hides the window and runs
-// `callback` on ok, `cancelCallback` on cancel.
+// account's password (with no maximum age) and, when the opener asks for it,
+// the password of the selected token profile, which then counts as typed.
+// For a token user nothing is changed without the token's PIN. The main
+// window hides the window and runs `callback` on ok, `cancelCallback` on
+// cancel.
 ModalWindow {
     id: window
 
@@ -16,6 +17,10 @@ ModalWindow {
     // Set by the profile screen's policy change: the profile on the token
     // must keep working with the password the user now knows.
     property bool replaceOnToken: false
+    // False for the switch-off walk: the account keeps its token policy
+    // until the logon itself is switched off, so a walk stopped later leaves
+    // every user logging on as before.
+    property bool leavesPolicyGroups: true
     property var callback: null
     property var cancelCallback: null
 
@@ -27,26 +32,44 @@ ModalWindow {
     implicitWidth: 480
     implicitHeight: 280
 
+    function resetRequest() {
+        isNotToken = false
+        replaceOnToken = false
+        leavesPolicyGroups = true
+    }
+
+    // The window stays on the same request for another try.
     function fail(message) {
         if (!W.isErrorActive())
             W.showModalError(message, "")
-        isNotToken = false
-        replaceOnToken = false
+    }
+
+    // A token profile's password is never changed without its PIN: with
+    // no-PKI logon in force the plain dialogue would hand the new password
+    // to the token as a PIN, and otherwise the token would keep the old one
+    // while the change is reported done. Without a PIN the window closes.
+    function askPin(then) {
+        W.showModalWithCallbacks(tokenAuthWindow, "", then, function() { window.reject() })
     }
 
     function accept() {
+        if (!isNotToken && !tokenAuthWindow.isPinEntered()) {
+            askPin(window.accept)
+            return
+        }
         W.showPreloader()
-        // A password the user now types ends the token policy: the account
-        // leaves the policy groups first (a new policy is set afterwards by
-        // whoever opened this window).
-        NoTokenTableController.clearAuthPolicy(singleUser)
         // With no-PKI logon in force the token's password change comes first
         // in the password stack: only the PIN-aware dialogue keeps it from
         // taking the new password for a PIN.
-        const pin = !isNotToken && tokenAuthWindow.isPinEntered() ? tokenAuthWindow.getPin() : ""
+        const pin = isNotToken ? "" : tokenAuthWindow.getPin()
         const changed = ProfileController.changeAccountPassword(pin, singleUser, passwordField.text)
-        const onToken = !changed || !replaceOnToken || !tokenAuthWindow.isPinEntered()
-                        || ProfileController.editProfileInToken(tokenAuthWindow.getPin(), passwordField.text, false)
+        const onToken = !changed || !replaceOnToken || ProfileController.editProfileInToken(pin, passwordField.text, false)
+        // A password the user now types ends the token policy, but only once
+        // it is in place: an account taken out of the groups before a failed
+        // change could log on neither with the PIN nor with a password it
+        // knows. Whoever opened the window sets the new policy afterwards.
+        if (changed && onToken && leavesPolicyGroups)
+            NoTokenTableController.clearAuthPolicy(singleUser)
         W.hidePreloader()
         if (!changed || !onToken) {
             fail(qsTr("Непредвиденная ошибка в процессе изменения пароля.") + Translator.emptyString)
@@ -56,14 +79,12 @@ ModalWindow {
             fail(qsTr("Непредвиденная ошибка в процессе изменения срока действия пароля") + Translator.emptyString)
             return
         }
-        isNotToken = false
-        replaceOnToken = false
+        resetRequest()
         window.ok()
     }
 
     function reject() {
-        isNotToken = false
-        replaceOnToken = false
+        resetRequest()
         window.cancel()
     }
 
@@ -73,7 +94,7 @@ ModalWindow {
         passwordField.text = ""
         passwordField.forceActiveFocus()
         if (!tokenAuthWindow.isPinEntered() && !isNotToken)
-            W.showModalWithCallbacks(tokenAuthWindow, "", function() { passwordField.forceActiveFocus() }, null)
+            askPin(function() { passwordField.forceActiveFocus() })
     }
 
     Connections {

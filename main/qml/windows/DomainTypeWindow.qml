@@ -64,11 +64,23 @@ ModalWindow {
         }
     }
 
-    CustomButton {
-        objectName: "domainTypeOk"
+    // Cancel leaves the logon-kind screen as it was: nothing is stored.
+    Row {
         anchors.bottom: parent.bottom
         anchors.right: parent.right
-        text: "OK"
-        onClick: window.accept()
+        spacing: 12
+
+        CustomButton {
+            objectName: "domainTypeOk"
+            text: "OK"
+            onClick: window.accept()
+        }
+        CustomButton {
+            objectName: "domainTypeCancel"
+            color: "white"
+            textColor: "#2a72c7"
+            text: qsTr("Отмена") + Translator.emptyString
+            onClick: window.cancel()
+        }
     }
 }

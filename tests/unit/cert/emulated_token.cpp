@@ -74,6 +74,11 @@ void EmulatedTokenStore::faultOn(CK_SLOT_ID slot, const QString& function, CK_RV
          QStringLiteral("--slot-id"), hex(slot)});
 }
 
+void EmulatedTokenStore::pullOut(CK_SLOT_ID slot)
+{
+    ctl({ QStringLiteral("remove"), QStringLiteral("--slot-id"), hex(slot) });
+}
+
 QString EmulatedTokenStore::dump(CK_SLOT_ID slot) const
 {
     return ctl({QStringLiteral("dump"), QStringLiteral("--slot-id"), hex(slot)});

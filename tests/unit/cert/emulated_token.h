@@ -31,6 +31,8 @@ public:
     void faultOn(CK_SLOT_ID slot, const QString& function, CK_RV rv);
     // What the token of the slot holds, as the control tool prints it.
     QString dump(CK_SLOT_ID slot) const;
+    // Pulls the slot's token out of its reader, as a user would.
+    void pullOut(CK_SLOT_ID slot);
 
 private:
     QString ctl(const QStringList& arguments) const;

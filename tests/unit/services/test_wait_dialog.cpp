@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <QApplication>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -60,6 +64,7 @@ TEST(WaitRequestDialog, FormTextsAndLogoFollowLanguage)
         // What is shown: an animation that plays, not an empty block.
         EXPECT_TRUE(movie->isValid());
         EXPECT_GT(movie->frameCount(), 1);
+        dialog.show();
         EXPECT_EQ(movie->state(), QMovie::Running);
         ASSERT_FALSE(movie->currentPixmap().isNull());
         EXPECT_EQ(movie->currentPixmap().size(), QSize(96, 96));
@@ -88,6 +93,7 @@ TEST(WaitRequestDialog, EscapeDoesNotCloseOtherKeysPassOn)
 TEST(WaitRequestDialog, LanguageChangeResetsTheTextsAndKeepsTheLogo)
 {
     WaitRequestDialog dialog;
+    dialog.show();
     dialog.setText(QStringLiteral("Чтение списка токенов"));
     EXPECT_EQ(labelText(&dialog, "label"), QStringLiteral("Чтение списка токенов"));
     auto* logo = dialog.findChild<QLabel*>(QStringLiteral("label_2"));
@@ -102,6 +108,54 @@ TEST(WaitRequestDialog, LanguageChangeResetsTheTextsAndKeepsTheLogo)
     EXPECT_TRUE(logo->text().isEmpty()) << "no placeholder text in place of the logo";
     EXPECT_EQ(movie->state(), QMovie::Running);
     EXPECT_GT(paintedPixels(logo), 96 * 96 / 4);
+}
+
+// Events are processed until the condition holds, at most limitMsecs.
+bool processEventsUntil(const std::function<bool()>& condition, int limitMsecs = 20000)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition()) {
+        if (elapsed.hasExpired(limitMsecs))
+            return false;
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+// The shared dialog lives hidden for the whole session: its logo must not
+// wake the GUI thread then. Frames are counted while a reference timer ticks
+// through a span in which the running logo shows several.
+TEST(SharedWaitDialog, TheLogoPlaysOnlyWhileTheDialogIsUp)
+{
+    WaitRequestDialog* dialog = sharedWaitDialog();
+    QMovie* movie = dialog->findChild<QLabel*>(QStringLiteral("label_2"))->movie();
+    ASSERT_NE(movie, nullptr);
+    const int frameMsecs = std::max(movie->nextFrameDelay(), 10);
+    int frames = 0;
+    const QMetaObject::Connection counting = QObject::connect(movie, &QMovie::frameChanged, [&frames] { ++frames; });
+    const auto framesDuringTicks = [&](int ticks) {
+        frames = 0;
+        int ticked = 0;
+        QTimer reference;
+        QObject::connect(&reference, &QTimer::timeout, [&ticked] { ++ticked; });
+        reference.start(frameMsecs);
+        EXPECT_TRUE(processEventsUntil([&] { return ticked >= ticks; }));
+        return frames;
+    };
+
+    EXPECT_NE(movie->state(), QMovie::Running) << "never shown";
+    EXPECT_EQ(framesDuringTicks(6), 0);
+
+    showWaitDialog(QStringLiteral("Ожидание"), nullptr);
+    EXPECT_EQ(movie->state(), QMovie::Running);
+    frames = 0;
+    EXPECT_TRUE(processEventsUntil([&] { return frames >= 3; })) << "the logo plays while the dialog is up";
+
+    hideWaitDialog();
+    EXPECT_NE(movie->state(), QMovie::Running);
+    EXPECT_EQ(framesDuringTicks(6), 0) << "no frame while hidden";
+    QObject::disconnect(counting);
 }
 
 TEST(SharedWaitDialog, ReusedCentredModalAndBlocksParent)

@@ -2,13 +2,16 @@
 // OTP logon module reads it back, the greeter's file, the refusals of values
 // the module would receive altered, and failed writes.
 
+#include "global_vals.h"
 #include "otp_settings.h"
 #include "settings_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QStringListModel>
+#include <QTemporaryDir>
 
 #include <string>
 
@@ -182,6 +185,40 @@ TEST_F(OtpSettingsTest, TheDomainsDnsServerComesFromDigsAnswer)
     EXPECT_EQ(m_controller->getIpDomainServer(), QString());
     qputenv("PATH", path);
     EXPECT_TRUE(m_errors.isEmpty());
+}
+
+// dig has a limit of its own, far below the session's: an answer that comes
+// after the session's time-out is still taken, and a server that never
+// answers costs the waiting administrator 30 s, not the session's minutes.
+TEST_F(OtpSettingsTest, DigHasItsOwnThirtySecondLimit)
+{
+    QTemporaryDir bin;
+    const QString dig = bin.filePath(QStringLiteral("dig"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    struct Restore {
+        QByteArray path;
+        ~Restore()
+        {
+            qputenv("PATH", path);
+            GlobalVals::instance()->setProcessTimeoutMsecs(GlobalVals::kDefaultProcessTimeoutMsecs);
+        }
+    } restore{ path };
+
+    // A slow server: the answer comes after the session's time-out.
+    GlobalVals::instance()->setProcessTimeoutMsecs(300);
+    writeFile(dig, "#!/bin/sh\nsleep 2\necho \";; SERVER: 10.20.30.40#53(10.20.30.40) (UDP)\"\n");
+    ASSERT_EQ(shell(QStringLiteral("chmod +x ") + dig), 0);
+    ASSERT_EQ(m_controller->getIpDomainServer(), QStringLiteral("10.20.30.40"));
+
+    // A server that never answers, with a session time-out of ten minutes.
+    GlobalVals::instance()->setProcessTimeoutMsecs(600000);
+    writeFile(dig, "#!/bin/sh\nexec sleep 100000\n");
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(m_controller->getIpDomainServer(), QString());
+    EXPECT_GE(waited.elapsed(), 29000);
+    EXPECT_LT(waited.elapsed(), 150000) << "the session's time-out was waited for";
 }
 
 } // namespace
