@@ -5,6 +5,8 @@
 # fails plainly when it never is. Leaves the picture as PNG in the
 # screenshot directory.
 #   smoke_xvfb.sh QZDROVAK SCREENSHOT_DIR
+# DV_SMOKE_PAINT_LIMIT shortens the wait for the drawing (seconds), for the
+# test of a window that is never drawn.
 set -euo pipefail
 app=$1
 shots=$2
@@ -24,7 +26,7 @@ out=$2
 check=$3
 # Generous limits that only a real fault reaches, even on a loaded machine.
 window_limit=180
-paint_limit=180
+paint_limit=${DV_SMOKE_PAINT_LIMIT:-180}
 LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 "$app" > "$out.log" 2>&1 &
 pid=$!
 ended_early() {
