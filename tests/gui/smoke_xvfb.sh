@@ -1,13 +1,18 @@
 #!/bin/bash
 # Starts the real configurator under Xvfb (inside dv-sandbox, as root, against
 # the stand-in token library), waits for its window, takes a picture of the
-# whole screen and checks that the first screen was drawn: not one flat
-# colour. Leaves the picture as PNG in the screenshot directory.
+# whole screen once the first screen is drawn (not one flat colour), and
+# fails plainly when it never is. Leaves the picture as PNG in the
+# screenshot directory.
 #   smoke_xvfb.sh QZDROVAK SCREENSHOT_DIR
+# DV_SMOKE_PAINT_LIMIT shortens the wait for the drawing (seconds), for the
+# test of a window that is never drawn.
 set -euo pipefail
 app=$1
 shots=$2
 mkdir -p "$shots"
+# A picture from an earlier run must not pass for this one.
+rm -f "$shots/smoke_first_screen.png"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -18,26 +23,50 @@ cat > "$work/run.sh" <<'INNER'
 set -u
 app=$1
 out=$2
+check=$3
+# Generous limits that only a real fault reaches, even on a loaded machine.
+window_limit=180
+paint_limit=${DV_SMOKE_PAINT_LIMIT:-180}
 LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 "$app" > "$out.log" 2>&1 &
 pid=$!
+ended_early() {
+    kill -0 "$pid" 2>/dev/null && return 1
+    echo "qzdrovak ended early:"; cat "$out.log"; exit 1
+}
 shown=
-for _ in $(seq 1 150); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-        echo "qzdrovak ended early:"; cat "$out.log"; exit 1
-    fi
+while (( SECONDS < window_limit )); do
+    ended_early
     if xwininfo -root -tree | grep -q '"Drovak"'; then shown=1; break; fi
     sleep 0.2
 done
-[[ -n $shown ]] || { echo "no Drovak window within 30 s"; cat "$out.log"; kill "$pid"; exit 1; }
-sleep 2
-xwd -root -silent > "$out"
+[[ -n $shown ]] || { echo "no Drovak window within $window_limit s"; cat "$out.log"; kill "$pid"; exit 1; }
+# A window is mapped before it is drawn: take pictures until one shows the
+# first screen rather than a blank surface.
+start=$SECONDS
+painted=
+while (( SECONDS - start < paint_limit )); do
+    ended_early
+    xwd -root -silent > "$out"
+    if "$check" --check "$out"; then painted=1; break; fi
+    sleep 0.2
+done
 kill "$pid"
 wait "$pid" 2>/dev/null
+[[ -n $painted ]] || { echo "the Drovak window stayed blank for $paint_limit s"; cat "$out.log"; exit 2; }
 exit 0
 INNER
 chmod +x "$work/run.sh"
 # -noreset: a reset after the probes' short connections can refuse the next
 # client for a moment.
-xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$work/run.sh" "$app" "$work/screen.xwd"
-
-"$(dirname "$0")/xwd_to_png.py" "$work/screen.xwd" "$shots/smoke_first_screen.png"
+to_png="$(cd "$(dirname "$0")" && pwd)/xwd_to_png.py"
+status=0
+xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$work/run.sh" "$app" "$work/screen.xwd" "$to_png" || status=$?
+# The last picture is kept even when blank, to show what there was.
+if [[ -s $work/screen.xwd ]]; then
+    "$to_png" "$work/screen.xwd" "$shots/smoke_first_screen.png" || { [[ $status -ne 0 ]] || status=2; }
+fi
+if [[ $status -ne 0 ]]; then
+    echo "FAILED: the configurator's first screen was not drawn under Xvfb (details above)." >&2
+    exit 1
+fi
+echo "The configurator's first screen was drawn: $shots/smoke_first_screen.png"

@@ -1,24 +1,42 @@
 #!/usr/bin/env python3
 """Converts an xwd picture of a TrueColor screen (24 or 32 bits per pixel,
 least significant byte first) to PNG and fails when it is blank: fewer than
-eight distinct colours in a sample grid.
+eight distinct colours in a sample grid. With --check it only tells, by its
+status, whether the picture is drawn (a quick test for a poll).
 
     xwd_to_png.py SCREEN.xwd OUT.png
+    xwd_to_png.py --check SCREEN.xwd
 """
 import struct
 import sys
 import zlib
 
 
-def read_xwd(path):
-    data = open(path, "rb").read()
+MIN_COLOURS = 8
+
+
+def read_header(data):
     header = struct.unpack(">25I", data[:100])
     header_size, width, height = header[0], header[4], header[5]
     bits_per_pixel, bytes_per_line, ncolors = header[11], header[12], header[19]
     if bits_per_pixel not in (24, 32):
         sys.exit(f"unexpected xwd pixel size {bits_per_pixel}")
-    step = bits_per_pixel // 8
-    start = header_size + ncolors * 12
+    return width, height, bits_per_pixel // 8, bytes_per_line, header_size + ncolors * 12
+
+
+def sampled_colours(data):
+    """The colours on a grid of every eighth pixel of every eighth row."""
+    width, height, step, bytes_per_line, start = read_header(data)
+    colours = set()
+    for y in range(0, height, 8):
+        row = start + y * bytes_per_line
+        colours.update(data[row + x * step: row + x * step + 3] for x in range(0, width, 8))
+    return colours
+
+
+def read_xwd(path):
+    data = open(path, "rb").read()
+    width, height, step, bytes_per_line, start = read_header(data)
     rows = []
     for y in range(height):
         row = data[start + y * bytes_per_line: start + y * bytes_per_line + width * step]
@@ -37,11 +55,18 @@ def write_png(path, width, height, rows):
 
 
 def main():
+    if sys.argv[1] == "--check":
+        try:
+            data = open(sys.argv[2], "rb").read()
+        except OSError:
+            sys.exit(1)
+        # A capture cut short (the window went away) counts as not drawn.
+        sys.exit(0 if len(data) >= 100 and len(sampled_colours(data)) >= MIN_COLOURS else 1)
     width, height, rows = read_xwd(sys.argv[1])
     write_png(sys.argv[2], width, height, rows)
-    colours = {row[x:x + 3] for row in rows[::8] for x in range(0, width * 3, 24)}
+    colours = sampled_colours(open(sys.argv[1], "rb").read())
     print(f"{len(colours)} distinct colours sampled; picture in {sys.argv[2]}")
-    if len(colours) < 8:
+    if len(colours) < MIN_COLOURS:
         sys.exit("the screen is blank")
 
 
