@@ -418,8 +418,9 @@ protected:
     // the client's included.
     void screenPicture(const QString& name, quint32 drawn = 0)
     {
-        if (drawn != 0)
+        if (drawn != 0) {
             EXPECT_TRUE(waitForPainted(drawn)) << name.toStdString();
+        }
         const QString dir = QStringLiteral(DV_SCREENSHOT_DIR "/remote_road");
         QDir().mkpath(dir);
         const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
