@@ -93,10 +93,16 @@ dv_install_packages() {
     return $status
 }
 
-# dv_build <build dir> [cmake options...]: configures once, builds incrementally.
+# dv_build <build dir> [--target T... --] [cmake options...]: configures
+# once, builds incrementally: everything, or the targets given.
 dv_build() {
-    local dir=$1
+    local dir=$1 targets=()
     shift
+    if [[ ${1:-} == --target ]]; then
+        shift
+        while [[ $# -gt 0 && $1 != -- ]]; do targets+=(--target "$1"); shift; done
+        shift
+    fi
     cmake -S "$DV_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build "$dir" -j "$DV_JOBS"
+    cmake --build "$dir" -j "$DV_JOBS" "${targets[@]}"
 }

@@ -9,7 +9,8 @@ dv_build "$DV_ROOT/build" -DDV_WERROR=ON
 status=0
 (cd "$DV_ROOT/build" && ctest --output-on-failure -j "$DV_JOBS" --timeout 600) || status=1
 
-dv_build "$DV_ROOT/build-sanitize" -DDV_WERROR=ON -DDV_SANITIZE=ON -DDV_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=Debug
+dv_build "$DV_ROOT/build-sanitize" --target dv_unit_tests -- \
+    -DDV_WERROR=ON -DDV_SANITIZE=ON -DDV_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=Debug
 (cd "$DV_ROOT/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j "$DV_JOBS" -L unit --timeout 600) || status=1
 

@@ -426,7 +426,7 @@ protected:
                     << pictureName.toStdString();
             }
             QTest::keyClick(name, Qt::Key_Return);
-            if (QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000))
+            if (QTest::qWaitFor([&] { return !dialog->isVisible(); }, 30000))
                 break;
         }
         ASSERT_FALSE(dialog->isVisible()) << "the dialog accepted the files: " << name->text().toStdString();

@@ -20,7 +20,7 @@ if [[ -s "$scratch/lupdate.log" ]]; then
     cat "$scratch/lupdate.log"
     exit 1
 fi
-python3 - "$scratch/en.ts" <<'PY'
+/usr/bin/python3 - "$scratch/en.ts" <<'PY'
 import sys
 import xml.etree.ElementTree as ET
 missing = []

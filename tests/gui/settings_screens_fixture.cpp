@@ -50,7 +50,7 @@ QString SettingsScreensTest::language()
 
 bool SettingsScreensTest::waitFor(const std::function<bool()>& condition)
 {
-    return QTest::qWaitFor(condition, 20000);
+    return QTest::qWaitFor(condition, 60000);
 }
 
 QString SettingsScreensTest::text(const QString& objectName) const

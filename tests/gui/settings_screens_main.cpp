@@ -1,6 +1,6 @@
 // The settings screens change system files (PAM, the product's settings, the
 // greeter's) and run the diagnostic script: only inside the sandbox, under
-// the X server that xvfb-run gives.
+// the private X server the test runs on.
 #include "sandbox_guard.h"
 #include "settings_screens_fixture.h"
 

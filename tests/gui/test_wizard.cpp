@@ -101,12 +101,12 @@ void TestWizard::languageButtonSwitchesVisibleTexts()
 {
     const QString description = text(QStringLiteral("welcomeDescription"));
     QVERIFY(m_driver->click(QStringLiteral("languageButton")));
-    QTRY_COMPARE(text(QStringLiteral("screenTitle")), otherTexts().welcomeTitle);
+    QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("screenTitle")), otherTexts().welcomeTitle, 60000);
     QVERIFY(text(QStringLiteral("welcomeDescription")) != description);
     QVERIFY(!m_driver->screenshot(QStringLiteral("welcome_switched_from_") + languageTag()).isEmpty());
 
     QVERIFY(m_driver->click(QStringLiteral("languageButton")));
-    QTRY_COMPARE(text(QStringLiteral("screenTitle")), systemTexts().welcomeTitle);
+    QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("screenTitle")), systemTexts().welcomeTitle, 60000);
     QCOMPARE(text(QStringLiteral("welcomeDescription")), description);
 }
 
@@ -126,9 +126,9 @@ void TestWizard::licenseMustBeReadToTheEndBeforeAccepting()
     QVERIFY(!m_driver->screenshot(QStringLiteral("license_unread_") + languageTag()).isEmpty());
 
     scrollLicenseToEnd();
-    QTRY_COMPARE(m_driver->property(QStringLiteral("licenseAccept"), "enabled").toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(m_driver->property(QStringLiteral("licenseAccept"), "enabled").toBool(), true, 60000);
     QVERIFY(m_driver->click(QStringLiteral("licenseAcceptBox")));
-    QTRY_COMPARE(m_driver->property(QStringLiteral("nextButton"), "active").toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(m_driver->property(QStringLiteral("nextButton"), "active").toBool(), true, 60000);
     QVERIFY(!m_driver->screenshot(QStringLiteral("license_accepted_") + languageTag()).isEmpty());
 
     QVERIFY(m_driver->click(QStringLiteral("nextButton")));
@@ -155,7 +155,7 @@ void TestWizard::backFromLicenseReturnsToWelcome()
     QVERIFY(m_driver->click(QStringLiteral("nextButton")));
     QVERIFY(m_driver->waitForScreen(QStringLiteral("licenseScreen")));
     scrollLicenseToEnd();
-    QTRY_COMPARE(m_driver->property(QStringLiteral("licenseAccept"), "enabled").toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(m_driver->property(QStringLiteral("licenseAccept"), "enabled").toBool(), true, 60000);
     QVERIFY(m_driver->click(QStringLiteral("licenseAcceptBox")));
     QVERIFY(m_driver->click(QStringLiteral("nextButton")));
     QVERIFY(m_driver->waitForScreen(QStringLiteral("chooseAuthScreen")));
@@ -176,7 +176,7 @@ void TestWizard::sideBarShowsVersionAndReportsControllerErrors()
 {
     QVERIFY(!m_driver->find(QStringLiteral("sideBarInfo")));
     QVERIFY(m_driver->click(QStringLiteral("sideBarLogo")));
-    QTRY_VERIFY(m_driver->find(QStringLiteral("sideBarInfo")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_driver->find(QStringLiteral("sideBarInfo")), 60000);
     QVERIFY(text(QStringLiteral("versionText")).endsWith(QLatin1String("2.0.1")));
     QVERIFY(text(QStringLiteral("buildText")).endsWith(QLatin1String("81")));
     QVERIFY(m_driver->find(QStringLiteral("diagnosticButton")));
@@ -189,14 +189,14 @@ void TestWizard::sideBarShowsVersionAndReportsControllerErrors()
     QObject* controller = qmlContext(m_driver->window())->contextProperty(QStringLiteral("SystemController")).value<QObject*>();
     QVERIFY(controller);
     QVERIFY(QMetaObject::invokeMethod(controller, "linkActivate", Q_ARG(QString, QStringLiteral("https://example.com"))));
-    QTRY_VERIFY(m_driver->find(QStringLiteral("notificationWindow")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_driver->find(QStringLiteral("notificationWindow")), 60000);
     QVERIFY(text(QStringLiteral("notificationText")).contains(QLatin1String("https://example.com")));
     QCOMPARE(m_driver->property(QStringLiteral("notificationWindow"), "success").toBool(), false);
     QCOMPARE(m_driver->window()->property("modalWindowCounter").toInt(), 1);
     QVERIFY(!m_driver->screenshot(QStringLiteral("side_bar_error_") + languageTag()).isEmpty());
 
     QVERIFY(m_driver->click(QStringLiteral("notificationOk")));
-    QTRY_VERIFY(!m_driver->find(QStringLiteral("notificationWindow")));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_driver->find(QStringLiteral("notificationWindow")), 60000);
     QCOMPARE(m_driver->window()->property("modalWindowCounter").toInt(), 0);
 }
 

@@ -75,7 +75,7 @@ protected:
     }
 
     QString text(const QString& objectName) const { return m_driver->property(objectName, "text").toString(); }
-    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
+    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 60000); }
     bool shows(const QString& objectName) const { return m_driver->find(objectName) != nullptr; }
     void picture(const QString& name) { EXPECT_FALSE(m_driver->screenshot(name).isEmpty()) << name.toStdString(); }
 

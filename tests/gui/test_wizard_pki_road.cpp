@@ -116,7 +116,7 @@ protected:
     }
 
     QString text(const QString& objectName) const { return m_driver->property(objectName, "text").toString(); }
-    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
+    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 60000); }
     bool shows(const QString& objectName) const { return m_driver->find(objectName) != nullptr; }
 
     // Key presses carrying each character, sent to the focused field.

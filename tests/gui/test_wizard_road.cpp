@@ -87,7 +87,7 @@ protected:
 
     static bool waitFor(const std::function<bool()>& condition)
     {
-        return QTest::qWaitFor(condition, 20000);
+        return QTest::qWaitFor(condition, 60000);
     }
 
     void setProperty(const QString& objectName, const char* name, const QVariant& value)

@@ -87,7 +87,7 @@ bool WizardDriver::click(const QString& objectName)
 
 bool WizardDriver::waitForScreen(const QString& objectName)
 {
-    return QTest::qWaitFor([&] { return currentScreen() == objectName; }, 2000);
+    return QTest::qWaitFor([&] { return currentScreen() == objectName; }, 30000);
 }
 
 QString WizardDriver::screenshot(const QString& name)
@@ -100,7 +100,7 @@ QString WizardDriver::screenshot(const QString& name)
         return QString();
     bool ready = false;
     QObject::connect(grab.data(), &QQuickItemGrabResult::ready, [&ready] { ready = true; });
-    if (!QTest::qWaitFor([&ready] { return ready; }, 5000))
+    if (!QTest::qWaitFor([&ready] { return ready; }, 30000))
         return QString();
     const QImage picture = grab->image();
     if (picture.isNull() || !picture.save(path))

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Converts an xwd picture of a TrueColor screen (24 or 32 bits per pixel,
 least significant byte first) to PNG and fails when it is blank: fewer than
 eight distinct colours in a sample grid. With --check it only tells, by its

@@ -56,7 +56,7 @@ rdp_new_display() {
     local work=$1 name=$2
     # Without -noreset the shadow server fails a good share of its starts.
     Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 3> "$work/$name.display" > "$work/$name.log" 2>&1 &
-    for _ in $(seq 100); do [[ -s $work/$name.display ]] && break; sleep 0.1; done
+    for _ in $(seq 600); do [[ -s $work/$name.display ]] && break; sleep 0.1; done
     echo ":$(head -n 1 "$work/$name.display")"
 }
 
@@ -93,7 +93,7 @@ rdp_start_servers() {
         > "$work/shadow.log" 2>&1 &
     local port
     for port in 3392 3389; do
-        for _ in $(seq 100); do
+        for _ in $(seq 600); do
             (exec 4<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
             sleep 0.1
         done

@@ -5,6 +5,7 @@
 #include "emulated_token.h"
 #include "modal_watcher.h"
 #include "process_files.h"
+#include "x11_tools.h"
 
 #include "custommessagebox.h"
 #include "editprofilewidget.h"
@@ -360,21 +361,25 @@ TEST_F(FreeRdpExecutorTest, SmartcardModeNeedsTheUsersCertificate)
 // Watches this process's xfreerdp children from another thread: records
 // every command line seen while a client runs (the client blanks its own
 // arguments once started, so this sees what any local user would), and ends
-// a client with SIGTERM once it has been up a given time.
+// clients as the case asks. A check (+auth-only) always ends by itself.
 class ClientWatcher
 {
 public:
-    // A client up this long is an opened session (a server whose sessions
-    // never end by themselves) and is ended from outside.
-    static constexpr std::chrono::milliseconds kSession{ 3000 };
-    // A client the server refuses ends by itself, slower on a loaded
-    // machine; one still up after this long was let in by mistake.
+    enum class Ending {
+        // The server refuses: every client ends by itself; one still up
+        // after kRefused was let in by mistake and is ended.
+        Refused,
+        // The server opens a session that never ends by itself: the session
+        // client is ended once its window is on the display.
+        OpenedSession,
+        // Sessions that end by themselves: no client is ended.
+        Never,
+    };
     static constexpr std::chrono::milliseconds kRefused{ 30000 };
-    // Zero: never end a client (sessions that end by themselves).
-    explicit ClientWatcher(std::chrono::milliseconds endAfter = kSession)
-        : m_endTicks(static_cast<int>(endAfter / kTick)), m_thread([this] { watch(); })
-    {
-    }
+    // Only a real fault makes an opened session's window take this long.
+    static constexpr std::chrono::milliseconds kSessionWindow{ 120000 };
+
+    explicit ClientWatcher(Ending ending) : m_ending(ending), m_thread([this] { watch(); }) {}
     ~ClientWatcher()
     {
         m_stop = true;
@@ -385,12 +390,19 @@ public:
         const std::lock_guard<std::mutex> lock(m_mutex);
         return m_commandLines;
     }
+    // Whether a session client's window was seen before the client was ended.
+    bool sessionWindowSeen() const { return m_sessionWindowSeen; }
 
 private:
+    struct Client {
+        bool check = false;
+        std::chrono::steady_clock::time_point since;
+    };
+
     void watch()
     {
         const QString parent = QString::number(::getpid());
-        QMap<int, int> sessionTicks;
+        QMap<int, Client> clients;
         while (!m_stop) {
             for (const QString& entry : processIds()) {
                 const QStringList fields = QString::fromUtf8(processFile(entry, "stat")).split(QLatin1Char(' '));
@@ -405,16 +417,41 @@ private:
                     if (!m_commandLines.contains(line))
                         m_commandLines << line;
                 }
-                if (m_endTicks > 0 && ++sessionTicks[entry.toInt()] == m_endTicks)
-                    ::kill(entry.toInt(), SIGTERM);
+                const int pid = entry.toInt();
+                if (!clients.contains(pid))
+                    clients.insert(pid, Client{ line.contains(QStringLiteral("+auth-only")), std::chrono::steady_clock::now() });
+                if (shouldEnd(clients.value(pid)))
+                    ::kill(pid, SIGTERM);
             }
             std::this_thread::sleep_for(kTick);
         }
     }
 
+    bool shouldEnd(const Client& client)
+    {
+        const auto up = std::chrono::steady_clock::now() - client.since;
+        switch (m_ending) {
+        case Ending::Refused:
+            return up >= kRefused;
+        case Ending::OpenedSession:
+            if (client.check)
+                return false;
+            if (visibleWindowOfClass("xfreerdp")) {
+                m_sessionWindowSeen = true;
+                return true;
+            }
+            return up >= kSessionWindow;
+        case Ending::Never:
+            break;
+        }
+        return false;
+    }
+
+    // How often /proc is looked at: a poll, not a wait for anything.
     static constexpr std::chrono::milliseconds kTick{ 50 };
-    const int m_endTicks;
+    const Ending m_ending;
     std::atomic<bool> m_stop{ false };
+    std::atomic<bool> m_sessionWindowSeen{ false };
     std::mutex m_mutex;
     QStringList m_commandLines;
     std::thread m_thread;
@@ -437,7 +474,7 @@ TEST_F(FreeRdpExecutorTest, RealClientAgainstNlaServer)
 
     QStringList seen;
     {
-        ClientWatcher watcher(ClientWatcher::kRefused);
+        ClientWatcher watcher(ClientWatcher::Ending::Refused);
         EXPECT_EQ(run(false, User, server, port), 147);
         seen = watcher.commandLines();
     }
@@ -454,10 +491,11 @@ TEST_F(FreeRdpExecutorTest, RealClientAgainstNlaServer)
     C_Finalize(nullptr);
     boxes.clear();
     {
-        ClientWatcher watcher;
-        // The session is killed from outside: the client's end is not a
-        // normal one, and the user is told so.
+        ClientWatcher watcher(ClientWatcher::Ending::OpenedSession);
+        // The session is killed from outside once it is open: the client's
+        // end is not a normal one, and the user is told so.
         EXPECT_EQ(run(false, User, server, port), 32);
+        EXPECT_TRUE(watcher.sessionWindowSeen()) << "the session never showed its window";
         seen += watcher.commandLines();
     }
     EXPECT_EQ(boxes, QStringList{ QStringLiteral("Ошибка / ") + errorTitle
@@ -496,7 +534,7 @@ TEST_F(FreeRdpExecutorTest, RealClientFullSessionAgainstXrdp)
     ASSERT_FALSE(QFile::exists(mark));
     QStringList seen;
     {
-        ClientWatcher watcher(std::chrono::milliseconds::zero());
+        ClientWatcher watcher(ClientWatcher::Ending::Never);
         EXPECT_EQ(run(false, User, server, port), 12);
         seen = watcher.commandLines();
     }

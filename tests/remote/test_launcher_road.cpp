@@ -11,6 +11,7 @@
 // the PIN or a password in its arguments or environment.
 
 #include "process_files.h"
+#include "x11_tools.h"
 #include "sandbox_guard.h"
 #include "settings_screens_fixture.h"
 
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QProcess>
 #include <QQuickWindow>
@@ -116,18 +118,24 @@ private:
     std::thread m_thread;
 };
 
-// xdotool's commands read from its standard input, so that nothing typed is
-// ever on its command line. Its output, or an empty text on failure.
-QString xdotool(const QByteArray& script)
+// Whether the window shows more than one colour: a window is mapped before
+// it is drawn, and on a loaded machine the gap is long.
+bool painted(quint32 window)
 {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), { QStringLiteral("-") });
-    if (!tool.waitForStarted(10000))
-        return {};
-    tool.write(script);
-    tool.closeWriteChannel();
-    tool.waitForFinished(30000);
-    return QString::fromUtf8(tool.readAllStandardOutput());
+    const QImage image = QGuiApplication::primaryScreen()->grabWindow(window).toImage();
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Waits for the window to be drawn; only a fault takes a minute.
+bool waitForPainted(quint32 window)
+{
+    return QTest::qWaitFor([window] { return painted(window); }, 60000);
 }
 
 // Asks a window to close as a window manager's close button does.
@@ -243,14 +251,17 @@ public:
     }
 
     // Typed on the keyboard into that window.
+    // Keys go to a window once it is drawn and has the focus: a window just
+    // mapped may not take input yet on a loaded machine.
     static void type(quint32 window, const QString& text)
     {
-        xdotool("windowfocus --sync " + QByteArray::number(window) + "\nsleep 0.3\ntype --delay 40 " + text.toUtf8()
-                + '\n');
+        EXPECT_TRUE(waitForPainted(window));
+        xdotool("windowfocus --sync " + QByteArray::number(window) + "\ntype --delay 40 " + text.toUtf8() + '\n');
     }
     static void pressEnter(quint32 window)
     {
-        xdotool("windowfocus --sync " + QByteArray::number(window) + "\nsleep 0.3\nkey Return\n");
+        EXPECT_TRUE(waitForPainted(window));
+        xdotool("windowfocus --sync " + QByteArray::number(window) + "\nkey Return\n");
     }
 
     int exitCode()
@@ -405,9 +416,11 @@ protected:
 
     // The whole screen as the person sees it, the configurator's windows and
     // the client's included.
-    void screenPicture(const QString& name)
+    void screenPicture(const QString& name, quint32 drawn = 0)
     {
-        QTest::qWait(500);
+        if (drawn != 0) {
+            EXPECT_TRUE(waitForPainted(drawn)) << name.toStdString();
+        }
         const QString dir = QStringLiteral(DV_SCREENSHOT_DIR "/remote_road");
         QDir().mkpath(dir);
         const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
@@ -421,9 +434,9 @@ protected:
         m_driver->window()->hide();
         const quint32 dialog = run.waitForWindow(shown("FreeRDPExecutor", "Введите PIN"));
         ASSERT_NE(dialog, 0U);
-        screenPicture(QStringLiteral("pin_dialog"));
+        screenPicture(QStringLiteral("pin_dialog"), dialog);
         LauncherRun::type(dialog, pin);
-        screenPicture(QStringLiteral("pin_typed"));
+        screenPicture(QStringLiteral("pin_typed"), dialog);
         LauncherRun::pressEnter(dialog);
     }
 
@@ -432,7 +445,7 @@ protected:
     {
         const quint32 box = run.waitForWindow(shown("FreeRDPExecutor", title));
         ASSERT_NE(box, 0U);
-        screenPicture(picture);
+        screenPicture(picture, box);
         LauncherRun::pressEnter(box);
     }
 
@@ -520,8 +533,7 @@ TEST_F(LauncherRoad, ProfileLauncherOpensSessionsWithTheTokensPassword)
         ASSERT_NO_FATAL_FAILURE(enterPin(run));
         const quint32 session = run.waitForWindow(QStringLiteral("FreeRDP: 127.0.0.1:3392"), QStringLiteral("xfreerdp"));
         ASSERT_NE(session, 0U);
-        QTest::qWait(3000);
-        screenPicture(QStringLiteral("nla_session"));
+        screenPicture(QStringLiteral("nla_session"), session);
         run.closeClient(QStringLiteral("FreeRDP: 127.0.0.1:3392"));
         EXPECT_EQ(run.exitCode(), 0);
         const QString said = run.output();
@@ -545,7 +557,8 @@ TEST_F(LauncherRoad, ProfileLauncherOpensSessionsWithTheTokensPassword)
         ASSERT_TRUE(waitFor([&] { return QFile::exists(home + QStringLiteral("/desktop-started")); }))
             << run.output().toStdString();
         EXPECT_EQ(fileBytes(home + QStringLiteral("/desktop-started")), QByteArray("alice\n"));
-        QTest::qWait(1500);
+        // The session's desktop draws nothing of its own: the picture shows
+        // the client's window once the desktop has started.
         screenPicture(QStringLiteral("xrdp_session"));
         QFile logOff(home + QStringLiteral("/log-off"));
         ASSERT_TRUE(logOff.open(QIODevice::WriteOnly));

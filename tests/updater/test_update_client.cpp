@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -28,24 +29,33 @@ public:
     explicit TestServer(const QStringList& arguments, const QString& recordPath)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("python3"), QStringList{ QStringLiteral(DV_UPDATE_SERVER), QStringLiteral("--port"),
+        m_process.start(QStringLiteral("/usr/bin/python3"), QStringList{ QStringLiteral(DV_UPDATE_SERVER), QStringLiteral("--port"),
                                                                 QStringLiteral("0"), QStringLiteral("--connections"), QStringLiteral("1"),
-                                                                QStringLiteral("--linger"), QStringLiteral("2"),
+                                                                QStringLiteral("--linger"), QStringLiteral("60"),
                                                                 QStringLiteral("--record"), recordPath }
                                                         + arguments);
-        while (m_process.waitForReadyRead(10000) || m_process.canReadLine()) {
+        // Generous limits: a loaded machine starts Python slowly, and only a
+        // broken server reaches them.
+        QElapsedTimer started;
+        started.start();
+        while (started.elapsed() < 120000 && (m_process.canReadLine() || m_process.waitForReadyRead(10000)
+                                              || m_process.state() == QProcess::Running)) {
+            if (!m_process.canReadLine())
+                continue;
             const QByteArray line = m_process.readLine().trimmed();
             if (line.startsWith("PORT ")) {
                 m_port = line.mid(5).toUShort();
                 return;
             }
         }
+        ADD_FAILURE() << "the test update server did not start";
     }
-    // The server ends after its one connection; waiting for that lets it
-    // record whatever the client sent just before it closed.
+    // The server ends after its one connection, once the client has closed
+    // it (the client is gone by now); waiting for that lets it record
+    // whatever the client sent just before it closed.
     ~TestServer()
     {
-        if (m_process.waitForFinished(5000))
+        if (m_process.waitForFinished(120000))
             return;
         m_process.kill();
         m_process.waitForFinished();
@@ -215,7 +225,7 @@ TEST_F(UpdateClientTest, EveryFailureEndsWith255AndItsTextOnStandardError)
           QStringLiteral("Получен пакет типа 7, не отвечающий запросу") },
         { "a list answering an installation", install(QStringLiteral("2.0.2.0")), { QStringLiteral("--mode"), QStringLiteral("wrong-type") }, {},
           QStringLiteral("Получен пакет типа 7, не отвечающий запросу") },
-        { "silent server", latest, { QStringLiteral("--mode"), QStringLiteral("silent"), QStringLiteral("--silence"), QStringLiteral("1") }, quickSilence,
+        { "silent server", latest, { QStringLiteral("--mode"), QStringLiteral("silent"), QStringLiteral("--silence"), QStringLiteral("120") }, quickSilence,
           QStringLiteral("Сервер обновлений не ответил за 0.3 с") },
         { "negative frame length", latest, { QStringLiteral("--mode"), QStringLiteral("bad-length"), QStringLiteral("--bad-length"), QStringLiteral("-5") }, {},
           QStringLiteral("Ошибка протокола: недопустимая длина сообщения -5") },

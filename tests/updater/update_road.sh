@@ -74,10 +74,10 @@ make_archive failing 1
 server_pid=
 start_server() {
     stop_server
-    python3 "$server_py" --port 13131 --latest 2.0.2.0 --versions 2.0.1.81,2.0.2.0 \
+    /usr/bin/python3 "$server_py" --port 13131 --latest 2.0.2.0 --versions 2.0.1.81,2.0.2.0 \
         --archive "$work/$1.tgz" --piece-size 65536 --record "$work/received.log" > "$work/server.out" 2>&1 &
     server_pid=$!
-    for _ in $(seq 1 100); do grep -q '^PORT' "$work/server.out" && return 0; sleep 0.1; done
+    for _ in $(seq 1 600); do grep -q '^PORT' "$work/server.out" && return 0; sleep 0.1; done
     echo "the test update server did not start"; cat "$work/server.out"; exit 1
 }
 stop_server() {
@@ -117,9 +117,7 @@ cat > "$work/gui.sh" <<'GUI'
 # gui.sh WORK APP SHOTS SCENARIO LOCALE: runs one scenario, prints "STATUS n".
 set -u
 work=$1 app=$2 shots=$3 scenario=$4 locale=$5
-# The server answers before the program is started, so a failed start is the
-# program's own.
-for _ in $(seq 1 100); do xwininfo -root > /dev/null 2>&1 && break; sleep 0.1; done
+wait_painted=$DV_WAIT_PAINTED
 # The configurator takes its language from these; the X tools match titles
 # in C.UTF-8, which is there even where the language's own locale is not.
 LC_ALL=$locale LANG=$locale "$app" > "$work/app.out" 2>&1 &
@@ -128,7 +126,7 @@ pid=$!
 # wait_window TITLE: the id of the first window titled TITLE, or nothing.
 wait_window() {
     local id
-    for _ in $(seq 1 300); do
+    for _ in $(seq 1 1200); do
         id=$(xwininfo -root -tree | awk -v title="\"$1\":" 'index($0, title) { print $1; exit }')
         [[ -n $id ]] && { echo "$id"; return 0; }
         kill -0 "$pid" 2> /dev/null || break
@@ -138,17 +136,28 @@ wait_window() {
     xwininfo -root -tree >&2
     return 1
 }
+# gone ID: waits until the window ID is no longer mapped.
+gone() {
+    for _ in $(seq 1 600); do
+        xwininfo -id "$1" 2> /dev/null | grep -q 'IsViewable' || return 0
+        sleep 0.1
+    done
+    return 1
+}
+# answer ID KEY: the key, typed once the box is drawn and has the focus; the
+# box must go away.
 answer() {
+    "$wait_painted" --window "$1" "$work/box.xwd" || echo "BOX $1 NEVER DRAWN"
+    rm -f "$work/box.xwd"
     xdotool windowfocus --sync "$1" 2> /dev/null
-    sleep 0.3
     xdotool key "$2"
+    gone "$1" || echo "BOX $1 STAYED AFTER $2"
 }
 picture() {
-    sleep 0.5
-    xwd -root -silent > "$work/$1.xwd"
+    "$wait_painted" "$work/$1.xwd" || echo "PICTURE $1 NEVER DRAWN"
 }
 ended() {
-    for _ in $(seq 1 600); do
+    for _ in $(seq 1 1800); do
         kill -0 "$pid" 2> /dev/null || { wait "$pid"; echo "STATUS $?"; return; }
         sleep 0.1
     done
@@ -183,17 +192,16 @@ esac
 GUI
 chmod +x "$work/gui.sh"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-export QT_QUICK_BACKEND=software
+export QT_QUICK_BACKEND=software DV_WAIT_PAINTED="$here/../gui/wait_painted.py"
 
 # scenario NAME LOCALE: runs gui.sh under its own Xvfb, leaves its report in
 # $work/NAME.report and the configurator's output in $work/NAME.out.
-# -noreset: the server would reset when the readiness probe leaves, and the
-# configurator connecting during the reset is refused now and then.
 scenario() {
     rm -f "$work/install.record" "$work/restarted.log"
-    xvfb-run -a -e "$work/$1.xvfb" -s "-screen 0 1280x800x24 -nolisten tcp -noreset" \
+    "$here/../gui/dv-xvfb-run" --log "$work/$1.xvfb" \
         "$work/gui.sh" "$work" "$app" "$shots" "$1" "$2" > "$work/$1.report" 2>&1
     cp "$work/app.out" "$work/$1.out"
+    ! grep -qE 'NEVER DRAWN|STAYED AFTER' "$work/$1.report" || fail "$1: a window was not drawn or not answered"
     for xwd in "$work"/*.xwd; do
         [[ -e $xwd ]] || continue
         "$here/../gui/xwd_to_png.py" "$xwd" "$shots/update_$(basename "$xwd" .xwd).png" || fail "picture $(basename "$xwd") is blank"

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The project's test update server: speaks the update protocol on TCP.
 
 Written from the wire layout alone (big-endian; a signed 32-bit body length,
@@ -12,7 +12,7 @@ Each received frame is appended to --record as "<type> <hex of body>".
   error        a type 0 message carrying --error-text
   close        closes the connection without an answer
   wrong-type   answers every request with a list (type 7)
-  silent       reads the request and never answers
+  silent       reads the request and never answers (until the client closes)
   bad-length   a frame whose length field is --bad-length
   dropped      first a frame of an unknown type (99), then the normal answer
   partial      the first frame of the normal answer only, then closes
@@ -21,7 +21,6 @@ import argparse
 import socket
 import struct
 import sys
-import time
 
 
 def frame(body):
@@ -89,7 +88,14 @@ def serve(args, conn):
     if args.mode == "close":
         return
     if args.mode == "silent":
-        time.sleep(args.silence)
+        # Says nothing until the client gives up and closes, or --silence
+        # passes.
+        conn.settimeout(args.silence)
+        try:
+            while conn.recv(4096):
+                pass
+        except OSError:
+            pass
         return
     if args.mode == "error":
         conn.sendall(frame(bytes([0]) + text_bytes(args.error_text)))

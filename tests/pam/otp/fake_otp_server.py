@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """A stand-in for the authentication server in the OTP logon tests.
 
 Listens on 127.0.0.1 (a free port, printed as "PORT <n>" on standard

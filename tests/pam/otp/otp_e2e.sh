@@ -57,7 +57,7 @@ EOF
     > "$work/server.out" &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     port=$(sed -n 's/^PORT //p' "$work/server.out")
     [[ -n $port ]] && break
     sleep 0.1

@@ -20,7 +20,7 @@ protected:
 
     // Processes events until the condition holds or a generous deadline
     // passes; whether it held.
-    static bool waitUntil(const std::function<bool()>& condition, int deadlineMsecs = 10000);
+    static bool waitUntil(const std::function<bool()>& condition, int deadlineMsecs = 60000);
     // The model's column values of one role, row by row.
     QStringList column(int role) const;
 

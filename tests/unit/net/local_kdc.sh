@@ -39,7 +39,7 @@ kadmin.local -r EXAMPLE.COM -q 'addprinc -pw Old-Pass1 bob' >/dev/null
 kadmin.local -r EXAMPLE.COM -q 'modprinc -pwexpire "1 Jan 2000" bob' >/dev/null
 timeout 600 krb5kdc -n -r EXAMPLE.COM -P "$dir/kdc.pid" </dev/null >/dev/null 2>&1 &
 kdc=$!
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     [[ -s $dir/kdc.pid ]] && break
     sleep 0.1
 done

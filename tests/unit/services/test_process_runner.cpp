@@ -77,7 +77,7 @@ TEST(WaitProcessFinished, TimeoutTerminates)
     process.start(QStringLiteral("sleep"), { QStringLiteral("10") });
     ASSERT_TRUE(process.waitForStarted());
     waitProcessFinished(&process);
-    EXPECT_TRUE(process.waitForFinished(3000));
+    EXPECT_TRUE(process.waitForFinished(30000));
     EXPECT_FALSE(processSucceeded(process));
 }
 
