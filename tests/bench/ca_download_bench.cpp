@@ -109,7 +109,7 @@ int main(int argc, char** argv)
         // A server per behaviour, so its counters are the behaviour's own.
         QProcess server;
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start(QStringLiteral("python3"), { QStringLiteral(DV_HOSTILE_SERVER), dir.path() });
+        server.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral(DV_HOSTILE_SERVER), dir.path() });
         while (!server.canReadLine() && server.waitForReadyRead(kGenerousMsecs)) {
         }
         const QByteArray line = server.readLine().trimmed();

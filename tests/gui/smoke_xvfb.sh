@@ -23,7 +23,7 @@ cat > "$work/run.sh" <<'INNER'
 set -u
 app=$1
 out=$2
-check=$3
+wait_painted=$3
 # Generous limits that only a real fault reaches, even on a loaded machine.
 window_limit=180
 paint_limit=${DV_SMOKE_PAINT_LIMIT:-180}
@@ -42,25 +42,19 @@ done
 [[ -n $shown ]] || { echo "no Drovak window within $window_limit s"; cat "$out.log"; kill "$pid"; exit 1; }
 # A window is mapped before it is drawn: take pictures until one shows the
 # first screen rather than a blank surface.
-start=$SECONDS
 painted=
-while (( SECONDS - start < paint_limit )); do
-    ended_early
-    xwd -root -silent > "$out"
-    if "$check" --check "$out"; then painted=1; break; fi
-    sleep 0.2
-done
+"$wait_painted" --timeout "$paint_limit" "$out" && painted=1
+ended_early
 kill "$pid"
 wait "$pid" 2>/dev/null
-[[ -n $painted ]] || { echo "the Drovak window stayed blank for $paint_limit s"; cat "$out.log"; exit 2; }
+[[ -n $painted ]] || { xwd -root -silent > "$out"; echo "the Drovak window stayed blank for $paint_limit s"; cat "$out.log"; exit 2; }
 exit 0
 INNER
 chmod +x "$work/run.sh"
-# -noreset: a reset after the probes' short connections can refuse the next
-# client for a moment.
-to_png="$(cd "$(dirname "$0")" && pwd)/xwd_to_png.py"
+here=$(cd "$(dirname "$0")" && pwd)
+to_png=$here/xwd_to_png.py
 status=0
-xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$work/run.sh" "$app" "$work/screen.xwd" "$to_png" || status=$?
+"$here/dv-xvfb-run" "$work/run.sh" "$app" "$work/screen.xwd" "$here/wait_painted.py" || status=$?
 # The last picture is kept even when blank, to show what there was.
 if [[ -s $work/screen.xwd ]]; then
     "$to_png" "$work/screen.xwd" "$shots/smoke_first_screen.png" || { [[ $status -ne 0 ]] || status=2; }

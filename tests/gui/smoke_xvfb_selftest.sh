@@ -35,8 +35,8 @@ if delay >= 0:
     root.after(delay, draw)
 root.mainloop()
 EOF
-printf '#!/bin/sh\nexec python3 %q 6000\n' "$work/window.py" > "$work/late"
-printf '#!/bin/sh\nexec python3 %q -1\n' "$work/window.py" > "$work/never"
+printf '#!/bin/sh\nexec /usr/bin/python3 %q 6000\n' "$work/window.py" > "$work/late"
+printf '#!/bin/sh\nexec /usr/bin/python3 %q -1\n' "$work/window.py" > "$work/never"
 chmod +x "$work/late" "$work/never"
 
 out=$("$smoke" "$work/late" "$work/late-shots" 2>&1)

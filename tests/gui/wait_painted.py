@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Waits until an X window (or the whole screen) is drawn, then leaves its
-xwd picture in OUT: a picture counts as drawn once a sample grid holds at
-least eight distinct colours, as xwd_to_png.py asks of a saved picture.
+xwd picture in OUT: a picture counts as drawn once it is not blank by
+xwd_to_png.py's measure.
 A window that is mapped is not yet painted, least of all on a loaded machine,
 so a picture taken a fixed time after it appears may still be blank.
 
@@ -10,26 +10,13 @@ so a picture taken a fixed time after it appears may still be blank.
 Exits 1, saying so, when the limit passes with the picture still blank.
 """
 import argparse
-import struct
+import os
 import subprocess
 import sys
 import time
 
-
-def distinct_colours(data):
-    header = struct.unpack(">25I", data[:100])
-    header_size, width, height = header[0], header[4], header[5]
-    bits_per_pixel, bytes_per_line, ncolors = header[11], header[12], header[19]
-    if bits_per_pixel not in (24, 32):
-        sys.exit(f"unexpected xwd pixel size {bits_per_pixel}")
-    step = bits_per_pixel // 8
-    start = header_size + ncolors * 12
-    colours = set()
-    for y in range(0, height, 8):
-        row = start + y * bytes_per_line
-        for x in range(0, width, 8):
-            colours.add(data[row + x * step: row + x * step + 3])
-    return len(colours)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xwd_to_png import MIN_COLOURS, sampled_colours  # noqa: E402
 
 
 def main():
@@ -44,8 +31,8 @@ def main():
     while True:
         shot = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         if shot.returncode == 0 and len(shot.stdout) > 100:
-            seen = distinct_colours(shot.stdout)
-            if seen >= 8:
+            seen = len(sampled_colours(shot.stdout))
+            if seen >= MIN_COLOURS:
                 with open(args.out, "wb") as out:
                     out.write(shot.stdout)
                 return 0

@@ -1,11 +1,9 @@
 #!/usr/bin/python3
 """Converts an xwd picture of a TrueColor screen (24 or 32 bits per pixel,
 least significant byte first) to PNG and fails when it is blank: fewer than
-eight distinct colours in a sample grid. With --check it only tells, by its
-status, whether the picture is drawn (a quick test for a poll).
+eight distinct colours in a sample grid (wait_painted.py waits for that).
 
     xwd_to_png.py SCREEN.xwd OUT.png
-    xwd_to_png.py --check SCREEN.xwd
 """
 import struct
 import sys
@@ -55,13 +53,6 @@ def write_png(path, width, height, rows):
 
 
 def main():
-    if sys.argv[1] == "--check":
-        try:
-            data = open(sys.argv[2], "rb").read()
-        except OSError:
-            sys.exit(1)
-        # A capture cut short (the window went away) counts as not drawn.
-        sys.exit(0 if len(data) >= 100 and len(sampled_colours(data)) >= MIN_COLOURS else 1)
     width, height, rows = read_xwd(sys.argv[1])
     write_png(sys.argv[2], width, height, rows)
     colours = sampled_colours(open(sys.argv[1], "rb").read())
@@ -70,4 +61,5 @@ def main():
         sys.exit("the screen is blank")
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """A hostile update server for the client's bounds tests.
 
 Speaks just enough of the update protocol (a signed 32-bit big-endian body

@@ -59,7 +59,7 @@ public:
     explicit HostileServer(const QStringList& arguments)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("python3"), QStringList{ QStringLiteral(DV_HOSTILE_SERVER) } + arguments);
+        m_process.start(QStringLiteral("/usr/bin/python3"), QStringList{ QStringLiteral(DV_HOSTILE_SERVER) } + arguments);
         while (m_process.waitForReadyRead(kConditionLimitMsecs) || m_process.canReadLine()) {
             const QByteArray line = m_process.readLine().trimmed();
             if (line.startsWith("PORT ")) {

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """A loopback HTTP server that misbehaves on purpose, for the tests of the
 root certificate download. The first path segment picks the behaviour:
 

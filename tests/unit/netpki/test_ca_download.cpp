@@ -35,7 +35,7 @@ public:
         QStringList arguments { QStringLiteral(DV_HOSTILE_SERVER) };
         if (!servedDir.isEmpty())
             arguments << servedDir;
-        m_process.start(QStringLiteral("python3"), arguments);
+        m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
         while (!m_process.canReadLine() && m_process.waitForReadyRead(kGenerousMsecs)) {
         }
         const QByteArray line = m_process.readLine().trimmed();
