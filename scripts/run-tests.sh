@@ -8,6 +8,7 @@ dv_install_packages "${DV_BUILD_PACKAGES[@]}" "${DV_TEST_PACKAGES[@]}"
 dv_build "$DV_ROOT/build" -DDV_WERROR=ON
 status=0
 (cd "$DV_ROOT/build" && ctest --output-on-failure -j "$DV_JOBS" --timeout 600) || status=1
+"$DV_ROOT/scripts/print-skipped.sh" "$DV_ROOT/build" || status=1
 
 dv_build "$DV_ROOT/build-sanitize" --target dv_unit_tests -- \
     -DDV_WERROR=ON -DDV_SANITIZE=ON -DDV_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=Debug

@@ -46,4 +46,19 @@ after=$(sha256sum /etc/pam.d/common-auth /etc/passwd /etc/group /etc/shadow 2>/d
 [[ $(hostname) == "$real_host" ]] || fail "the host name leaked out"
 [[ -e /etc/astra_version ]] && fail "the distribution fixture leaked out"
 [[ -e /usr/lib/dv-sandbox-probe.$$ || -e /usr/lib64/dv-sandbox-probe.$$ ]] && fail "a file in a library directory leaked out"
+
+# A program the machine has is missing in a sandbox made without it, by any
+# path, and only there.
+hidden=tac
+hidden_path=$(command -v "$hidden") || fail "this machine lacks $hidden, the program the check hides"
+without=$("$sandbox" --without "$hidden" --keep "$src" --keep "$bin" -- bash -c "
+    command -v $hidden || echo path-gone
+    test -e /usr/bin/$hidden || test -e /bin/$hidden || echo file-gone
+    echo x | $hidden 2>/dev/null || echo run-fails
+    test -x /usr/bin/head && echo others-stay
+") || fail "the sandbox without $hidden failed: $without"
+for word in path-gone file-gone run-fails others-stay; do
+    grep -q -- "$word" <<<"$without" || fail "without $hidden: missing $word in: $without"
+done
+[[ -x $hidden_path ]] || fail "$hidden went missing outside the sandbox too"
 echo "sandbox isolation: ok"

@@ -162,7 +162,7 @@ const char kIpaRealmList[] = "example.com\n  type: kerberos\n  realm-name: EXAMP
 TEST_F(NetToolsTest, DomainTypeFromRealmList)
 {
     if (QFileInfo::exists("/usr/sbin/realm"))
-        GTEST_SKIP() << "this machine has a real realm tool";
+        GTEST_SKIP() << "this machine has a real realm tool, which the net_sandbox_domain_type entry hides";
     EXPECT_EQ(findRealmTool(), FakeTools::binDir() + "/realm");
 
     FakeTools::setOutput("realm", kAdRealmList);
@@ -178,7 +178,7 @@ TEST_F(NetToolsTest, DomainTypeFromRealmList)
 TEST_F(NetToolsTest, DomainTypeFromTheIpaConfigurationWithoutRealm)
 {
     if (QFileInfo::exists("/usr/sbin/realm"))
-        GTEST_SKIP() << "this machine has a real realm tool";
+        GTEST_SKIP() << "this machine has a real realm tool, which the net_sandbox_domain_type entry hides";
     FakeTools::remove("realm");
     EXPECT_EQ(findRealmTool(), QString());
     QFile::remove("/etc/ipa/default.conf");
