@@ -368,6 +368,8 @@ TEST_F(CertLists, AFifoOrALinkAUserPlantedHoldsNoListAndBindsNothing)
         EXPECT_FALSE(shown);
     }
     EXPECT_TRUE(m_log.quiet()) << m_log.errors.join('\n').toStdString();
+    // Later tests list every account: the FIFO must not hold them.
+    shell(QStringLiteral("rm -f ") + fifo);
 }
 
 } // namespace

@@ -178,6 +178,8 @@ TEST_F(NoTokenList, AFifoOrALinkAUserPlantedHoldsNoListAndBindsNothing)
         EXPECT_TRUE(details.isEmpty());
     }
     EXPECT_TRUE(m_log.quiet()) << m_log.errors.join('\n').toStdString();
+    // Later tests list every account: the FIFO must not hold them.
+    shell(QStringLiteral("rm -f ") + fifo);
 }
 
 } // namespace
