@@ -205,10 +205,13 @@ TEST_F(SystemControllerTest, UsersBoundFilesAreCopiedBoundedAndNeverThroughALink
     writeFile(QStringLiteral("/root/diag-secret"), "root's own");
     ASSERT_EQ(shell(QStringLiteral("chmod 600 /root/diag-secret")), 0);
     const QByteArray plain = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
+    // Fixed ids, clear of the other tests' fixed ones.
+    int uid = 1791;
     for (const char* user : {"diagplain", "diaghuge", "diaglink", "diagfifo"}) {
-        ASSERT_EQ(shell(QStringLiteral("id %1 >/dev/null 2>&1 || useradd -m %1; mkdir -p /home/%1/.eid; "
+        ASSERT_EQ(shell(QStringLiteral("id %1 >/dev/null 2>&1 || useradd -m -u %2 %1; mkdir -p /home/%1/.eid; "
                                        "rm -f /home/%1/.eid/authorized_certificates")
-                            .arg(QLatin1String(user))),
+                            .arg(QLatin1String(user))
+                            .arg(uid++)),
                   0);
     }
     writeFile(QStringLiteral("/home/diagplain/.eid/authorized_certificates"), plain);
