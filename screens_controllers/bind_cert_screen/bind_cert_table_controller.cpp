@@ -1,6 +1,7 @@
 #include "bind_cert_table_controller.h"
 
 #include "bind_cert_table_model.h"
+#include "bound_certificate.h"
 #include "bound_cert_writer.h"
 #include "cert_table_controller.h"
 #include "commondata.h"
@@ -34,10 +35,10 @@ void BindCertTableController::updateModel()
         BindCertTableRow row;
         row.user = account.name;
         row.policy = GlobalVals::PasswordOnlyPolicy;
-        const QString path = BoundCertWriter::existingFileOf(account);
-        if (!path.isEmpty()) {
-            CertificateInfo certificate;
-            readCertificateFile(certificate, path, true, PemCertificate);
+        const bool present = !BoundCertWriter::existingFileOf(account).isEmpty();
+        const BoundCertificate bound = present ? BoundCertificate(account) : BoundCertificate();
+        if (bound.isBound()) {
+            const CertificateInfo& certificate = bound.certificate();
             boundCertificates.insert(account.name, certificate);
             row.bound = true;
             row.validity = QStringLiteral("%1-%2").arg(certificate.notBefore.toString(kDateFormat),
@@ -106,12 +107,12 @@ bool BindCertTableController::setCertificateInfo(QString userName)
                                       [&userName](const UserInfo& user) { return user.name == userName; });
     if (account == accounts.cend())
         return false;
-    const QString path = BoundCertWriter::existingFileOf(*account);
-    if (path.isEmpty())
+    if (BoundCertWriter::existingFileOf(*account).isEmpty())
         return false;
-    CertificateInfo certificate;
-    readCertificateFile(certificate, path, true, PemCertificate);
-    const QMap<QString, QString> details = certificateDetails(certificate);
+    const BoundCertificate bound(*account);
+    if (!bound.isBound())
+        return false;
+    const QMap<QString, QString> details = certificateDetails(bound.certificate());
     for (auto it = details.cbegin(); it != details.cend(); ++it)
         m_certificateInfo.insert(it.key(), it.value());
     return true;

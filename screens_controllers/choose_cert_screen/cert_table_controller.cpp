@@ -1,6 +1,7 @@
 #include "cert_table_controller.h"
 
 #include "bound_cert_writer.h"
+#include "bound_certificate.h"
 #include "cert_table_model.h"
 #include "commondata.h"
 #include "logger.h"
@@ -57,14 +58,12 @@ QList<QByteArray> CertTableController::boundFingerprints()
 {
     QList<QByteArray> fingerprints;
     for (const UserInfo& account : localUsers()) {
-        const QString path = BoundCertWriter::existingFileOf(account);
-        if (path.isEmpty())
+        if (BoundCertWriter::existingFileOf(account).isEmpty())
             continue;
-        CertificateInfo bound;
-        readCertificateFile(bound, path, true, PemCertificate);
-        // An unreadable file has no digest and matches nothing.
-        if (!bound.sha1.isEmpty())
-            fingerprints.append(bound.sha1);
+        // A refused or unreadable file has no digest and matches nothing.
+        const BoundCertificate bound(account);
+        if (!bound.certificate().sha1.isEmpty())
+            fingerprints.append(bound.certificate().sha1);
     }
     return fingerprints;
 }

@@ -2,6 +2,7 @@
 
 #include "bind_cert_table_controller.h"
 #include "bound_cert_writer.h"
+#include "bound_certificate.h"
 #include "global_vals.h"
 #include "local_policy_change.h"
 #include "logger.h"
@@ -10,26 +11,26 @@
 #include "pool_task.h"
 #include "qml_call_guard.h"
 
-#include <QFileInfo>
 
 namespace {
 
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 
-// The validity text of the account's bound certificate, storing the record
-// in GlobalVals; empty without a bound file.
-QString readBoundCert(const UserInfo& account)
+// Fills the row's bound flag and the validity text of the account's bound
+// certificate, storing the record in GlobalVals; a refused file is no bound
+// certificate.
+void readBoundCert(const UserInfo& account, NoTokenTableRow& row)
 {
-    const QString path = BoundCertWriter::filePathIn(account.home);
-    if (!QFileInfo::exists(path))
-        return QString();
-    CertificateInfo certificate;
-    readCertificateFile(certificate, path, true, PemCertificate);
+    const BoundCertificate file(account);
+    row.bound = file.isBound();
+    if (!row.bound)
+        return;
+    const CertificateInfo& certificate = file.certificate();
     CertificateMap bound = GlobalVals::instance()->boundCertificates();
     bound.insert(account.name, certificate);
     GlobalVals::instance()->setBoundCertificates(bound);
-    return QStringLiteral("%1-%2").arg(certificate.notBefore.toString(kDateFormat),
-                                       certificate.notAfter.toString(kDateFormat));
+    row.validity = QStringLiteral("%1-%2").arg(certificate.notBefore.toString(kDateFormat),
+                                               certificate.notAfter.toString(kDateFormat));
 }
 
 } // namespace
@@ -60,9 +61,8 @@ void NoTokenTableController::updateModel()
         for (const UserInfo& account : localUsers()) {
             NoTokenTableRow row;
             row.account = account;
-            row.bound = QFileInfo::exists(BoundCertWriter::filePathIn(account.home));
             row.policy = userPolicy(account.name);
-            row.validity = readBoundCert(account);
+            readBoundCert(account, row);
             rows.append(row);
         }
     });
@@ -106,12 +106,12 @@ QVariantMap NoTokenTableController::getCertificateInfo(int row)
     for (const UserInfo& account : localUsers()) {
         if (account.name != user)
             continue;
-        const QString path = BoundCertWriter::existingFileOf(account);
-        if (path.isEmpty())
+        if (BoundCertWriter::existingFileOf(account).isEmpty())
             return info;
-        CertificateInfo certificate;
-        readCertificateFile(certificate, path, true, PemCertificate);
-        const QMap<QString, QString> details = BindCertTableController::certificateDetails(certificate);
+        const BoundCertificate bound(account);
+        if (!bound.isBound())
+            return info;
+        const QMap<QString, QString> details = BindCertTableController::certificateDetails(bound.certificate());
         for (auto it = details.cbegin(); it != details.cend(); ++it)
             info.insert(it.key(), it.value());
         return info;

@@ -96,9 +96,20 @@ case $os in
     redos) collect /var/log/secure /etc/selinux ;;
     astra | alt | ubuntu) collect /etc/selinux ;;
 esac
-# The users' bound certificates are theirs: a link there is not followed.
+# The users' bound certificates are theirs, and a user may swap the file
+# between the checks and the copy. So the copy itself opens it without
+# following a link and without blocking (a FIFO gives nothing at once instead
+# of holding the collection) and reads at most what one certificate file may
+# hold, as the logon module does.
+copy_user_file() {
+    local source=$1 dest="$work$1"
+    mkdir -p "$(dirname "$dest")" &&
+        dd if="$source" of="$dest" iflag=nofollow,nonblock,noctty,count_bytes count=262144 bs=65536 status=none \
+            2>>"$errors" ||
+        echo "copy of $source failed (code $?)" >> "$errors"
+}
 for file in /home/*/.eid/authorized_certificates; do
-    [[ -f $file && ! -L $file ]] && copy_file "$file"
+    [[ -f $file && ! -L $file && ! -L ${file%/*} ]] && copy_user_file "$file"
 done
 
 case $os in

@@ -10,7 +10,12 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <chrono>
+#include <future>
 #include <iostream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 void ControllerTest::SetUp()
 {
@@ -41,6 +46,53 @@ void ControllerTest::TearDown()
 void addUser(const QString& name, const QString& password)
 {
     shell(QStringLiteral("useradd -m %1 && echo '%1:%2' | chpasswd").arg(name, password));
+}
+
+bool asUser(const QString& user, const QString& line)
+{
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), QStringLiteral("/home/") + user);
+    shell.setProcessEnvironment(environment);
+    shell.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=") + user, QStringLiteral("--regid=") + user,
+                                            QStringLiteral("--clear-groups"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                            line});
+    const bool done = shell.waitForFinished(60000) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
+    if (!done)
+        ADD_FAILURE() << line.toStdString() << ": " << shell.readAllStandardError().toStdString();
+    return done;
+}
+
+void plantFifoAndLink(const QString& fifoUser, const QString& linkUser, const QByteArray& rootOnlyPem)
+{
+    const QString secret = QStringLiteral("/root/%1-secret.pem").arg(linkUser);
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(rootOnlyPem), rootOnlyPem.size());
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(asUser(fifoUser, QStringLiteral("mkdir -p ~/.eid && mkfifo ~/.eid/authorized_certificates")));
+    ASSERT_TRUE(asUser(linkUser, QStringLiteral("mkdir -p ~/.eid && ln -s %1 ~/.eid/authorized_certificates").arg(secret)));
+}
+
+bool endsWithoutWaitingOn(const QString& fifo, const std::function<void()>& call)
+{
+    std::promise<void> ended;
+    std::future<bool> guard = std::async(std::launch::async, [&fifo, done = ended.get_future()] {
+        if (done.wait_for(std::chrono::seconds(60)) == std::future_status::ready)
+            return false;
+        // Held: every open for reading waits for a writer; keep giving it
+        // one until the call is through.
+        do {
+            const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+        } while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready);
+        return true;
+    });
+    call();
+    ended.set_value();
+    return !guard.get();
 }
 
 QStringList groupsOf(const QString& user)

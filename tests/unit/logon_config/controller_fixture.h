@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // PIN of the stand-in tokens the controller tests make.
@@ -59,6 +60,16 @@ private:
 
 // A new account with a home and a password; each name once per run.
 void addUser(const QString& name, const QString& password);
+// A shell line run as the user, with the user's ids and home only; false
+// (and a failure) when it does not succeed.
+bool asUser(const QString& user, const QString& line);
+// The user's own FIFO at their bound file's name and a link there to a
+// root-only copy of the PEM certificate, as users may plant them for root.
+void plantFifoAndLink(const QString& fifoUser, const QString& linkUser, const QByteArray& rootOnlyPem);
+// Runs the call; true when it ended without waiting on the FIFO. A call held
+// by the FIFO is freed after a generous limit by giving the FIFO writers
+// that close at once, so a fault fails the test instead of hanging it.
+bool endsWithoutWaitingOn(const QString& fifo, const std::function<void()>& call);
 // The account's supplementary and primary groups, by name.
 QStringList groupsOf(const QString& user);
 // A logon through the PAM service with pamtester, the answer on its standard

@@ -31,6 +31,15 @@ namespace {
 
 const QString kValidUntil = QDate::currentDate().addYears(1).toString(QStringLiteral("dd.MM.yyyy"));
 
+QByteArray pemOf(const QByteArray& der)
+{
+    QByteArray pem = "-----BEGIN CERTIFICATE-----\n";
+    const QByteArray base64 = der.toBase64();
+    for (int at = 0; at < base64.size(); at += 64)
+        pem += base64.mid(at, 64) + '\n';
+    return pem + "-----END CERTIFICATE-----\n";
+}
+
 class CertLists : public ControllerTest
 {
 protected:
@@ -317,6 +326,50 @@ TEST_F(CertLists, TheBindingListReadsFilesAndGroupsAndChangesPoliciesWithGpasswd
     EXPECT_TRUE(m_log.quiet()) << m_log.errors.join('\n').toStdString();
     EXPECT_FALSE(m_bindings.removeAllCerts(QStringLiteral("nosuchaccount")));
     EXPECT_EQ(m_log.errors, QStringList{QStringLiteral("Пользователь не существует: nosuchaccount")});
+}
+
+// Users' FIFO and link at their bound file's name while the lists load: no
+// screen waits on the FIFO, the link's root-only target (a certificate on
+// the token) is not read, and both count as no bound certificate, while a
+// plain bound file still does.
+TEST_F(CertLists, AFifoOrALinkAUserPlantedHoldsNoListAndBindsNothing)
+{
+    if (!homesAreRead())
+        GTEST_SKIP() << "bound files are not looked at here";
+    const QString fifoUser = QStringLiteral("listfifo");
+    const QString linkUser = QStringLiteral("listlink");
+    const QString plainUser = QStringLiteral("listplain");
+    for (const QString& user : {fifoUser, linkUser, plainUser})
+        addUser(user, QStringLiteral("List-Planted-2024x"));
+    ASSERT_TRUE(create(QStringLiteral("81"), plainUser));
+    ASSERT_TRUE(create(QStringLiteral("82"), linkUser));
+    readToken();
+    ASSERT_TRUE(m_choice.bindCert(plainUser, certRowOf(QStringLiteral("81")))) << m_log.errors.join('\n').toStdString();
+    plantFifoAndLink(fifoUser, linkUser, pemOf(GlobalVals::instance()->certificate(QStringLiteral("82")).raw));
+    const QString fifo = QStringLiteral("/home/listfifo/.eid/authorized_certificates");
+
+    EXPECT_TRUE(endsWithoutWaitingOn(fifo, [this] { readToken(); })) << "the certificate list";
+    EXPECT_TRUE(m_certModel.data(m_certModel.index(certRowOf(QStringLiteral("81")), 0), CertTableModel::BoundRole).toBool());
+    EXPECT_FALSE(m_certModel.data(m_certModel.index(certRowOf(QStringLiteral("82")), 0), CertTableModel::BoundRole).toBool())
+        << "the link's target was read";
+
+    EXPECT_TRUE(endsWithoutWaitingOn(fifo, [this] { m_bindings.updateModel(); })) << "the binding list";
+    EXPECT_TRUE(m_bindings.getBinding(bindingRowOf(plainUser)));
+    EXPECT_FALSE(GlobalVals::instance()->boundCertificates().contains(linkUser)) << "the link's target was read";
+    for (const QString& user : {fifoUser, linkUser}) {
+        SCOPED_TRACE(user.toStdString());
+        const int row = bindingRowOf(user);
+        ASSERT_GE(row, 0);
+        EXPECT_FALSE(m_bindings.getBinding(row));
+        EXPECT_TRUE(m_bindModel.data(m_bindModel.index(row, 0), BindCertTableModel::DateRole).toString().isEmpty());
+        EXPECT_EQ(m_bindModel.getPolicyByRow(row), GlobalVals::PasswordOnlyPolicy);
+        bool shown = true;
+        EXPECT_TRUE(endsWithoutWaitingOn(fifo, [&] { shown = m_bindings.setCertificateInfo(user); })) << "the details";
+        EXPECT_FALSE(shown);
+    }
+    EXPECT_TRUE(m_log.quiet()) << m_log.errors.join('\n').toStdString();
+    // Later tests list every account: the FIFO must not hold them.
+    shell(QStringLiteral("rm -f ") + fifo);
 }
 
 } // namespace

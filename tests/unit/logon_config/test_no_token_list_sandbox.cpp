@@ -144,4 +144,42 @@ TEST_F(NoTokenList, UnbindingWithAndWithoutAFileAndTheCertificateDetails)
     EXPECT_TRUE(m_log.quiet()) << m_log.errors.join('\n').toStdString();
 }
 
+// A user's FIFO and a link to a root-only certificate at the bound file's
+// name: the list loads without waiting on the FIFO, neither counts as bound,
+// and the link's target is not read.
+TEST_F(NoTokenList, AFifoOrALinkAUserPlantedHoldsNoListAndBindsNothing)
+{
+    const QString fifoUser = QStringLiteral("ntfifo");
+    const QString linkUser = QStringLiteral("ntlink");
+    addUser(fifoUser, QStringLiteral("Nt-Fifo-2024x"));
+    addUser(linkUser, QStringLiteral("Nt-Link-2024x"));
+    QTemporaryDir dir;
+    const QString der = dir.filePath(QStringLiteral("secret.der"));
+    {
+        QFile file(der);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(selfSignedDer(linkUser));
+    }
+    plantFifoAndLink(fifoUser, linkUser,
+                     shell(QStringLiteral("openssl x509 -inform der -in %1 -outform pem").arg(der)));
+    const QString fifo = QStringLiteral("/home/ntfifo/.eid/authorized_certificates");
+    GlobalVals::instance()->setBoundCertificates({});
+
+    EXPECT_TRUE(endsWithoutWaitingOn(fifo, [this] { m_controller.updateModel(); }));
+    EXPECT_FALSE(GlobalVals::instance()->boundCertificates().contains(linkUser)) << "the link's target was read";
+    for (const QString& user : {fifoUser, linkUser}) {
+        SCOPED_TRACE(user.toStdString());
+        const int row = rowOf(user);
+        ASSERT_GE(row, 0);
+        EXPECT_FALSE(m_controller.isBinded(row));
+        EXPECT_TRUE(m_model.data(m_model.index(row, 0), NoTokenTableModel::DateRole).toString().isEmpty());
+        QVariantMap details{{QStringLiteral("unset"), true}};
+        EXPECT_TRUE(endsWithoutWaitingOn(fifo, [&] { details = m_controller.getCertificateInfo(row); }));
+        EXPECT_TRUE(details.isEmpty());
+    }
+    EXPECT_TRUE(m_log.quiet()) << m_log.errors.join('\n').toStdString();
+    // Later tests list every account: the FIFO must not hold them.
+    shell(QStringLiteral("rm -f ") + fifo);
+}
+
 } // namespace

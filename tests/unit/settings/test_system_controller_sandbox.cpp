@@ -195,6 +195,57 @@ TEST_F(SystemControllerTest, TheScriptNeverWorksThroughAnExistingPath)
     EXPECT_EQ(readAll(QStringLiteral("/tmp/diag/victim/keep")), QByteArray("mine"));
 }
 
+// Users' bound certificate files in the archive: a plain one whole, a huge
+// one only up to what one certificate file may hold, and a link or FIFO not
+// at all; the collection is not held up by any of them.
+TEST_F(SystemControllerTest, UsersBoundFilesAreCopiedBoundedAndNeverThroughALinkOrFifo)
+{
+    std::unique_ptr<QTemporaryFile> script(QTemporaryFile::createNativeFile(QStringLiteral(":/support/dv_log_grabber.sh")));
+    ASSERT_TRUE(script);
+    writeFile(QStringLiteral("/root/diag-secret"), "root's own");
+    ASSERT_EQ(shell(QStringLiteral("chmod 600 /root/diag-secret")), 0);
+    const QByteArray plain = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
+    // Fixed ids, clear of the other tests' fixed ones.
+    int uid = 1791;
+    for (const char* user : {"diagplain", "diaghuge", "diaglink", "diagfifo"}) {
+        ASSERT_EQ(shell(QStringLiteral("id %1 >/dev/null 2>&1 || useradd -m -u %2 %1; mkdir -p /home/%1/.eid; "
+                                       "rm -f /home/%1/.eid/authorized_certificates")
+                            .arg(QLatin1String(user))
+                            .arg(uid++)),
+                  0);
+    }
+    writeFile(QStringLiteral("/home/diagplain/.eid/authorized_certificates"), plain);
+    // Its start is a certificate; 64 MiB of zeros follow.
+    writeFile(QStringLiteral("/home/diaghuge/.eid/authorized_certificates"), plain);
+    ASSERT_EQ(shell(QStringLiteral("truncate -s 64M /home/diaghuge/.eid/authorized_certificates && "
+                                   "ln -s /root/diag-secret /home/diaglink/.eid/authorized_certificates && "
+                                   "mkfifo /home/diagfifo/.eid/authorized_certificates")),
+              0);
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("/tmp/diag")));
+    // The script limits its own commands; a run held past that is a fault.
+    QProcess run;
+    run.start(QStringLiteral("bash"), {script->fileName(), QStringLiteral("/tmp/diag/bound")});
+    ASSERT_TRUE(run.waitForFinished(600000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+
+    const QString archive = QStringLiteral("/tmp/diag/bound.tgz");
+    const QStringList entries = archiveEntries(archive);
+    EXPECT_FALSE(entries.contains(QStringLiteral("bound/home/diaglink/.eid/authorized_certificates")));
+    EXPECT_FALSE(entries.contains(QStringLiteral("bound/home/diagfifo/.eid/authorized_certificates")));
+    const auto copied = [&archive](const QString& user) {
+        QProcess tar;
+        tar.start(QStringLiteral("tar"), {QStringLiteral("xzOf"), archive,
+                                          QStringLiteral("bound/home/%1/.eid/authorized_certificates").arg(user)});
+        tar.waitForFinished(60000);
+        return tar.readAllStandardOutput();
+    };
+    EXPECT_EQ(copied(QStringLiteral("diagplain")), plain);
+    const QByteArray huge = copied(QStringLiteral("diaghuge"));
+    EXPECT_EQ(huge.size(), 256 * 1024) << "no more than one certificate file may hold";
+    EXPECT_TRUE(huge.startsWith(plain)) << "the start, where the certificate is";
+    shell(QStringLiteral("rm -rf /root/diag-secret /home/diaghuge/.eid"));
+}
+
 // An ordinary local user, who owns the folder chosen for the archive.
 const QString kAttacker = QStringLiteral("diagattacker");
 const QString kDrop = QStringLiteral("/tmp/diagdrop");
