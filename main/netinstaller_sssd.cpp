@@ -205,6 +205,13 @@ bool NetInstaller::writeSssdConfig(bool noPki)
     const QString services = QStringLiteral("services");
     const QString oldServices = config.hasSection(sssd) ? config.section(sssd).value(services) : QString();
     setIniValue(config, sssd, services, mergedServices(oldServices), 0, ActiveValues);
+    // SSSD takes an Active Directory user's groups from the PAC of his last
+    // logon while that PAC is fresh (five minutes by default), before asking
+    // the domain: a policy group change and the cache refresh after it would
+    // then hold only after that time. Never trusting a stored PAC makes the
+    // next logon read the groups the domain has now.
+    if (GlobalVals::instance()->isAD())
+        setIniValue(config, QStringLiteral("pac"), QStringLiteral("pac_lifetime"), QStringLiteral("0"), 0, ActiveValues);
     if (!noPki)
         writeSssdSmartCardKeys(config, domain);
     return saveWithBackups(config, kSssdTexts);

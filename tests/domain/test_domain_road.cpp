@@ -235,6 +235,64 @@ TEST_F(DomainRoad, NetworkNoPkiFromSetUpToPinLogonsAndBackLeavesTheFilesAsTheyWe
         << "the joined workstation's own logon is back";
 }
 
+// Whether SSSD, as name lookups see it now, puts the user into the domain
+// group: its number among the user's groups. The name with the domain part
+// is the domain's group (the local policy group has the short name), as in
+// the service files' "ingroup" test.
+bool sssdSeesMember(const QString& group, const QString& user)
+{
+    const QByteArray entry = shell(QStringLiteral("getent group %1@%2").arg(group, TestDomain::name())).trimmed();
+    const QList<QByteArray> fields = entry.split(':');
+    EXPECT_GE(fields.size(), 3) << "SSSD knows the domain group " << group.toStdString();
+    const QByteArray groups = shell(QStringLiteral("id -G ") + user).trimmed();
+    std::cout << group.toStdString() << ": " << entry.toStdString() << "; id -G " << user.toStdString() << ": "
+              << groups.toStdString() << std::endl;
+    return fields.size() >= 3 && groups.split(' ').contains(fields[2]);
+}
+
+// A policy change holds at the very next logon by itself: SSSD's caches,
+// warm with the old membership, are left alone by the test, and only what
+// the policy change itself refreshes makes the new groups seen.
+TEST_F(DomainRoad, PolicyChangeHoldsAtTheNextLogonWithoutRestartingSssd)
+{
+    ASSERT_TRUE(m_configuration.determineAndSetDomainType());
+    ASSERT_TRUE(m_configuration.enableNetworkNoPkiAuth()) << errors().toStdString();
+    ASSERT_TRUE(TestDomain::restartSssd()) << "SSSD runs with what the set-up wrote";
+
+    const QString user = QStringLiteral("dvbob");
+    const QString pin = QStringLiteral("qz_net_pin");
+    const QString pass = QStringLiteral("qz_net_pass");
+    const struct {
+        GlobalVals::TypeAuthPolicy policy;
+        bool inPin;
+        bool inPass;
+        bool passwordLogon;
+    } changes[] = {
+        // He has no token profile: with "PIN only" his password is refused.
+        { GlobalVals::PasswordOnlyPolicy, false, true, true },
+        { GlobalVals::PinOnlyPolicy, true, false, false },
+        { GlobalVals::PasswordOnlyPolicy, false, true, true },
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(int(c.policy));
+        // The old membership goes into SSSD's caches: a logon and the lookups.
+        pamLogon(kLogonService, user, TestDomain::userPassword());
+        shell(QStringLiteral("id -G ") + user);
+
+        ASSERT_NO_THROW(setUserAuthPolicy(user, c.policy, kAdmin, TestDomain::adminPassword()));
+        ASSERT_EQ(TestDomain::groupMembers(pin).contains(user), c.inPin) << "the domain's own view";
+        ASSERT_EQ(TestDomain::groupMembers(pass).contains(user), c.inPass);
+
+        // The very next logon, then what the lookups see.
+        EXPECT_EQ(pamLogon(kLogonService, user, TestDomain::userPassword()), c.passwordLogon);
+        EXPECT_EQ(sssdSeesMember(pin, user), c.inPin);
+        EXPECT_EQ(sssdSeesMember(pass, user), c.inPass);
+    }
+
+    ASSERT_TRUE(m_configuration.disable2FA()) << errors().toStdString();
+    ASSERT_TRUE(TestDomain::restartSssd());
+}
+
 // What network certificate logon may change outside the files: the NSS
 // database's certificates and modules, the p11-kit module file and SSSD's
 // CA file, as the real tools and the file system show them.
