@@ -1,12 +1,18 @@
 // The language switch is asked for from QML through a signal: nothing it or a
 // listener of its notifications throws may reach Qt's event dispatch.
 
+#include "commondata.h"
 #include "dvexception.h"
+#include "global_vals.h"
 #include "qml_call_guard.h"
 #include "syslog_capture.h"
+#include "systemconfig.h"
+#include "token_models.h"
 #include "translator.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +83,80 @@ TEST(TranslatorSwitch, QuietListenersGetTheSwitchAndNoError)
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(refreshes.count(), 1);
     EXPECT_NE(translator.isRu(), startRu);
+}
+
+} // namespace
+
+namespace {
+
+// Qt's own dialogs and buttons speak the wizard's language: Russian takes
+// Qt's Russian catalogue, English drops it again.
+TEST(TranslatorSwitch, QtsOwnTextsFollowTheLanguage)
+{
+    installTranslator();
+    if (GlobalVals::instance()->languageIsEnglish())
+        switchLanguage();
+    ASSERT_FALSE(GlobalVals::instance()->languageIsEnglish());
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    const auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+    EXPECT_EQ(cancel(), QStringLiteral("Отмена"));
+    EXPECT_NE(lookIn(), QStringLiteral("Look in:"));
+
+    switchLanguage();
+    ASSERT_TRUE(GlobalVals::instance()->languageIsEnglish());
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+    EXPECT_EQ(lookIn(), QStringLiteral("Look in:"));
+
+    switchLanguage();
+    EXPECT_EQ(cancel(), QStringLiteral("Отмена")) << "back in Russian";
+}
+
+} // namespace
+
+namespace {
+
+bool hasCyrillic(const QString& text)
+{
+    return text.contains(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]")));
+}
+
+// In English the configuration files' errors, which the wizard shows inside
+// its own messages, and the token models' names carry no Russian; in
+// Russian they do, so the check sees the catalogues at work.
+TEST(TranslatorSwitch, EnglishShowsNoRussianInFileErrorsAndModelNames)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString missing = dir.filePath(QStringLiteral("absent.conf"));
+    const std::vector<std::pair<const char*, std::function<QString()>>> errors = {
+        { "missing file", [&] { SystemConfig config; config.load(missing); return config.lastError(); } },
+        { "unreadable file", [&] { SystemConfig config; config.load(dir.path()); return config.lastError(); } },
+        { "missing backup", [&] {
+              SystemConfig config;
+              config.load(missing);
+              config.restore(missing + QStringLiteral(".qzbackup_1"));
+              return config.lastError();
+          } },
+    };
+    installTranslator();
+    for (const bool english : { true, false }) {
+        if (GlobalVals::instance()->languageIsEnglish() != english)
+            switchLanguage();
+        SCOPED_TRACE(english ? "English" : "Russian");
+        for (const auto& [name, error] : errors) {
+            const QString text = error();
+            ASSERT_FALSE(text.isEmpty()) << name;
+            EXPECT_EQ(hasCyrillic(text), !english) << name << ": " << text.toStdString();
+        }
+        const QString gost2 = productDisplayName(productNameForModelNumber(QStringLiteral("QZ206")));
+        EXPECT_EQ(gost2, english ? QStringLiteral("Orvane-2 GOST") : QStringLiteral("Orvane-2 ГОСТ"));
+        for (const QString& product : tokenModelTable().keys()) {
+            if (english)
+                EXPECT_FALSE(hasCyrillic(productDisplayName(product))) << product.toStdString();
+            else
+                EXPECT_EQ(productDisplayName(product), product);
+        }
+    }
 }
 
 } // namespace
