@@ -13,10 +13,12 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -89,13 +91,39 @@ TEST(TranslatorSwitch, QuietListenersGetTheSwitchAndNoError)
 
 namespace {
 
+// Installs the program's catalogues for a test and, when it ends, leaves the
+// process as it found it: no catalogues and the language flag as it was, so
+// the other tests still see the source texts.
+class Catalogues
+{
+public:
+    Catalogues() : m_english(GlobalVals::instance()->languageIsEnglish()) { installTranslator(); }
+    ~Catalogues()
+    {
+        // The translator's destruction uninstalls it and Qt's one it owns.
+        std::unique_ptr<QTranslator> translator(GlobalVals::instance()->translator());
+        GlobalVals::instance()->setTranslator(nullptr);
+        GlobalVals::instance()->setLanguageIsEnglish(m_english);
+    }
+    Catalogues(const Catalogues&) = delete;
+    Catalogues& operator=(const Catalogues&) = delete;
+
+    static void use(bool english)
+    {
+        if (GlobalVals::instance()->languageIsEnglish() != english)
+            switchLanguage();
+    }
+
+private:
+    const bool m_english;
+};
+
 // Qt's own dialogs and buttons speak the wizard's language: Russian takes
 // Qt's Russian catalogue, English drops it again.
 TEST(TranslatorSwitch, QtsOwnTextsFollowTheLanguage)
 {
-    installTranslator();
-    if (GlobalVals::instance()->languageIsEnglish())
-        switchLanguage();
+    const Catalogues catalogues;
+    Catalogues::use(false);
     ASSERT_FALSE(GlobalVals::instance()->languageIsEnglish());
     const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
     const auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
@@ -138,10 +166,9 @@ TEST(TranslatorSwitch, EnglishShowsNoRussianInFileErrorsAndModelNames)
               return config.lastError();
           } },
     };
-    installTranslator();
+    const Catalogues catalogues;
     for (const bool english : { true, false }) {
-        if (GlobalVals::instance()->languageIsEnglish() != english)
-            switchLanguage();
+        Catalogues::use(english);
         SCOPED_TRACE(english ? "English" : "Russian");
         for (const auto& [name, error] : errors) {
             const QString text = error();
