@@ -253,7 +253,8 @@ TEST_F(WizardRoad, LocalNoPkiFromWelcomeToAPinLogon)
 // logon method, token list, profile list with a profile, finish.
 TEST_F(WizardRoad, NoTextIsCutInTheSmallestWindow)
 {
-    addUser(kUser, QStringLiteral("Before-Wizard-1"));
+    const QString user = QStringLiteral("wizardwhole");
+    addUser(user, QStringLiteral("Before-Wizard-1"));
     ASSERT_EQ(m_driver->window()->minimumSize(), QSize(800, 600));
     const auto expectWhole = [&](const QString& screen) {
         const QStringList cut = m_driver->cutTextsInSmallWindows(QStringLiteral("whole_") + screen);
@@ -275,8 +276,8 @@ TEST_F(WizardRoad, NoTextIsCutInTheSmallestWindow)
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenRow_0")) != nullptr; }));
     expectWhole(QStringLiteral("chooseTokenScreen"));
     nextTo(QStringLiteral("chooseProfileScreen"));
-    ASSERT_NO_FATAL_FAILURE(createProfileInWindow());
-    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("profileUser0")) == kUser; }));
+    ASSERT_NO_FATAL_FAILURE(createProfileInWindow(user));
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("profileUser0")) == user; }));
     expectWhole(QStringLiteral("chooseProfileScreen"));
     nextTo(QStringLiteral("finishScreen"));
     expectWhole(QStringLiteral("finishScreen"));
