@@ -1,5 +1,6 @@
 #include "atomic_file.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -125,7 +126,7 @@ bool writeAndClose(TempFile& temp, const QByteArray& data, int timeoutMs, QStrin
     const QString name = QString::fromLocal8Bit(temp.path());
     switch (writeAll(temp.fd(), data, timeoutMs)) {
     case WriteResult::TimedOut:
-        return fail(error, QStringLiteral("Превышено время записи в файл"));
+        return fail(error, QCoreApplication::translate("AtomicFile", "Превышено время записи в файл"));
     case WriteResult::Failed:
         return failWithErrno(error, QStringLiteral("cannot write %1").arg(name));
     case WriteResult::Done:

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
@@ -186,6 +187,29 @@ QByteArray convertDerToPem(const QByteArray& der)
     return QByteArray(data, static_cast<int>(size));
 }
 
+// Qt's own texts (file dialogs, standard buttons) in Russian: their
+// catalogue, owned by the program's translator so it lives as long.
+QTranslator* qtTranslator(QTranslator* own)
+{
+    auto* qt = own->findChild<QTranslator*>(QString(), Qt::FindDirectChildrenOnly);
+    return qt ? qt : new QTranslator(own);
+}
+
+void loadQtLanguage(QTranslator* own, bool english)
+{
+    QTranslator* qt = qtTranslator(own);
+    QCoreApplication::removeTranslator(qt);
+    // Qt's texts are English in their source: English needs no catalogue.
+    if (english)
+        return;
+    const QString directory = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    if (!qt->load(QStringLiteral("qtbase_ru"), directory)) {
+        log(LogWarning, CommonData::tr("Не удалось загрузить перевод %1").arg(directory + QStringLiteral("/qtbase_ru.qm")));
+        return;
+    }
+    QCoreApplication::installTranslator(qt);
+}
+
 void loadLanguage(QTranslator* translator, bool english)
 {
     const QString resource = english ? QStringLiteral(":/qz2FALocal_en") : QStringLiteral(":/qz2FALocal_ru");
@@ -193,6 +217,7 @@ void loadLanguage(QTranslator* translator, bool english)
     if (!translator->load(resource))
         log(LogWarning, CommonData::tr("Не удалось загрузить перевод %1").arg(resource));
     QCoreApplication::installTranslator(translator);
+    loadQtLanguage(translator, english);
 }
 
 } // namespace

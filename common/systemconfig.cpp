@@ -115,13 +115,13 @@ bool SystemConfig::load(const QString& path)
     m_lastError.clear();
     m_sections.clear();
     if (!QFileInfo::exists(path)) {
-        m_lastError = QStringLiteral("Файл %1 не существует").arg(path);
+        m_lastError = tr("Файл %1 не существует").arg(path);
         return false;
     }
     QByteArray data;
     QString error;
     if (!sysfile::readAll(path, data, error)) {
-        m_lastError = QStringLiteral("Не удалось открыть файл %1 для чтения. %2").arg(path, error);
+        m_lastError = tr("Не удалось открыть файл %1 для чтения. %2").arg(path, error);
         return false;
     }
     const SystemConfigPatterns patterns = makePatterns(m_commentChar);
@@ -191,7 +191,7 @@ void SystemConfig::renderLine(const SystemConfigLine& line, int sectionIndent, Q
         out += storedOrEncoded(line.valueBytes, line.value);
     } else if (line.value.isEmpty()) {
         // sssd and krb5 reject a bare key, so an empty value keeps its '='.
-        log(LogWarning, QStringLiteral("Пустое значение ключа %1 в файле %2").arg(line.key, m_path));
+        log(LogWarning, tr("Пустое значение ключа %1 в файле %2").arg(line.key, m_path));
         out += storedOrEncoded(line.keyBytes, line.key) + " = ";
     } else {
         const int indent = line.indent < 0 ? sectionIndent : line.indent;
@@ -228,7 +228,7 @@ bool SystemConfig::save()
 {
     const QByteArray data = toLines();
     if (m_path.isEmpty()) {
-        m_lastError = QStringLiteral("Файл %1 не существует").arg(m_path);
+        m_lastError = tr("Файл %1 не существует").arg(m_path);
         return false;
     }
     const QString target = sysfile::resolveTarget(m_path);
@@ -334,7 +334,7 @@ void SystemConfig::pruneBackups(const QString& keep, int keepCount)
     while (older.size() >= keepCount) {
         QFile file(older.takeLast());
         if (!file.remove())
-            appendError(QStringLiteral("Не удалось удалить файл %1 (%2). ").arg(file.fileName(), file.errorString()));
+            appendError(tr("Не удалось удалить файл %1 (%2). ").arg(file.fileName(), file.errorString()));
     }
 }
 
@@ -356,7 +356,7 @@ bool SystemConfig::restore(const QString& backupPath)
 {
     m_lastError.clear();
     if (!QFileInfo::exists(backupPath)) {
-        m_lastError = QStringLiteral("Файл %1 не существует").arg(backupPath);
+        m_lastError = tr("Файл %1 не существует").arg(backupPath);
         return false;
     }
     const QString target = sysfile::resolveTarget(m_path);
@@ -367,7 +367,7 @@ bool SystemConfig::restore(const QString& backupPath)
     QByteArray data;
     const QString attributesFrom = QFileInfo::exists(target) ? target : backupPath;
     if (!sysfile::readAll(backupPath, data, error) || !sysfile::replaceFile(target, data, attributesFrom, error)) {
-        appendError(QStringLiteral("Не удалось восстановить файл из резервной копии %1").arg(backupPath));
+        appendError(tr("Не удалось восстановить файл из резервной копии %1").arg(backupPath));
         return false;
     }
     return true;
@@ -380,11 +380,11 @@ bool SystemConfig::setAside(const QString& target)
     const QString aside = m_path + kBackupInfix + kAsideSuffix;
     const QFileInfo old(aside);
     if ((old.exists() || old.isSymLink()) && !QFile::remove(aside))
-        appendError(QStringLiteral("Не удалось копию старого файла %1").arg(aside));
+        appendError(tr("Не удалось удалить копию старого файла %1").arg(aside));
     QByteArray current;
     QString error;
     if (!sysfile::readAll(target, current, error) || !sysfile::createFile(aside, current, target, error)) {
-        appendError(QStringLiteral("Не удалось переместить текущий файл в %1. %2").arg(aside, error));
+        appendError(tr("Не удалось переместить текущий файл в %1. %2").arg(aside, error));
         return false;
     }
     return true;

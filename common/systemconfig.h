@@ -3,6 +3,7 @@
 #include "systemconfig_section.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,8 @@ struct SystemConfigPatterns;
 // Never throws: failures are reported by result plus lastError().
 class SystemConfig
 {
+    Q_DECLARE_TR_FUNCTIONS(SystemConfig)
+
 public:
     SystemConfig() = default;
     explicit SystemConfig(const QString& path, char commentChar = '#');

@@ -2,6 +2,8 @@
 
 #include "logger.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -27,7 +29,7 @@ bool hasLineBreak(const QString& text)
 
 void rejectEdit(const QString& key)
 {
-    log(LogWarning, QStringLiteral("Недопустимая строка для файла конфигурации, ключ \"%1\" не записан").arg(key));
+    log(LogWarning, QCoreApplication::translate("SystemConfig", "Недопустимая строка для файла конфигурации, ключ \"%1\" не записан").arg(key));
 }
 
 const SystemConfigLines& noLines()

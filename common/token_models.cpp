@@ -1,5 +1,6 @@
 #include "token_models.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -27,30 +28,37 @@ int longestEntryWithin(const QString& codeList, const QString& modelNumber)
 
 const QMap<QString, QString>& tokenModelTable()
 {
+    // Names with Russian words are marked for the catalogues: matching uses
+    // them as they are, productDisplayName() shows them in English.
     static const QMap<QString, QString> table = {
         {QStringLiteral("Orvane PKI"), QStringLiteral("QZ000, QZ200, QZ300, QZ500")},
         {QStringLiteral("Orvane PRO"), QStringLiteral("QZ009, QZ209, QZ309")},
         {QStringLiteral("Orvane PKI/Flash"), QStringLiteral("QZ210, QZ212, QZ411")},
-        {QStringLiteral("Orvane ГОСТ/Flash"), QStringLiteral("QZ213, QZ215, QZ414")},
-        {QStringLiteral("Orvane PKI/ГОСТ/Flash"), QStringLiteral("QZ216, QZ219, QZ417")},
-        {QStringLiteral("Orvane ГОСТ"), QStringLiteral("QZ001, QZ201, QZ301, QZ501")},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TokenModels", "Orvane ГОСТ/Flash")), QStringLiteral("QZ213, QZ215, QZ414")},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TokenModels", "Orvane PKI/ГОСТ/Flash")), QStringLiteral("QZ216, QZ219, QZ417")},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TokenModels", "Orvane ГОСТ")), QStringLiteral("QZ001, QZ201, QZ301, QZ501")},
         {QStringLiteral("Orvane PKI/BIO"), QStringLiteral("QZ203, QZ303")},
-        {QStringLiteral("Orvane PKI/ГОСТ"), QStringLiteral("QZ005, QZ205, QZ305, QZ505")},
-        {QStringLiteral("Orvane PRO/ГОСТ"), QStringLiteral("QZ004-P, QZ204-P, QZ304-P")},
-        {QStringLiteral("Orvane PKI/BIO/ГОСТ"), QStringLiteral("QZ208, QZ308")},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TokenModels", "Orvane PKI/ГОСТ")), QStringLiteral("QZ005, QZ205, QZ305, QZ505")},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TokenModels", "Orvane PRO/ГОСТ")), QStringLiteral("QZ004-P, QZ204-P, QZ304-P")},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TokenModels", "Orvane PKI/BIO/ГОСТ")), QStringLiteral("QZ208, QZ308")},
         {QStringLiteral("Orvane LT"), QStringLiteral("QZ090")},
         {QStringLiteral("Orvane LT+"), QStringLiteral("QZ090-6, QZ290-6")},
         {QStringLiteral("Orvane WebKey"), QStringLiteral("QZ600")},
         {QStringLiteral("Orvane U2F"), QStringLiteral("QZ602")},
         {QStringLiteral("Orvane U2F/WebKey"), QStringLiteral("QZ603")},
         {QStringLiteral("Orvane KeyGuard"), QStringLiteral("QZ030, QZ230, QZ330")},
-        {QStringLiteral("Orvane-2 ГОСТ"), QStringLiteral("QZ006, QZ206, QZ306, QZ506, QZ266-6.Q01")},
-        {QStringLiteral("Orvane-2 PKI/ГОСТ"), QStringLiteral("QZ007, QZ207, QZ307, QZ507, QZ267-6.Q01")},
-        {QStringLiteral("Orvane-2 PKI/BIO/ГОСТ"), QStringLiteral("QZ238, QZ338")},
-        {QStringLiteral("Orvane-2 PRO/ГОСТ"), QStringLiteral("QZ034, QZ234, QZ334")},
-        {QStringLiteral("Orvane SF/ГОСТ"), QStringLiteral("QZ225-IT.I04T03T04, QZ225-IT.I05T03T04")},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TokenModels", "Orvane-2 ГОСТ")), QStringLiteral("QZ006, QZ206, QZ306, QZ506, QZ266-6.Q01")},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TokenModels", "Orvane-2 PKI/ГОСТ")), QStringLiteral("QZ007, QZ207, QZ307, QZ507, QZ267-6.Q01")},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TokenModels", "Orvane-2 PKI/BIO/ГОСТ")), QStringLiteral("QZ238, QZ338")},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TokenModels", "Orvane-2 PRO/ГОСТ")), QStringLiteral("QZ034, QZ234, QZ334")},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TokenModels", "Orvane SF/ГОСТ")), QStringLiteral("QZ225-IT.I04T03T04, QZ225-IT.I05T03T04")},
     };
     return table;
+}
+
+QString productDisplayName(const QString& productName)
+{
+    return QCoreApplication::translate("TokenModels", productName.toUtf8().constData());
 }
 
 QString productNameForModelNumber(const QString& modelNumber)

@@ -21,6 +21,10 @@ enum class PinCounterKind { None, Pki, Gost, Ds };
 // report. Built before main() and never changed, so any thread may read it.
 const QMap<QString, QString>& tokenModelTable();
 
+// A product name as the user reads it, in the program's language: the
+// table's names carry Russian words that English has its own for.
+QString productDisplayName(const QString& productName);
+
 // Product name for a reader's model number: "Stellon" when it carries no
 // model code, "Pellmar Labs" when no product lists the code.
 QString productNameForModelNumber(const QString& modelNumber);

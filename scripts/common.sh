@@ -9,6 +9,7 @@ DV_BUILD_PACKAGES=(
     qtbase5-dev qtdeclarative5-dev qttools5-dev qttools5-dev-tools qtquickcontrols2-5-dev
     qml-module-qtquick2 qml-module-qtquick-controls2 qml-module-qtquick-window2
     qml-module-qtquick-layouts qml-module-qtquick-dialogs qml-module-qtquick-controls qml-module-qtgraphicaleffects libqt5svg5
+    qttranslations5-l10n
     libssl-dev openssl libengine-gost-openssl
     libpam0g-dev libcurl4-openssl-dev libjsoncpp-dev libp11-kit-dev p11-kit
     util-linux passwd login

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>AtomicFile</name>
+    <message>
+        <source>Превышено время записи в файл</source>
+        <translation>Writing to the file took too long</translation>
+    </message>
+</context>
+<context>
     <name>BindCertScreen</name>
     <message>
         <source>Привязка сертификата</source>
@@ -4352,6 +4359,41 @@ Create a new certificate</translation>
     </message>
 </context>
 <context>
+    <name>SystemConfig</name>
+    <message>
+        <source>Файл %1 не существует</source>
+        <translation>File %1 does not exist</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл %1 для чтения. %2</source>
+        <translation>Could not open file %1 for reading. %2</translation>
+    </message>
+    <message>
+        <source>Пустое значение ключа %1 в файле %2</source>
+        <translation>Empty value of key %1 in file %2</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить файл %1 (%2). </source>
+        <translation>Could not remove file %1 (%2). </translation>
+    </message>
+    <message>
+        <source>Не удалось восстановить файл из резервной копии %1</source>
+        <translation>Could not restore the file from backup %1</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить копию старого файла %1</source>
+        <translation>Could not remove the copy of the old file %1</translation>
+    </message>
+    <message>
+        <source>Не удалось переместить текущий файл в %1. %2</source>
+        <translation>Could not move the current file to %1. %2</translation>
+    </message>
+    <message>
+        <source>Недопустимая строка для файла конфигурации, ключ &quot;%1&quot; не записан</source>
+        <translation>Invalid line for a configuration file, key &quot;%1&quot; not written</translation>
+    </message>
+</context>
+<context>
     <name>SystemController</name>
     <message>
         <source>Файл конфигурации sssd %1 не найден</source>
@@ -4908,6 +4950,53 @@ Attempts left: %1</translation>
     <message>
         <source>Ошибка инициализации единой библиотеки. Код возврата: %1</source>
         <translation>Single library initialization error. Return code: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TokenModels</name>
+    <message>
+        <source>Orvane ГОСТ/Flash</source>
+        <translation>Orvane GOST/Flash</translation>
+    </message>
+    <message>
+        <source>Orvane PKI/ГОСТ/Flash</source>
+        <translation>Orvane PKI/GOST/Flash</translation>
+    </message>
+    <message>
+        <source>Orvane ГОСТ</source>
+        <translation>Orvane GOST</translation>
+    </message>
+    <message>
+        <source>Orvane PKI/ГОСТ</source>
+        <translation>Orvane PKI/GOST</translation>
+    </message>
+    <message>
+        <source>Orvane PRO/ГОСТ</source>
+        <translation>Orvane PRO/GOST</translation>
+    </message>
+    <message>
+        <source>Orvane PKI/BIO/ГОСТ</source>
+        <translation>Orvane PKI/BIO/GOST</translation>
+    </message>
+    <message>
+        <source>Orvane-2 ГОСТ</source>
+        <translation>Orvane-2 GOST</translation>
+    </message>
+    <message>
+        <source>Orvane-2 PKI/ГОСТ</source>
+        <translation>Orvane-2 PKI/GOST</translation>
+    </message>
+    <message>
+        <source>Orvane-2 PKI/BIO/ГОСТ</source>
+        <translation>Orvane-2 PKI/BIO/GOST</translation>
+    </message>
+    <message>
+        <source>Orvane-2 PRO/ГОСТ</source>
+        <translation>Orvane-2 PRO/GOST</translation>
+    </message>
+    <message>
+        <source>Orvane SF/ГОСТ</source>
+        <translation>Orvane SF/GOST</translation>
     </message>
 </context>
 <context>

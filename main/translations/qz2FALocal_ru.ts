@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU" sourcelanguage="ru_RU">
 <context>
+    <name>AtomicFile</name>
+    <message>
+        <source>Превышено время записи в файл</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>BindCertScreen</name>
     <message>
         <source>Привязка сертификата</source>
@@ -4296,6 +4303,41 @@
     </message>
 </context>
 <context>
+    <name>SystemConfig</name>
+    <message>
+        <source>Файл %1 не существует</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл %1 для чтения. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пустое значение ключа %1 в файле %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось удалить файл %1 (%2). </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось восстановить файл из резервной копии %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось удалить копию старого файла %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось переместить текущий файл в %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Недопустимая строка для файла конфигурации, ключ &quot;%1&quot; не записан</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>SystemController</name>
     <message>
         <source>Файл конфигурации sssd %1 не найден</source>
@@ -4848,6 +4890,53 @@
     <name>TokenLibrarySession</name>
     <message>
         <source>Ошибка инициализации единой библиотеки. Код возврата: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TokenModels</name>
+    <message>
+        <source>Orvane ГОСТ/Flash</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Orvane PKI/ГОСТ/Flash</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Orvane ГОСТ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Orvane PKI/ГОСТ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Orvane PRO/ГОСТ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Orvane PKI/BIO/ГОСТ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Orvane-2 ГОСТ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Orvane-2 PKI/ГОСТ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Orvane-2 PKI/BIO/ГОСТ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Orvane-2 PRO/ГОСТ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Orvane SF/ГОСТ</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

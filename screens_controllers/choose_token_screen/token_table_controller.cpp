@@ -6,6 +6,7 @@
 #include "pool_task.h"
 #include "qml_call_guard.h"
 #include "token.h"
+#include "token_models.h"
 #include "token_table_model.h"
 
 #include <algorithm>
@@ -207,7 +208,7 @@ void TokenTableController::addRow(const TokenInfo& token, const QString& applica
     m_model->setData(row, token.modelNumber, TokenTableModel::ModelNumberRole);
     m_model->setData(row, static_cast<int>(token.index), TokenTableModel::KeyRole);
     m_model->setData(row, token.memory, TokenTableModel::FreeMemoryRole);
-    m_model->setData(row, token.productName, TokenTableModel::ModelRole);
+    m_model->setData(row, productDisplayName(token.productName), TokenTableModel::ModelRole);
 }
 
 int TokenTableController::getCurrentIndex()

@@ -142,6 +142,15 @@ protected:
 
     void picture(const QString& name) { EXPECT_FALSE(m_driver->screenshot(name).isEmpty()) << name.toStdString(); }
 
+    // Every text of the current screen readable whole in the smallest
+    // window and in 1024x768; the window keeps the last size.
+    void expectNothingCut()
+    {
+        const QStringList cut = m_driver->cutTextsInSmallWindows(QStringLiteral("whole_") + m_driver->currentScreen());
+        EXPECT_TRUE(cut.isEmpty()) << m_driver->currentScreen().toStdString() << ":\n"
+                                   << cut.join(QLatin1Char('\n')).toStdString();
+    }
+
     void nextTo(const QString& screen)
     {
         ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton"))) << "next on " << m_driver->currentScreen().toStdString();
@@ -178,6 +187,7 @@ protected:
         picture(QStringLiteral("choosePkiScreen_pki"));
         nextTo(QStringLiteral("chooseTokenScreen"));
         ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("tokenRow_0")); }));
+        expectNothingCut();
         nextTo(QStringLiteral("chooseCertScreen"));
     }
 
@@ -337,6 +347,7 @@ TEST_P(PkiWizardRoad, FromWelcomeToACertificateLogonWithThePin)
     EXPECT_EQ(text(QStringLiteral("certIssuer0")), user);
     EXPECT_EQ(text(QStringLiteral("certId0")), id);
     picture(QStringLiteral("chooseCertScreen_created"));
+    expectNothingCut();
     ASSERT_NO_FATAL_FAILURE(createAndRemoveASpareCertificate(user, id));
     ASSERT_TRUE(m_driver->click(QStringLiteral("certRow0")));
 
@@ -368,11 +379,13 @@ TEST_P(PkiWizardRoad, FromWelcomeToACertificateLogonWithThePin)
               shown("GlobalVals", "Только по PIN-коду"));
     EXPECT_FALSE(text(QStringLiteral("bindDate%1").arg(row)).isEmpty());
     picture(QStringLiteral("bindCertScreen_bound"));
+    expectNothingCut();
     const QStringList groups = groupsOf(user);
     EXPECT_TRUE(groups.contains(QStringLiteral("qz_local_pin")));
     EXPECT_FALSE(groups.contains(QStringLiteral("qz_local_pass")));
 
     nextTo(QStringLiteral("finishScreen"));
+    expectNothingCut();
 
     EXPECT_TRUE(pamLogon(kLogonService, user, kTokenPin)) << "the token's PIN";
     EXPECT_FALSE(pamLogon(kLogonService, user, QStringLiteral("00000000"))) << "a wrong PIN";

@@ -269,6 +269,41 @@ TEST_F(WizardRoad, TokenPulledOutOnTheProfileListLeadsBackToTheTokenList)
     EXPECT_EQ(m_driver->find(QStringLiteral("notificationWindow")), nullptr);
 }
 
+// Every text of the screens on this road is readable whole, in the window's
+// smallest size and in 1024x768: welcome, agreement, logon kind, what to do,
+// logon method, token list, profile list with a profile, finish.
+TEST_F(WizardRoad, NoTextIsCutInTheSmallestWindow)
+{
+    const QString user = QStringLiteral("wizardwhole");
+    addUser(user, QStringLiteral("Before-Wizard-1"));
+    ASSERT_EQ(m_driver->window()->minimumSize(), QSize(800, 600));
+    const auto expectWhole = [&](const QString& screen) {
+        const QStringList cut = m_driver->cutTextsInSmallWindows(QStringLiteral("whole_") + screen);
+        EXPECT_TRUE(cut.isEmpty()) << screen.toStdString() << ":\n" << cut.join(QLatin1Char('\n')).toStdString();
+    };
+    expectWhole(QStringLiteral("welcomeScreen"));
+    nextTo(QStringLiteral("licenseScreen"));
+    expectWhole(QStringLiteral("licenseScreen"));
+    readAgreement();
+    nextTo(QStringLiteral("chooseAuthScreen"));
+    expectWhole(QStringLiteral("chooseAuthScreen"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("authLocal")));
+    nextTo(QStringLiteral("twoStepsSettingsScreen"));
+    expectWhole(QStringLiteral("twoStepsSettingsScreen"));
+    nextTo(QStringLiteral("choosePkiScreen"));
+    expectWhole(QStringLiteral("choosePkiScreen"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("methodNoPki")));
+    nextTo(QStringLiteral("chooseTokenScreen"));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenRow_0")) != nullptr; }));
+    expectWhole(QStringLiteral("chooseTokenScreen"));
+    nextTo(QStringLiteral("chooseProfileScreen"));
+    ASSERT_NO_FATAL_FAILURE(createProfileInWindow(user));
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("profileUser0")) == user; }));
+    expectWhole(QStringLiteral("chooseProfileScreen"));
+    nextTo(QStringLiteral("finishScreen"));
+    expectWhole(QStringLiteral("finishScreen"));
+}
+
 // The messages of the PIN and profile windows, and no profile written while
 // any of them stands.
 TEST_F(WizardRoad, ProfileWindowRefusesWrongPinEmptyUserWeakPasswordAndBadLengths)

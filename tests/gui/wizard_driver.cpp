@@ -49,7 +49,128 @@ QQuickItem* findVisible(QQuickItem* item, const QString& objectName)
     return nullptr;
 }
 
+// The rectangle, in scene coordinates, where a text item paints its words:
+// beyond its own bounds when they do not fit and nothing wraps or elides them.
+QRectF paintedRect(const QQuickItem* text)
+{
+    const qreal contentWidth = text->property("contentWidth").toReal();
+    const qreal contentHeight = text->property("contentHeight").toReal();
+    const int horizontal = text->property("effectiveHorizontalAlignment").toInt();
+    const int vertical = text->property("verticalAlignment").toInt();
+    qreal x = 0;
+    if (horizontal & Qt::AlignRight)
+        x = text->width() - contentWidth;
+    else if (horizontal & Qt::AlignHCenter)
+        x = (text->width() - contentWidth) / 2;
+    qreal y = 0;
+    if (vertical & Qt::AlignBottom)
+        y = text->height() - contentHeight;
+    else if (vertical & Qt::AlignVCenter)
+        y = (text->height() - contentHeight) / 2;
+    return text->mapRectToScene(QRectF(x, y, contentWidth, contentHeight));
+}
+
+bool inside(const QRectF& inner, const QRectF& outer)
+{
+    // Half a pixel for rounding of fractional layouts.
+    return outer.adjusted(-0.5, -0.5, 0.5, 0.5).contains(inner);
+}
+
+QString describe(const QQuickItem* text, const QRectF& rect)
+{
+    return QStringLiteral("\"%1\" (%2) at %3,%4 %5x%6")
+        .arg(text->property("text").toString().left(80), text->objectName())
+        .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+// Why the text is cut, or an empty text when it is readable whole.
+QString cutReason(const QQuickItem* text, const QRectF& windowRect)
+{
+    if (text->property("truncated").toBool())
+        return QStringLiteral("elided");
+    QRectF shown = paintedRect(text);
+    for (const QQuickItem* ancestor = text->parentItem(); ancestor; ancestor = ancestor->parentItem()) {
+        const QRectF bounds = ancestor->mapRectToScene(QRectF(0, 0, ancestor->width(), ancestor->height()));
+        if (ancestor->inherits("QQuickFlickable")) {
+            const auto* content = ancestor->property("contentItem").value<QQuickItem*>();
+            // A list's header lies before its origin, so the content starts
+            // there; an unset content size (-1) is the view's own.
+            const qreal contentWidth = ancestor->property("contentWidth").toReal();
+            const qreal contentHeight = ancestor->property("contentHeight").toReal();
+            const QRectF extent = content->mapRectToScene(
+                QRectF(ancestor->property("originX").toReal(), ancestor->property("originY").toReal(),
+                       contentWidth < 0 ? ancestor->width() : contentWidth,
+                       contentHeight < 0 ? ancestor->height() : contentHeight));
+            if (!inside(shown, extent))
+                return QStringLiteral("outside the scrolled content of ") + ancestor->objectName();
+            shown = shown.intersected(bounds);
+            if (shown.isEmpty())
+                return QString();
+        } else if (ancestor->clip() && !inside(shown, bounds)) {
+            return QStringLiteral("clipped by ") + QString::fromLatin1(ancestor->metaObject()->className()) +
+                   QLatin1Char(' ') + ancestor->objectName();
+        }
+    }
+    return inside(shown, windowRect) ? QString() : QStringLiteral("outside the window");
+}
+
+void collectCut(QQuickItem* item, const QRectF& windowRect, QStringList& cut)
+{
+    if (!item->isVisible() || item->opacity() == 0)
+        return;
+    if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) {
+        const QString reason = cutReason(item, windowRect);
+        if (!reason.isEmpty())
+            cut << describe(item, paintedRect(item)) + QStringLiteral(": ") + reason;
+    }
+    for (QQuickItem* child : item->childItems())
+        collectCut(child, windowRect, cut);
+}
+
+void polishTree(QQuickItem* item)
+{
+    if (!item->isVisible())
+        return;
+    static_cast<void>(QQuickTest::qWaitForItemPolished(item));
+    for (QQuickItem* child : item->childItems())
+        polishTree(child);
+}
+
 } // namespace
+
+QStringList WizardDriver::cutTexts() const
+{
+    QStringList cut;
+    QQuickWindow* shownWindow = window();
+    if (!shownWindow)
+        return { QStringLiteral("no window") };
+    polishTree(shownWindow->contentItem());
+    collectCut(shownWindow->contentItem(), QRectF(0, 0, shownWindow->width(), shownWindow->height()), cut);
+    return cut;
+}
+
+QStringList WizardDriver::cutTextsInSmallWindows(const QString& pictureName)
+{
+    QQuickWindow* shownWindow = window();
+    if (!shownWindow)
+        return { QStringLiteral("no window") };
+    QStringList cut;
+    for (const QSize& size : { shownWindow->minimumSize(), QSize(1024, 768) }) {
+        shownWindow->resize(size);
+        const QString prefix = QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height());
+        // The content follows the window only once the resize is handled.
+        if (!QTest::qWaitFor([&] { return shownWindow->size() == size && shownWindow->contentItem()->size() == size; },
+                             5000)) {
+            cut << prefix + QStringLiteral("the window was not resized");
+            continue;
+        }
+        for (const QString& text : cutTexts())
+            cut << prefix + text;
+        if (!pictureName.isEmpty() && screenshot(pictureName + QLatin1Char('_') + QString::number(size.width())).isEmpty())
+            cut << prefix + QStringLiteral("no picture");
+    }
+    return cut;
+}
 
 QQuickItem* WizardDriver::find(const QString& objectName) const
 {

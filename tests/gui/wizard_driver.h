@@ -41,6 +41,18 @@ public:
 
     QStringList warnings() const;
 
+    // Every visible text of the window that the user cannot read whole: one
+    // line per text, with its words and why. A text is cut when it is elided,
+    // or when the part it paints leaves the window or an ancestor that clips
+    // it. Inside a Flickable it may leave the viewport (it scrolls there) but
+    // not the flickable's content; a text scrolled wholly out of view is not
+    // judged. Each item is polished first, so the layout is the final one.
+    QStringList cutTexts() const;
+    // The window resized to each size in turn (the smallest it allows and
+    // 1024x768) and its cut texts there, each line led by the size; with a
+    // picture name, a picture <name>_<width> at each size.
+    QStringList cutTextsInSmallWindows(const QString& pictureName = QString());
+
     // The file dialog the program has open, waited for; null when none comes.
     static QFileDialog* shownFileDialog();
 

@@ -26,9 +26,22 @@ Rectangle {
         { title: qsTr("ID контейнера") + Translator.emptyString, name: "Id" }
     ]
 
+    // The widest text each column has shown: a column is never narrower,
+    // so no name, date or id is cut and a narrow window scrolls instead.
+    property var columnNeeds: [0, 0, 0, 0]
+    readonly property int tableWidth: columnWidth(0) + columnWidth(1) + columnWidth(2) + columnWidth(3)
+
+    function needWidth(index, width) {
+        if (width <= columnNeeds[index])
+            return
+        const needs = columnNeeds.slice()
+        needs[index] = Math.ceil(width)
+        columnNeeds = needs
+    }
+
     function columnWidth(index) {
         const share = [0.25, 0.25, 0.3, 0.2]
-        return Math.floor(list.width * share[index])
+        return Math.max(Math.floor(list.width * share[index]), columnNeeds[index])
     }
 
     ListView {
@@ -38,7 +51,10 @@ Rectangle {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         headerPositioning: ListView.OverlayHeader
+        flickableDirection: Flickable.AutoFlickIfNeeded
+        contentWidth: table.tableWidth
         ScrollBar.vertical: ScrollBar {}
+        ScrollBar.horizontal: ScrollBar {}
 
         header: Row {
             z: 2
@@ -53,10 +69,11 @@ Rectangle {
                         anchors.fill: parent
                         anchors.leftMargin: 10
                         verticalAlignment: Text.AlignVCenter
-                        elide: Text.ElideRight
                         font.pixelSize: 14
                         font.bold: true
                         text: table.columns[index].title
+                        onImplicitWidthChanged: table.needWidth(index, implicitWidth + 20)
+                        Component.onCompleted: table.needWidth(index, implicitWidth + 20)
                     }
                 }
             }
@@ -67,7 +84,7 @@ Rectangle {
             readonly property int row: index
             readonly property var values: [model.sub, model.pub, model.date, model.id]
             objectName: table.rowPrefix + "Row" + index
-            width: list.width
+            width: Math.max(list.width, table.tableWidth)
             height: 40
             color: index === table.selectedRow ? "#dbe8f7" : (index % 2 ? "#f6f8fb" : "white")
 
@@ -86,9 +103,10 @@ Rectangle {
                         height: rowItem.height
                         leftPadding: 10
                         verticalAlignment: Text.AlignVCenter
-                        elide: Text.ElideRight
                         font.pixelSize: 14
                         text: rowItem.values[index]
+                        onImplicitWidthChanged: table.needWidth(index, implicitWidth + 10)
+                        Component.onCompleted: table.needWidth(index, implicitWidth + 10)
                     }
                 }
             }

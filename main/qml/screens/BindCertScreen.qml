@@ -134,9 +134,22 @@ ScreenFrame {
         { title: qsTr("Срок действия сертификата") + Translator.emptyString }
     ]
 
+    // The widest content each column has shown: a column is never narrower,
+    // so no name, state or date is cut and a narrow window scrolls instead.
+    property var columnNeeds: [0, 0, 0, 0]
+    readonly property int tableWidth: columnWidth(0) + columnWidth(1) + columnWidth(2) + columnWidth(3)
+
+    function needWidth(index, width) {
+        if (width <= columnNeeds[index])
+            return
+        const needs = columnNeeds.slice()
+        needs[index] = Math.ceil(width)
+        columnNeeds = needs
+    }
+
     function columnWidth(index) {
         const share = [0.18, 0.31, 0.26, 0.25]
-        return Math.floor(userTable.width * share[index])
+        return Math.max(Math.floor(userTable.width * share[index]), columnNeeds[index])
     }
 
     Rectangle {
@@ -157,7 +170,9 @@ ScreenFrame {
             boundsBehavior: Flickable.StopAtBounds
             headerPositioning: ListView.OverlayHeader
             flickableDirection: Flickable.AutoFlickIfNeeded
+            contentWidth: screen.tableWidth
             ScrollBar.vertical: ScrollBar {}
+            ScrollBar.horizontal: ScrollBar {}
             onCountChanged: if (count > 0) screen.selectedRow = 0
 
             header: Row {
@@ -173,10 +188,11 @@ ScreenFrame {
                             anchors.fill: parent
                             anchors.leftMargin: 10
                             verticalAlignment: Text.AlignVCenter
-                            elide: Text.ElideRight
                             font.pixelSize: 14
                             font.bold: true
                             text: screen.columns[index].title
+                            onImplicitWidthChanged: screen.needWidth(index, implicitWidth + 20)
+                            Component.onCompleted: screen.needWidth(index, implicitWidth + 20)
                         }
                     }
                 }
@@ -188,7 +204,7 @@ ScreenFrame {
                 readonly property bool bound: model.bnd
                 readonly property int policy: model.ep
                 objectName: "bindRow" + index
-                width: userTable.width
+                width: Math.max(userTable.width, screen.tableWidth)
                 height: 44
                 color: index === screen.selectedRow ? "#dbe8f7" : (index % 2 ? "#f6f8fb" : "white")
 
@@ -204,9 +220,10 @@ ScreenFrame {
                         height: rowItem.height
                         leftPadding: 10
                         verticalAlignment: Text.AlignVCenter
-                        elide: Text.ElideRight
                         font.pixelSize: 14
                         text: model.usr
+                        onImplicitWidthChanged: screen.needWidth(0, implicitWidth + 10)
+                        Component.onCompleted: screen.needWidth(0, implicitWidth + 10)
                     }
                     Item {
                         width: screen.columnWidth(1)
@@ -218,6 +235,9 @@ ScreenFrame {
                             anchors.verticalCenter: parent.verticalCenter
                             font.pixelSize: 14
                             text: model.bndText
+                            // Beside it, the button and the margins around both.
+                            onImplicitWidthChanged: screen.needWidth(1, implicitWidth + 126)
+                            Component.onCompleted: screen.needWidth(1, implicitWidth + 126)
                         }
                         CustomButton {
                             objectName: "bindButton" + rowItem.row
@@ -268,6 +288,9 @@ ScreenFrame {
                             anchors.verticalCenter: parent.verticalCenter
                             font.pixelSize: 14
                             text: model.date
+                            // After the information button.
+                            onImplicitWidthChanged: screen.needWidth(3, implicitWidth + 56)
+                            Component.onCompleted: screen.needWidth(3, implicitWidth + 56)
                         }
                     }
                 }

@@ -286,9 +286,23 @@ ScreenFrame {
         { title: qsTr("Политика входа") + Translator.emptyString, least: 250 }
     ]
 
+    // The widest text each column has shown: a column is never narrower, so
+    // no name is cut and a narrow window scrolls the table instead.
+    property var columnNeeds: [0, 0, 0]
+    readonly property int tableWidth: columnWidth(0) + columnWidth(1) + columnWidth(2)
+
+    function needWidth(index, width) {
+        if (width <= columnNeeds[index])
+            return
+        const needs = columnNeeds.slice()
+        needs[index] = Math.ceil(width)
+        columnNeeds = needs
+    }
+
     function columnWidth(index) {
-        return index < 2 ? Math.max(columns[index].least, Math.floor(profileTable.width * 0.3))
-                         : Math.max(columns[index].least, profileTable.width - columnWidth(0) - columnWidth(1))
+        const least = Math.max(columns[index].least, columnNeeds[index])
+        return index < 2 ? Math.max(least, Math.floor(profileTable.width * 0.3))
+                         : Math.max(least, profileTable.width - columnWidth(0) - columnWidth(1))
     }
 
     Rectangle {
@@ -308,7 +322,10 @@ ScreenFrame {
             model: ProfileTableModel
             boundsBehavior: Flickable.StopAtBounds
             headerPositioning: ListView.OverlayHeader
+            flickableDirection: Flickable.AutoFlickIfNeeded
+            contentWidth: screen.tableWidth
             ScrollBar.vertical: ScrollBar {}
+            ScrollBar.horizontal: ScrollBar {}
 
             header: Row {
                 z: 2
@@ -323,10 +340,11 @@ ScreenFrame {
                             anchors.fill: parent
                             anchors.leftMargin: 10
                             verticalAlignment: Text.AlignVCenter
-                            elide: Text.ElideRight
                             font.pixelSize: 14
                             font.bold: true
                             text: screen.columns[index].title
+                            onImplicitWidthChanged: screen.needWidth(index, implicitWidth + 20)
+                            Component.onCompleted: screen.needWidth(index, implicitWidth + 20)
                         }
                     }
                 }
@@ -337,7 +355,7 @@ ScreenFrame {
                 readonly property int row: index
                 readonly property int policy: model.ep
                 objectName: "profileRow" + index
-                width: profileTable.width
+                width: Math.max(profileTable.width, screen.tableWidth)
                 height: 44
                 color: index === screen.selectedRow ? "#dbe8f7" : (index % 2 ? "#f6f8fb" : "white")
 
@@ -353,9 +371,10 @@ ScreenFrame {
                         height: rowItem.height
                         leftPadding: 10
                         verticalAlignment: Text.AlignVCenter
-                        elide: Text.ElideRight
                         font.pixelSize: 14
                         text: model.usr
+                        onImplicitWidthChanged: screen.needWidth(0, implicitWidth + 10)
+                        Component.onCompleted: screen.needWidth(0, implicitWidth + 10)
                     }
                     Text {
                         objectName: "profileHost" + rowItem.row
@@ -363,9 +382,10 @@ ScreenFrame {
                         height: rowItem.height
                         leftPadding: 10
                         verticalAlignment: Text.AlignVCenter
-                        elide: Text.ElideRight
                         font.pixelSize: 14
                         text: model.host
+                        onImplicitWidthChanged: screen.needWidth(1, implicitWidth + 10)
+                        Component.onCompleted: screen.needWidth(1, implicitWidth + 10)
                     }
                     Item {
                         width: screen.columnWidth(2)

@@ -86,9 +86,27 @@ ScreenFrame {
         { title: qsTr("Свободная память") + Translator.emptyString, role: "fre", share: 0.16, least: 130 }
     ]
 
+    // The widest text each column has shown, padding included: a column is
+    // never narrower, so nothing is cut and a narrow window scrolls instead.
+    property var columnNeeds: [0, 0, 0, 0, 0, 0]
+    readonly property int tableWidth: {
+        let total = 0
+        for (let i = 0; i < columns.length; ++i)
+            total += columnWidth(i)
+        return total
+    }
+
+    function needWidth(index, width) {
+        if (width <= columnNeeds[index])
+            return
+        const needs = columnNeeds.slice()
+        needs[index] = Math.ceil(width)
+        columnNeeds = needs
+    }
+
     function columnWidth(index) {
         const column = columns[index]
-        return Math.max(column.least, Math.floor(screen.width * column.share))
+        return Math.max(column.least, Math.floor(screen.width * column.share), columnNeeds[index])
     }
 
     Text {
@@ -129,6 +147,8 @@ ScreenFrame {
             model: TokenTableModel
             currentIndex: screen.selectedRow
             boundsBehavior: Flickable.StopAtBounds
+            contentWidth: screen.tableWidth
+            flickableDirection: Flickable.AutoFlickIfNeeded
 
             header: Row {
                 Repeater {
@@ -142,10 +162,11 @@ ScreenFrame {
                             anchors.fill: parent
                             anchors.leftMargin: 8
                             verticalAlignment: Text.AlignVCenter
-                            elide: Text.ElideRight
                             font.pixelSize: 13
                             font.bold: true
                             text: screen.columns[index].title
+                            onImplicitWidthChanged: screen.needWidth(index, implicitWidth + 16)
+                            Component.onCompleted: screen.needWidth(index, implicitWidth + 16)
                         }
                     }
                 }
@@ -155,7 +176,7 @@ ScreenFrame {
                 id: rowItem
                 objectName: "tokenRow_" + index
                 readonly property var values: [model.lab, model.slo, model.mod, model.ser, model.mon, model.fre]
-                width: tokenTable.width
+                width: Math.max(tokenTable.width, screen.tableWidth)
                 height: 32
                 color: index === screen.selectedRow ? "#cfe0f5" : "white"
 
@@ -167,9 +188,10 @@ ScreenFrame {
                             height: 32
                             leftPadding: 8
                             verticalAlignment: Text.AlignVCenter
-                            elide: Text.ElideRight
                             font.pixelSize: 13
                             text: rowItem.values[index]
+                            onImplicitWidthChanged: screen.needWidth(index, implicitWidth + 8)
+                            Component.onCompleted: screen.needWidth(index, implicitWidth + 8)
                         }
                     }
                 }

@@ -121,16 +121,21 @@ ScreenFrame {
             spacing: 8
 
             Text {
+                width: parent.width
+                wrapMode: Text.WordWrap
                 font.pixelSize: 15
                 font.bold: true
                 text: qsTr("Действия при извлечении электронного ключа Orvane") + Translator.emptyString
             }
-            Row {
+            // A Flow: in a narrow window the choices go onto more lines.
+            Flow {
                 visible: !Config.authIsRemoteControl
+                width: parent.width
                 spacing: 24
 
                 CustomRadioButtonWithText {
                     id: localNothing
+                    width: Math.min(implicitWidth, parent.width)
                     objectName: "finishEjectNothing"
                     circleSize: 22
                     circleSpace: 10
@@ -141,6 +146,7 @@ ScreenFrame {
                 }
                 CustomRadioButtonWithText {
                     id: localBlock
+                    width: Math.min(implicitWidth, parent.width)
                     objectName: "finishEjectBlock"
                     circleSize: 22
                     circleSpace: 10
@@ -151,6 +157,7 @@ ScreenFrame {
                 }
                 CustomRadioButtonWithText {
                     id: localPoweroff
+                    width: Math.min(implicitWidth, parent.width)
                     objectName: "finishEjectPoweroff"
                     circleSize: 22
                     circleSpace: 10
@@ -160,12 +167,14 @@ ScreenFrame {
                     onClick: ConfigurationController.setTokenEjectAction(EjectActions.DoPoweroff)
                 }
             }
-            Row {
+            Flow {
                 visible: Config.authIsRemoteControl
+                width: parent.width
                 spacing: 24
 
                 CustomRadioButtonWithText {
                     id: remoteNothing
+                    width: Math.min(implicitWidth, parent.width)
                     objectName: "finishEjectRemoteNothing"
                     circleSize: 22
                     circleSpace: 10
@@ -176,6 +185,7 @@ ScreenFrame {
                 }
                 CustomRadioButtonWithText {
                     id: remoteClose
+                    width: Math.min(implicitWidth, parent.width)
                     objectName: "finishEjectRemoteClose"
                     circleSize: 22
                     circleSpace: 10
