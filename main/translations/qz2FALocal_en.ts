@@ -3648,6 +3648,10 @@ The password must not be a palindrome!</translation>
 <context>
     <name>QObject</name>
     <message>
+        <source>Клиент обновления не завершился за %1 мс, он будет остановлен принудительно</source>
+        <translation>The update client did not end within %1 ms; it will be stopped by force</translation>
+    </message>
+    <message>
         <source>Не удалось загрузить GOST engine</source>
         <translation>Failed to load the GOST engine</translation>
     </message>

@@ -3597,6 +3597,10 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>Клиент обновления не завершился за %1 мс, он будет остановлен принудительно</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Не удалось загрузить GOST engine</source>
         <translation type="unfinished"></translation>
     </message>
