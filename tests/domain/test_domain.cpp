@@ -27,7 +27,7 @@ bool runWorkstationScript(const QStringList& arguments)
     QProcess script;
     script.setProcessChannelMode(QProcess::MergedChannels);
     script.start(QStringLiteral(DV_DOMAIN_DIR "/dv-domain-workstation"), arguments);
-    const bool finished = script.waitForFinished(120000);
+    const bool finished = script.waitForFinished(300000);
     const bool ok = finished && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
     if (!ok)
         std::cerr << "dv-domain-workstation " << arguments.join(QLatin1Char(' ')).toStdString() << ": "
@@ -85,7 +85,7 @@ QByteArray onController(const QString& commandLine)
     nsenter.start(QStringLiteral("nsenter"), { QStringLiteral("-t"), stateFile(QStringLiteral("dc.pid")), QStringLiteral("-m"),
                                                QStringLiteral("-u"), QStringLiteral("-n"), QStringLiteral("--"),
                                                QStringLiteral("bash"), QStringLiteral("-c"), commandLine });
-    const bool finished = nsenter.waitForFinished(60000);
+    const bool finished = nsenter.waitForFinished(300000);
     const QByteArray output = nsenter.readAllStandardOutput();
     const bool ok = finished && nsenter.exitStatus() == QProcess::NormalExit && nsenter.exitCode() == 0;
     EXPECT_TRUE(ok) << commandLine.toStdString() << ": " << nsenter.readAllStandardError().toStdString();

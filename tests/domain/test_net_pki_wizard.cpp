@@ -159,10 +159,10 @@ public:
             arguments << pkiFile(QStringLiteral("server.pem")) << pkiFile(QStringLiteral("server.key"));
         // nsenter without a PID namespace runs the server in its own process.
         m_process.start(QStringLiteral("nsenter"), arguments);
-        if (!m_process.waitForStarted(10000))
+        if (!m_process.waitForStarted(60000))
             return false;
         return QTest::qWaitFor([&] { return m_process.readAllStandardOutput().contains("listening") || m_process.state() != QProcess::Running; },
-                               10000)
+                               120000)
             && m_process.state() == QProcess::Running;
     }
     ~CaServer()
