@@ -28,22 +28,6 @@ QString textUpToNul(const QByteArray& bytes)
     return QString::fromLocal8Bit(bytes.constData(), static_cast<int>(qstrnlen(bytes.constData(), bytes.size())));
 }
 
-bool writeAll(int fd, const QByteArray& data)
-{
-    const char* p = data.constData();
-    qint64 left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 // A name for the new file that the user cannot have guessed ahead: made
 // with O_EXCL, so an existing name of any kind fails instead of being used.
 QByteArray newTemporaryName()

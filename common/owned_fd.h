@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cerrno>
+#include <cstddef>
+
 #include <unistd.h>
 
 // An open file descriptor, closed when the object goes; -1 holds none.
@@ -23,3 +26,27 @@ public:
 private:
     int m_fd;
 };
+
+// Writes all of the bytes to fd, going on after a partial or interrupted
+// write; false on any other failure.
+inline bool writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The same for any byte container with data() and size() (QByteArray,
+// std::string).
+template <typename Bytes>
+bool writeAll(int fd, const Bytes& bytes)
+{
+    return writeAll(fd, bytes.data(), static_cast<std::size_t>(bytes.size()));
+}

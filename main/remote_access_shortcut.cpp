@@ -34,20 +34,6 @@ bool hasAnyOf(const QString& text, const char* characters)
     return false;
 }
 
-bool writeAll(int fd, const QByteArray& data)
-{
-    qint64 done = 0;
-    while (done < data.size()) {
-        const ssize_t written = ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
 QString launcherBaseName(const QString& targetPath)
 {
     const QString base = QFileInfo(targetPath).fileName().section(QLatin1Char('.'), 0, 0);

@@ -138,22 +138,6 @@ void setDebugLevel(SystemConfigSection section, bool enable)
         section.removeValues(kDebugLevelKey);
 }
 
-bool writeAll(int fd, const QByteArray& data)
-{
-    const char* p = data.constData();
-    qint64 left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 // The chosen folder, opened once before the long collection: the archive is
 // made in this folder even if its path is renamed meanwhile. A link at the
 // folder's own name is refused, as the script refuses it.
