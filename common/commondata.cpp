@@ -214,10 +214,14 @@ void loadLanguage(QTranslator* translator, bool english)
 {
     const QString resource = english ? QStringLiteral(":/qz2FALocal_en") : QStringLiteral(":/qz2FALocal_ru");
     GlobalVals::instance()->setLanguageIsEnglish(english);
+    // Qt's catalogue goes in first: the one installed last is searched first,
+    // and for the texts both translate (the command line's help) the
+    // program's own words win.
+    loadQtLanguage(translator, english);
+    QCoreApplication::removeTranslator(translator);
     if (!translator->load(resource))
         log(LogWarning, CommonData::tr("Не удалось загрузить перевод %1").arg(resource));
     QCoreApplication::installTranslator(translator);
-    loadQtLanguage(translator, english);
 }
 
 } // namespace

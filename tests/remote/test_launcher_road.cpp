@@ -226,7 +226,9 @@ public:
     {
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 60000) {
+        // Generous: on a loaded two-core machine a session's end, the
+        // client's exit and the box took over a minute.
+        while (timer.elapsed() < 180000) {
             QCoreApplication::processEvents();
             if (const quint32 window = findWindow(title, owner))
                 return window;

@@ -26,6 +26,9 @@ if [[ -z ${DV_DEMO_ROAD_OUTER:-} ]]; then
     export DV_DEMO_ROAD_OUTER=1
     exec unshare --mount --propagation private "$0" "$@"
 fi
+source "$(dirname "$0")/held_root.sh"
+hold_root
+src=$held$src bin=$held$bin profile_tool=$held$profile_tool
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
 
 # A build folder of the newcomer's under BASE: the programs are the test

@@ -19,6 +19,9 @@ if [[ -z ${DV_KEPT_TREES_OUTER:-} ]]; then
     export DV_KEPT_TREES_OUTER=1
     exec unshare --mount --propagation private "$0" "$@"
 fi
+source "$(dirname "$0")/held_root.sh"
+hold_root
+src=$held$src ctl=$held$ctl lib=$held$lib
 
 failures=0
 for base in /tmp /home; do
