@@ -5,7 +5,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 dv_install_packages "${DV_BUILD_PACKAGES[@]}" "${DV_TEST_PACKAGES[@]}"
 
-dv_build "$DV_ROOT/build" -DDV_WERROR=ON
+# The benchmarks are run by hand; the test script builds only what it runs.
+dv_build "$DV_ROOT/build" -DDV_WERROR=ON -DDV_BUILD_BENCHMARKS=OFF
 status=0
 (cd "$DV_ROOT/build" && ctest --output-on-failure -j "$DV_JOBS" --timeout 600) || status=1
 "$DV_ROOT/scripts/print-skipped.sh" "$DV_ROOT/build" || status=1
