@@ -19,36 +19,19 @@ it listens, and ends when the client has gone.
   close         closes without an answer
 """
 import argparse
+import os
 import socket
 import struct
 import sys
 import time
 
-
-def frame(body):
-    return struct.pack(">i", len(body)) + body
+# The wire layout as the project's test update server writes and reads it.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from update_server import frame, read_frame  # noqa: E402
 
 
 def piece(data, last):
     return frame(bytes([6]) + struct.pack(">I", len(data)) + data + bytes([1 if last else 0]))
-
-
-def read_exact(conn, count):
-    data = b""
-    while len(data) < count:
-        more = conn.recv(count - len(data))
-        if not more:
-            return None
-        data += more
-    return data
-
-
-def read_frame(conn):
-    header = read_exact(conn, 4)
-    if header is None:
-        return None
-    (length,) = struct.unpack(">i", header)
-    return read_exact(conn, length)
 
 
 def send_archive(args, conn):
