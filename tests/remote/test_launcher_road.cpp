@@ -556,7 +556,9 @@ TEST_F(LauncherRoad, ProfileLauncherOpensSessionsWithTheTokensPassword)
         ASSERT_NO_FATAL_FAILURE(enterPin(run));
         const quint32 session = run.waitForWindow(QStringLiteral("FreeRDP: 127.0.0.1"), QStringLiteral("xfreerdp"));
         ASSERT_NE(session, 0U);
-        ASSERT_TRUE(waitFor([&] { return QFile::exists(home + QStringLiteral("/desktop-started")); }))
+        // The shell makes the file before it writes the name into it: the
+        // mark is there once it holds a whole line.
+        ASSERT_TRUE(waitFor([&] { return fileBytes(home + QStringLiteral("/desktop-started")).endsWith('\n'); }))
             << run.output().toStdString();
         EXPECT_EQ(fileBytes(home + QStringLiteral("/desktop-started")), QByteArray("alice\n"));
         // The session's desktop draws nothing of its own: the picture shows
