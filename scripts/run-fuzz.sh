@@ -12,4 +12,16 @@ cmake --build "$dir" -j "$DV_JOBS" --target fuzz_systemconfig
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 cp "$DV_ROOT"/tests/fixtures/ini/* "$corpus"/
-"$dir/tests/fuzz/fuzz_systemconfig" -max_total_time="$seconds" -max_len=4096 -timeout=10 "$corpus"
+# libFuzzer reports every input it keeps, thousands of lines; those go to a
+# file beside the build, and the log gets the end: the totals, or the crash.
+log="$dir/fuzz_systemconfig.log"
+status=0
+"$dir/tests/fuzz/fuzz_systemconfig" -max_total_time="$seconds" -max_len=4096 -timeout=10 "$corpus" \
+    >"$log" 2>&1 || status=$?
+if [[ $status -eq 0 ]]; then
+    grep -v -E '^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse)|NEW_FUNC' "$log" | tail -n 8 || true
+else
+    tail -n 80 "$log"
+    echo "fuzzing failed with status $status; the whole log is $log"
+fi
+exit $status

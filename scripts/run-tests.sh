@@ -5,16 +5,26 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 dv_install_packages "${DV_BUILD_PACKAGES[@]}" "${DV_TEST_PACKAGES[@]}"
 
+# Each stage that fails is named again at the very end, with the output of
+# its failed entries, so that the log's tail says what went wrong.
+failed=()
+failed_trees=()
+dv_stage_failed() {
+    failed+=("$1")
+    [[ -z ${2:-} ]] || failed_trees+=("$2")
+}
+
 # The benchmarks are run by hand; the test script builds only what it runs.
 dv_build "$DV_ROOT/build" -DDV_WERROR=ON -DDV_BUILD_BENCHMARKS=OFF
-status=0
-(cd "$DV_ROOT/build" && ctest --output-on-failure -j "$DV_JOBS" --timeout 600) || status=1
-"$DV_ROOT/scripts/print-skipped.sh" "$DV_ROOT/build" || status=1
+(cd "$DV_ROOT/build" && ctest --output-on-failure -j "$DV_JOBS" --timeout 600) \
+    || dv_stage_failed "tests" "$DV_ROOT/build"
+"$DV_ROOT/scripts/print-skipped.sh" "$DV_ROOT/build" || dv_stage_failed "list of skipped cases"
 
 dv_build "$DV_ROOT/build-sanitize" --target dv_unit_tests -- \
     -DDV_WERROR=ON -DDV_SANITIZE=ON -DDV_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=Debug
 (cd "$DV_ROOT/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j "$DV_JOBS" -L unit --timeout 600) || status=1
+    ctest --output-on-failure -j "$DV_JOBS" -L unit --timeout 600) \
+    || dv_stage_failed "unit tests under ASan and UBSan" "$DV_ROOT/build-sanitize"
 
 # Two PAM logons at once on two threads, with the modules, the token stand-in
 # and the harness built under ThreadSanitizer; only what that test needs is
@@ -25,9 +35,14 @@ cmake -S "$DV_ROOT" -B "$DV_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -
         pam_otp_concurrency_test -j "$DV_JOBS" \
     && (for t in pam_concurrency_test pki/pam_pki_concurrency_test otp/pam_otp_concurrency_test; do
         TSAN_OPTIONS="halt_on_error=1 exitcode=66" "$DV_ROOT/build-tsan/tests/pam/$t" || exit 1
-    done) || status=1
+    done) || dv_stage_failed "concurrent logons under ThreadSanitizer"
 
 # The INI parser fuzz target, for a bounded time.
-"$DV_ROOT/scripts/run-fuzz.sh" || status=1
+"$DV_ROOT/scripts/run-fuzz.sh" || dv_stage_failed "parser fuzzing"
 
-exit $status
+[[ ${#failed[@]} -eq 0 ]] && { echo "All test stages passed."; exit 0; }
+for tree in "${failed_trees[@]}"; do
+    "$DV_ROOT/scripts/print-failed.sh" "$tree"
+done
+printf 'FAILED stage: %s\n' "${failed[@]}"
+exit 1
