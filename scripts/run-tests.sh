@@ -15,7 +15,11 @@ dv_stage_failed() {
 }
 
 # The benchmarks are run by hand; the test script builds only what it runs.
-dv_build "$DV_ROOT/build" -DDV_WERROR=ON -DDV_BUILD_BENCHMARKS=OFF
+# Optimised as shipped, but without debug information: it makes the compiler
+# and the linker a quarter slower and nothing here reads it (the sanitizer
+# build below keeps it for its reports).
+dv_build "$DV_ROOT/build" -DDV_WERROR=ON -DDV_BUILD_BENCHMARKS=OFF \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 (cd "$DV_ROOT/build" && ctest --output-on-failure -j "$DV_JOBS" --timeout 600) \
     || dv_stage_failed "tests" "$DV_ROOT/build"
 "$DV_ROOT/scripts/print-skipped.sh" "$DV_ROOT/build" || dv_stage_failed "list of skipped cases"
