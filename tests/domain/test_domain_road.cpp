@@ -101,6 +101,16 @@ protected:
         QObject::connect(&m_table, &ProfileTableController::updateError, [this](const QString& m) { m_log.errors << m; });
     }
 
+    // When a logon went wrong, SSSD's own account of it: the failures and
+    // warnings its responders and children logged, which end with the sandbox.
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cout << shell(QStringLiteral("grep -H -E '\\(0x00[1-4]0\\)' /var/log/sssd/*.log | tail -n 60")).toStdString()
+                      << std::endl;
+        ControllerTest::TearDown();
+    }
+
     QString errors() const { return m_log.errors.join(QLatin1Char('\n')) + m_log.warnings.join(QLatin1Char('\n')); }
 
     // A policy change of the profile list's row with the administrator's
