@@ -20,6 +20,13 @@ dv_stage_failed() {
 # build below keeps it for its reports).
 dv_build "$DV_ROOT/build" -DDV_WERROR=ON -DDV_BUILD_BENCHMARKS=OFF \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
+# ctest starts the longest entries first when it knows their times from an
+# earlier run; a fresh build tree knows none and would start the domain roads
+# last, leaving the other cores idle while they run. It gets the seconds the
+# long entries took in a whole run (tests/ctest-costs.txt, in ctest's own
+# format: name, runs, seconds); only their order matters.
+costs="$DV_ROOT/build/Testing/Temporary/CTestCostData.txt"
+[[ -e $costs ]] || install -D -m 644 "$DV_ROOT/tests/ctest-costs.txt" "$costs"
 (cd "$DV_ROOT/build" && ctest --output-on-failure -j "$DV_JOBS" --timeout 600) \
     || dv_stage_failed "tests" "$DV_ROOT/build"
 "$DV_ROOT/scripts/print-skipped.sh" "$DV_ROOT/build" || dv_stage_failed "list of skipped cases"
