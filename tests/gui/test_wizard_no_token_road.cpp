@@ -79,6 +79,14 @@ protected:
     bool shows(const QString& objectName) const { return m_driver->find(objectName) != nullptr; }
     void picture(const QString& name) { EXPECT_FALSE(m_driver->screenshot(name).isEmpty()) << name.toStdString(); }
 
+    // Every text and chosen policy of the screen whole in the window's
+    // smallest size and at 1024x768.
+    void expectNothingCut(const QString& name)
+    {
+        const QStringList cut = m_driver->cutTextsInSmallWindows(QStringLiteral("whole_") + name);
+        EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << ":\n" << cut.join(QLatin1Char('\n')).toStdString();
+    }
+
     void nextTo(const QString& screen)
     {
         ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton"))) << "next on " << m_driver->currentScreen().toStdString();
@@ -151,6 +159,7 @@ TEST_F(NoTokenWizardRoad, PoliciesAndBindingsOfAccountsWithoutAToken)
     EXPECT_FALSE(m_driver->property(QStringLiteral("noTokenUnbind%1").arg(plainRow), "active").toBool())
         << "binding happens only in the binding window";
     picture(QStringLiteral("chooseChangePolicyNoToken_rows"));
+    expectNothingCut(QStringLiteral("chooseChangePolicyNoToken"));
 
     // A policy chosen in a row is the account's group membership.
     QQuickItem* box = m_driver->find(QStringLiteral("noTokenPolicy%1").arg(plainRow));
@@ -203,6 +212,8 @@ TEST_F(NoTokenWizardRoad, PolicyNamesFollowALanguageSwitchMadeOnAnEarlierScreen)
     ASSERT_GE(row, 0);
     picture(QStringLiteral("chooseChangePolicyNoToken_switched_language"));
     EXPECT_EQ(m_driver->property(QStringLiteral("noTokenPolicy%1").arg(row), "currentText").toString(), switchedName);
+    // The entry runs in Russian: the other language is checked here.
+    expectNothingCut(QStringLiteral("chooseChangePolicyNoToken_switched_language"));
 
     // The language belongs to the process: the next test starts in its own.
     ASSERT_TRUE(m_driver->click(QStringLiteral("languageButton")));

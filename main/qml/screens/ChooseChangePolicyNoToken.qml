@@ -150,8 +150,39 @@ ScreenFrame {
         { title: qsTr("Срок действия сертификата") + Translator.emptyString, share: 0.25, shown: isPki }
     ]
 
+    // The widest text each column has shown, and the widest policy name a
+    // row's box may show: a column is never narrower, so no name, state,
+    // policy or date is cut and a narrow window scrolls the table instead.
+    property var columnNeeds: [0, 0, 0, 0]
+    property real widestPolicy: 0
+    readonly property int tableWidth: columnWidth(0) + columnWidth(1) + columnWidth(2) + columnWidth(3)
+
+    function needWidth(index, width) {
+        if (width <= columnNeeds[index])
+            return
+        const needs = columnNeeds.slice()
+        needs[index] = Math.ceil(width)
+        columnNeeds = needs
+    }
+
     function columnWidth(index) {
-        return columns[index].shown ? Math.floor(userTable.width * columns[index].share) : 0
+        if (!columns[index].shown)
+            return 0
+        return Math.max(Math.floor(userTable.width * columns[index].share), columnNeeds[index])
+    }
+
+    // The policy names measured in the boxes' font; the measures stay hidden.
+    Item {
+        visible: false
+        Repeater {
+            model: PolicyNoTokenModel
+            Text {
+                font.pixelSize: 13
+                text: model.display
+                onImplicitWidthChanged: screen.widestPolicy = Math.max(screen.widestPolicy, implicitWidth)
+                Component.onCompleted: screen.widestPolicy = Math.max(screen.widestPolicy, implicitWidth)
+            }
+        }
     }
 
     Rectangle {
@@ -171,7 +202,10 @@ ScreenFrame {
             model: NoTokenTableModel
             boundsBehavior: Flickable.StopAtBounds
             headerPositioning: ListView.OverlayHeader
+            flickableDirection: Flickable.AutoFlickIfNeeded
+            contentWidth: screen.tableWidth
             ScrollBar.vertical: ScrollBar {}
+            ScrollBar.horizontal: ScrollBar {}
 
             header: Row {
                 z: 2
@@ -187,10 +221,11 @@ ScreenFrame {
                             anchors.fill: parent
                             anchors.leftMargin: 10
                             verticalAlignment: Text.AlignVCenter
-                            elide: Text.ElideRight
                             font.pixelSize: 14
                             font.bold: true
                             text: screen.columns[index].title
+                            onImplicitWidthChanged: screen.needWidth(index, implicitWidth + 20)
+                            Component.onCompleted: screen.needWidth(index, implicitWidth + 20)
                         }
                     }
                 }
@@ -202,7 +237,7 @@ ScreenFrame {
                 readonly property bool bound: model.bnd
                 readonly property int policy: model.ep
                 objectName: "noTokenRow" + index
-                width: userTable.width
+                width: Math.max(userTable.width, screen.tableWidth)
                 height: 44
                 color: index === screen.selectedRow ? "#dbe8f7" : (index % 2 ? "#f6f8fb" : "white")
 
@@ -218,15 +253,21 @@ ScreenFrame {
                         height: rowItem.height
                         leftPadding: 10
                         verticalAlignment: Text.AlignVCenter
-                        elide: Text.ElideRight
                         font.pixelSize: 14
                         text: model.usr
+                        onImplicitWidthChanged: screen.needWidth(0, implicitWidth + 10)
+                        Component.onCompleted: screen.needWidth(0, implicitWidth + 10)
                     }
                     Item {
                         visible: screen.isPki
                         width: screen.columnWidth(1)
                         height: rowItem.height
+                        // The state, then the button beside it, never over it.
+                        readonly property real need: 10 + stateText.implicitWidth + 8 + unbindButton.width + 6
+                        onNeedChanged: screen.needWidth(1, need)
+                        Component.onCompleted: screen.needWidth(1, need)
                         Text {
+                            id: stateText
                             objectName: "noTokenState" + rowItem.row
                             anchors.left: parent.left
                             anchors.leftMargin: 10
@@ -235,6 +276,7 @@ ScreenFrame {
                             text: (rowItem.bound ? qsTr("Привязан") : qsTr("Не привязан")) + Translator.emptyString
                         }
                         CustomButton {
+                            id: unbindButton
                             objectName: "noTokenUnbind" + rowItem.row
                             anchors.right: parent.right
                             anchors.rightMargin: 6
@@ -250,6 +292,12 @@ ScreenFrame {
                         width: screen.columnWidth(2)
                         height: rowItem.height
                         ComboBox {
+                            // Room for the widest name besides the box's own
+                            // paddings, its arrow and the margins around it.
+                            readonly property real need: screen.widestPolicy + leftPadding + rightPadding
+                                                         + contentItem.leftPadding + contentItem.rightPadding + 2 + 8
+                            onNeedChanged: screen.needWidth(2, need)
+                            Component.onCompleted: screen.needWidth(2, need)
                             objectName: "noTokenPolicy" + rowItem.row
                             anchors.fill: parent
                             anchors.margins: 4
@@ -283,6 +331,8 @@ ScreenFrame {
                             anchors.verticalCenter: parent.verticalCenter
                             font.pixelSize: 14
                             text: model.date
+                            onImplicitWidthChanged: screen.needWidth(3, 46 + implicitWidth + 10)
+                            Component.onCompleted: screen.needWidth(3, 46 + implicitWidth + 10)
                         }
                     }
                 }
