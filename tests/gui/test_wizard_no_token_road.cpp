@@ -223,6 +223,37 @@ TEST_F(NoTokenWizardRoad, PolicyNamesFollowALanguageSwitchMadeOnAnEarlierScreen)
     ASSERT_TRUE(configuration.disable2FA());
 }
 
+// With local logon without PKI in force the rows hold only the account and
+// its policy: whole in both languages, the language switched on the screen.
+TEST_F(NoTokenWizardRoad, WithoutPkiAccountsAndPoliciesAreWholeInBothLanguages)
+{
+    const QString user = QStringLiteral("notokennopki");
+    addUser(user, QStringLiteral("No-Token-NoPki-1"));
+    shell(QStringLiteral("gpasswd -a %1 qz_local_pass >/dev/null").arg(user));
+    ConfigurationController configuration(nullptr, nullptr);
+    ASSERT_TRUE(configuration.enableLocalNoPkiAuth());
+    ASSERT_NO_FATAL_FAILURE(walkToNoTokenScreen());
+    EXPECT_EQ(text(QStringLiteral("noTokenAuthKind")),
+              shown("ChooseChangePolicyNoToken", "Настроенная политика входа: локальная без использования PKI"));
+    const int row = rowOf(user);
+    ASSERT_GE(row, 0);
+    EXPECT_FALSE(shows(QStringLiteral("noTokenState%1").arg(row))) << "no binding without PKI";
+    expectNothingCut(QStringLiteral("chooseChangePolicyNoToken_no_pki"));
+
+    const QString policy = m_driver->property(QStringLiteral("noTokenPolicy%1").arg(row), "currentText").toString();
+    ASSERT_TRUE(m_driver->click(QStringLiteral("languageButton")));
+    ASSERT_TRUE(waitFor([&] {
+        return m_driver->property(QStringLiteral("noTokenPolicy%1").arg(row), "currentText").toString() != policy;
+    }));
+    expectNothingCut(QStringLiteral("chooseChangePolicyNoToken_no_pki_switched_language"));
+    // The language belongs to the process: the next test starts in its own.
+    ASSERT_TRUE(m_driver->click(QStringLiteral("languageButton")));
+    EXPECT_TRUE(waitFor([&] {
+        return m_driver->property(QStringLiteral("noTokenPolicy%1").arg(row), "currentText").toString() == policy;
+    }));
+    ASSERT_TRUE(configuration.disable2FA());
+}
+
 } // namespace
 
 int main(int argc, char** argv)

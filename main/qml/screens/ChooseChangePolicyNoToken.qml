@@ -150,11 +150,10 @@ ScreenFrame {
         { title: qsTr("Срок действия сертификата") + Translator.emptyString, share: 0.25, shown: isPki }
     ]
 
-    // The widest text each column has shown, and the widest policy name a
-    // row's box may show: a column is never narrower, so no name, state,
-    // policy or date is cut and a narrow window scrolls the table instead.
+    // The widest content each column has shown: a column is never narrower,
+    // so no name, state, policy or date is cut and a narrow window scrolls
+    // the table instead.
     property var columnNeeds: [0, 0, 0, 0]
-    property real widestPolicy: 0
     readonly property int tableWidth: columnWidth(0) + columnWidth(1) + columnWidth(2) + columnWidth(3)
 
     function needWidth(index, width) {
@@ -169,20 +168,6 @@ ScreenFrame {
         if (!columns[index].shown)
             return 0
         return Math.max(Math.floor(userTable.width * columns[index].share), columnNeeds[index])
-    }
-
-    // The policy names measured in the boxes' font; the measures stay hidden.
-    Item {
-        visible: false
-        Repeater {
-            model: PolicyNoTokenModel
-            Text {
-                font.pixelSize: 13
-                text: model.display
-                onImplicitWidthChanged: screen.widestPolicy = Math.max(screen.widestPolicy, implicitWidth)
-                Component.onCompleted: screen.widestPolicy = Math.max(screen.widestPolicy, implicitWidth)
-            }
-        }
     }
 
     Rectangle {
@@ -291,20 +276,13 @@ ScreenFrame {
                     Item {
                         width: screen.columnWidth(2)
                         height: rowItem.height
-                        ComboBox {
-                            // Room for the widest name besides the box's own
-                            // paddings, its arrow and the margins around it.
-                            readonly property real need: screen.widestPolicy + leftPadding + rightPadding
-                                                         + contentItem.leftPadding + contentItem.rightPadding + 2 + 8
-                            onNeedChanged: screen.needWidth(2, need)
-                            Component.onCompleted: screen.needWidth(2, need)
+                        PolicyComboBox {
                             objectName: "noTokenPolicy" + rowItem.row
                             anchors.fill: parent
                             anchors.margins: 4
-                            font.pixelSize: 13
                             model: PolicyNoTokenModel
-                            textRole: "display"
-                            wheelEnabled: false
+                            onNeededWidthChanged: screen.needWidth(2, neededWidth + 8)
+                            Component.onCompleted: screen.needWidth(2, neededWidth + 8)
                             currentIndex: rowItem.policy
                             onPressedChanged: if (pressed) screen.selectedRow = rowItem.row
                             onActivated: function(chosen) { screen.choosePolicy(rowItem.row, chosen) }
