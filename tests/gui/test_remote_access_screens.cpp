@@ -269,6 +269,8 @@ TEST_F(RemoteAccessScreens, ByCertificateWarnsOfSeveralAndAsksBeforeOverwriting)
 // token keeps what the windows wrote.
 TEST_F(RemoteAccessScreens, ByProfileCreatesEditsAndRemovesProfiles)
 {
+    // Wider than half the list in the smallest window.
+    const QString longUser = QStringLiteral("anna.konstantinovna.rozhdestvenskaya-vasilyeva");
     ASSERT_NO_FATAL_FAILURE(prepareToken({}));
     evaluate(QStringLiteral("gotoNext(remoteAccessSettingsScreen, 'remoteAccessSettingsScreen')"));
     ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("remoteAccessSettingsScreen")));
@@ -303,12 +305,13 @@ TEST_F(RemoteAccessScreens, ByProfileCreatesEditsAndRemovesProfiles)
     ASSERT_TRUE(m_driver->click(QStringLiteral("createProfileButton")));
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("networkProfileCreate")) != nullptr; }));
     EXPECT_EQ(m_driver->find(QStringLiteral("tokenAuthWindow")), nullptr);
-    setProperty(QStringLiteral("networkProfileUserName"), "text", QStringLiteral("anna"));
+    setProperty(QStringLiteral("networkProfileUserName"), "text", longUser);
     setProperty(QStringLiteral("networkProfileDomain"), "text", QStringLiteral("corp"));
     setProperty(QStringLiteral("networkProfilePassword"), "text", QStringLiteral("Anna-pass1"));
     ASSERT_TRUE(m_driver->click(QStringLiteral("networkProfileCreate")));
     EXPECT_EQ(takeNotification(), shown("CreateNetworkProfileWindow", "Профиль успешно создан"));
     ASSERT_TRUE(waitFor([&] { return rows("profile") == 2; }));
+    expectNothingCut(QStringLiteral("remoteAccessSettingsScreenLongUser"));
 
     // The clicked row is the one edited, then the one removed.
     const int petrRow = m_driver->property(QStringLiteral("profileRow0"), "cells").toStringList().value(0)
@@ -324,7 +327,7 @@ TEST_F(RemoteAccessScreens, ByProfileCreatesEditsAndRemovesProfiles)
     ASSERT_TRUE(m_driver->click(QStringLiteral("editNetworkProfileSave")));
     EXPECT_EQ(takeNotification(), shown("EditNetworkProfileWindow", "Профиль успешно отредактирован"));
     EXPECT_EQ(profilePassword(QStringLiteral("petr"), QStringLiteral("CORP")), QStringLiteral("Second-pass2"));
-    EXPECT_EQ(profilePassword(QStringLiteral("anna"), QStringLiteral("CORP")), QStringLiteral("Anna-pass1"));
+    EXPECT_EQ(profilePassword(longUser, QStringLiteral("CORP")), QStringLiteral("Anna-pass1"));
 
     ASSERT_TRUE(waitFor([&] { return rows("profile") == 2; }));
     ASSERT_TRUE(m_driver->click(QStringLiteral("profileRow%1").arg(petrRow)));
@@ -336,7 +339,7 @@ TEST_F(RemoteAccessScreens, ByProfileCreatesEditsAndRemovesProfiles)
     ASSERT_TRUE(m_driver->click(QStringLiteral("profileRemove")));
     EXPECT_EQ(takeNotification(), shown("DeleteProfileWindow", "Профиль успешно удален"));
     ASSERT_TRUE(waitFor([&] { return rows("profile") == 1; }));
-    EXPECT_EQ(m_driver->property(QStringLiteral("profileRow0"), "cells").toStringList().value(0), QStringLiteral("anna"));
+    EXPECT_EQ(m_driver->property(QStringLiteral("profileRow0"), "cells").toStringList().value(0), longUser);
 
     // The remote token-removal window opens from here and keeps its choice.
     ASSERT_TRUE(m_driver->click(QStringLiteral("tokenEjectButton")));
