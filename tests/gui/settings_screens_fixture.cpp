@@ -92,6 +92,12 @@ void SettingsScreensTest::picture(const QString& name)
     EXPECT_FALSE(m_driver->screenshot(name).isEmpty()) << name.toStdString();
 }
 
+void SettingsScreensTest::expectNothingCut(const QString& name)
+{
+    const QStringList cut = m_driver->cutTextsInSmallWindows(QStringLiteral("whole_") + name);
+    EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << ":\n" << cut.join(QLatin1Char('\n')).toStdString();
+}
+
 QString SettingsScreensTest::takeNotification(bool* success)
 {
     if (!waitFor([&] { return m_driver->find(QStringLiteral("notificationWindow")) != nullptr; }))

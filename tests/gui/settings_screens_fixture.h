@@ -36,6 +36,9 @@ protected:
     // The screen of main.qml's screens folder pushed as its next step.
     QQuickItem* enterScreen(const QString& file, const QString& name, const QVariantMap& properties = {});
     void picture(const QString& name);
+    // Nothing shown now is cut in the window's smallest size or at 1024x768
+    // (pictures whole_<name>_<width>).
+    void expectNothingCut(const QString& name);
     // The notification shown now: its text, then closed with OK.
     QString takeNotification(bool* success = nullptr);
     QString shown(const char* context, const char* source) const;

@@ -91,6 +91,7 @@ TEST_F(NetSettingsScreen, RootsFromTheTokenAndFilesAndTheChainVerdicts)
     EXPECT_EQ(evaluate(QStringLiteral("UserCertsListModel.rowCount()")).toInt(), 1);
     EXPECT_NE(m_driver->find(QStringLiteral("serverField")), nullptr) << "FreeIPA offers the server source";
     picture(QStringLiteral("net_settings_screen"));
+    expectNothingCut(QStringLiteral("netSettingsScreen"));
 
     ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
     EXPECT_EQ(takeNotification(), tr("Выберите сертификат"));
@@ -101,6 +102,7 @@ TEST_F(NetSettingsScreen, RootsFromTheTokenAndFilesAndTheChainVerdicts)
     ASSERT_TRUE(m_driver->click(QStringLiteral("verifyChainButton")));
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("chainVerificationWindow")) != nullptr; }));
     picture(QStringLiteral("net_chain_verification_window"));
+    expectNothingCut(QStringLiteral("chainVerificationWindow"));
     ASSERT_TRUE(m_driver->click(QStringLiteral("chainVerificationOk")));
     bool success = true;
     EXPECT_EQ(takeNotification(&success), tr("Пользовательский сертификат не верифицирован"));
@@ -187,6 +189,7 @@ TEST_F(NetSettingsScreen, APlainHttpServerIsConfirmedBeforeAnythingIsSetUp)
     setProperty(QStringLiteral("serverField"), "text", QStringLiteral("http://127.0.0.1:1"));
     ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("domainUserAuthWindow")) != nullptr; }));
+    expectNothingCut(QStringLiteral("domainUserAuthWindow"));
     setProperty(QStringLiteral("domainUserName"), "text", QStringLiteral("alice"));
     setProperty(QStringLiteral("domainUserDomain"), "text", QStringLiteral("EXAMPLE.TEST"));
     setProperty(QStringLiteral("domainUserPassword"), "text", QStringLiteral("secret"));
@@ -195,6 +198,7 @@ TEST_F(NetSettingsScreen, APlainHttpServerIsConfirmedBeforeAnythingIsSetUp)
     EXPECT_EQ(text(QStringLiteral("confirmationText")),
               tr("Сертификат будет загружен по незащищённому протоколу http и станет корневым для входа в систему. Продолжить?"));
     picture(QStringLiteral("net_plain_http_confirmation"));
+    expectNothingCut(QStringLiteral("netPlainHttpConfirmation"));
     ASSERT_TRUE(m_driver->click(QStringLiteral("confirmationNo")));
     EXPECT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) == nullptr; }));
     EXPECT_EQ(next.count(), 0);
@@ -278,6 +282,7 @@ TEST_F(NetSettingsScreen, TheKdcWindowShowsCompletedNamesBeforeItsOk)
     EXPECT_EQ(evaluate(QStringLiteral("KdcHostNamesModel.names()")).toStringList(),
               QStringList {QStringLiteral("dc1.") + domain});
     picture(QStringLiteral("net_kdc_names_window"));
+    expectNothingCut(QStringLiteral("kdcHostNamesWindow"));
     ASSERT_TRUE(m_driver->click(QStringLiteral("kdcOk")));
     EXPECT_TRUE(waitFor([&] { return ok.count() == 1; }));
 }

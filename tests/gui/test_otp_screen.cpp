@@ -52,6 +52,7 @@ TEST_F(OtpScreen, AFirstSetUpSavesWhatTheModuleReadsAndPutsOtpInForce)
     EXPECT_EQ(m_driver->property(QStringLiteral("otpEndpoint"), "currentText").toString(),
               QStringLiteral("/KelvorEngine/Default/AuthenticationService/rest"));
     picture(QStringLiteral("otp_screen_defaults"));
+    expectNothingCut(QStringLiteral("otpScreen"));
 
     setField(QStringLiteral("otpAddress"), QStringLiteral("otp.example.com"));
     setProperty(QStringLiteral("otpProtocolBox"), "currentIndex", 1);
@@ -108,8 +109,10 @@ TEST_F(OtpScreen, RefusalsStayOnTheScreenAndWriteNothing)
         setField(QStringLiteral("otpSystemId"), c.systemId);
         setProperty(QStringLiteral("otpEndpoint"), "editText", c.endpoint);
         ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
-        if (index == 5)
+        if (index == 5) {
             picture(QStringLiteral("otp_screen_refused"));
+            expectNothingCut(QStringLiteral("otpScreenRefused"));
+        }
         bool success = true;
         const QString message = takeNotification(&success);
         EXPECT_FALSE(success) << message.toStdString();
@@ -129,6 +132,7 @@ TEST_F(OtpScreen, RefusalsStayOnTheScreenAndWriteNothing)
     EXPECT_EQ(text(QStringLiteral("confirmationText")),
               shown("SystemController", "Имя сервера похоже на ip-адрес, но не является им. Продолжить?"));
     picture(QStringLiteral("otp_screen_like_an_address"));
+    expectNothingCut(QStringLiteral("otpScreenLikeAnAddress"));
     ASSERT_TRUE(m_driver->click(QStringLiteral("confirmationNo")));
     EXPECT_EQ(next.count(), 0);
     EXPECT_EQ(m_driver->currentScreen(), QStringLiteral("otpScreen"));

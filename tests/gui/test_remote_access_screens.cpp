@@ -134,6 +134,7 @@ TEST_F(RemoteAccessScreens, ByProfileRefusesNoProfileThenWritesTheProfilesLaunch
     evaluate(QStringLiteral("gotoNext(remoteAccessSettingsScreen, 'remoteAccessSettingsScreen')"));
     ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("remoteAccessSettingsScreen")));
     picture(QStringLiteral("remote_profile_empty"));
+    expectNothingCut(QStringLiteral("remoteAccessSettingsScreenEmpty"));
     EXPECT_EQ(text(QStringLiteral("profilesFoundText")),
               shown("RemoteAccessSettingsScreen", "На электронном ключе не обнаружено профилей. \nСоздайте новый профиль"));
     EXPECT_EQ(fillAndGo(QStringLiteral("remote_profile")), shown("RemoteAccessSettingsScreen", "Не выбран профиль"));
@@ -144,6 +145,7 @@ TEST_F(RemoteAccessScreens, ByProfileRefusesNoProfileThenWritesTheProfilesLaunch
     evaluate(QStringLiteral("stackView.currentItem.refresh()"));
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("profileRow0")) != nullptr; }));
     picture(QStringLiteral("remote_profile_listed"));
+    expectNothingCut(QStringLiteral("remoteAccessSettingsScreen"));
     const QString notice = fillAndGo(QStringLiteral("remote_profile"));
     EXPECT_TRUE(notice.startsWith(shown("RemoteAccessSettingsScreen", "Ярлык для запуска удаленной сессии создан")))
         << notice.toStdString();
@@ -162,6 +164,7 @@ TEST_F(RemoteAccessScreens, ByCertificateTakesTheOnlyCertificateWithoutAClick)
     ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("remoteAccessSettingsScreenPKI")));
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("certRow0")) != nullptr; }));
     picture(QStringLiteral("remote_cert_listed"));
+    expectNothingCut(QStringLiteral("remoteAccessSettingsScreenPKI"));
     setProperty(QStringLiteral("remotePathField"), "text", QString());
     setProperty(QStringLiteral("remoteAddressField"), "text", QStringLiteral("10.20.30.40"));
     EXPECT_TRUE(m_driver->click(QStringLiteral("nextButton")));
@@ -237,6 +240,8 @@ TEST_F(RemoteAccessScreens, ByCertificateWarnsOfSeveralAndAsksBeforeOverwriting)
         EXPECT_EQ(text(QStringLiteral("confirmationText")),
                   shown("RemoteAccessSettingsScreenPKI", "Такой ярлык уже существует. Хотите его переписать?"));
         picture(QStringLiteral("remote_cert_overwrite"));
+        if (QLatin1String(answer) == QLatin1String("confirmationNo"))
+            expectNothingCut(QStringLiteral("remoteCertOverwrite"));
         ASSERT_TRUE(m_driver->click(QLatin1String(answer)));
         ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) == nullptr; }));
         if (QLatin1String(answer) == QLatin1String("confirmationNo")) {
@@ -249,7 +254,11 @@ TEST_F(RemoteAccessScreens, ByCertificateWarnsOfSeveralAndAsksBeforeOverwriting)
               shown("RemoteAccessSettingsScreenPKI",
                     "На электронном ключе Orvane больше одного сертификата! Автоматическая аутентификация не будет выполнена"));
     picture(QStringLiteral("remote_cert_several"));
+    expectNothingCut(QStringLiteral("remoteCertSeveral"));
     ASSERT_TRUE(m_driver->click(QStringLiteral("notificationOk")));
+    // The launcher's notice with its path.
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("notificationText")).contains(launcher); }));
+    expectNothingCut(QStringLiteral("remoteCertWritten"));
     EXPECT_TRUE(takeNotification().startsWith(shown("RemoteAccessSettingsScreenPKI", "Ярлык для запуска удаленной сессии создан")));
     ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("finishScreen")));
     expectLauncher({QStringLiteral("--smartcard-rdp"), QStringLiteral("--rdp-server=10.20.30.40")});
@@ -260,6 +269,8 @@ TEST_F(RemoteAccessScreens, ByCertificateWarnsOfSeveralAndAsksBeforeOverwriting)
 // token keeps what the windows wrote.
 TEST_F(RemoteAccessScreens, ByProfileCreatesEditsAndRemovesProfiles)
 {
+    // Wider than half the list in the smallest window.
+    const QString longUser = QStringLiteral("anna.konstantinovna.rozhdestvenskaya-vasilyeva");
     ASSERT_NO_FATAL_FAILURE(prepareToken({}));
     evaluate(QStringLiteral("gotoNext(remoteAccessSettingsScreen, 'remoteAccessSettingsScreen')"));
     ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("remoteAccessSettingsScreen")));
@@ -283,6 +294,7 @@ TEST_F(RemoteAccessScreens, ByProfileCreatesEditsAndRemovesProfiles)
     setProperty(QStringLiteral("networkProfileDomain"), "text", QStringLiteral("corp"));
     setProperty(QStringLiteral("networkProfilePassword"), "text", QStringLiteral("First-pass1"));
     picture(QStringLiteral("remote_profile_create"));
+    expectNothingCut(QStringLiteral("createNetworkProfileWindow"));
     ASSERT_TRUE(m_driver->click(QStringLiteral("networkProfileCreate")));
     EXPECT_EQ(takeNotification(), shown("CreateNetworkProfileWindow", "Профиль успешно создан"));
     ASSERT_TRUE(waitFor([&] { return rows("profile") == 1; }));
@@ -293,12 +305,13 @@ TEST_F(RemoteAccessScreens, ByProfileCreatesEditsAndRemovesProfiles)
     ASSERT_TRUE(m_driver->click(QStringLiteral("createProfileButton")));
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("networkProfileCreate")) != nullptr; }));
     EXPECT_EQ(m_driver->find(QStringLiteral("tokenAuthWindow")), nullptr);
-    setProperty(QStringLiteral("networkProfileUserName"), "text", QStringLiteral("anna"));
+    setProperty(QStringLiteral("networkProfileUserName"), "text", longUser);
     setProperty(QStringLiteral("networkProfileDomain"), "text", QStringLiteral("corp"));
     setProperty(QStringLiteral("networkProfilePassword"), "text", QStringLiteral("Anna-pass1"));
     ASSERT_TRUE(m_driver->click(QStringLiteral("networkProfileCreate")));
     EXPECT_EQ(takeNotification(), shown("CreateNetworkProfileWindow", "Профиль успешно создан"));
     ASSERT_TRUE(waitFor([&] { return rows("profile") == 2; }));
+    expectNothingCut(QStringLiteral("remoteAccessSettingsScreenLongUser"));
 
     // The clicked row is the one edited, then the one removed.
     const int petrRow = m_driver->property(QStringLiteral("profileRow0"), "cells").toStringList().value(0)
@@ -310,10 +323,11 @@ TEST_F(RemoteAccessScreens, ByProfileCreatesEditsAndRemovesProfiles)
     EXPECT_EQ(text(QStringLiteral("editNetworkProfileDomain")), QStringLiteral("CORP"));
     setProperty(QStringLiteral("editNetworkProfilePassword"), "text", QStringLiteral("Second-pass2"));
     picture(QStringLiteral("remote_profile_edit"));
+    expectNothingCut(QStringLiteral("editNetworkProfileWindow"));
     ASSERT_TRUE(m_driver->click(QStringLiteral("editNetworkProfileSave")));
     EXPECT_EQ(takeNotification(), shown("EditNetworkProfileWindow", "Профиль успешно отредактирован"));
     EXPECT_EQ(profilePassword(QStringLiteral("petr"), QStringLiteral("CORP")), QStringLiteral("Second-pass2"));
-    EXPECT_EQ(profilePassword(QStringLiteral("anna"), QStringLiteral("CORP")), QStringLiteral("Anna-pass1"));
+    EXPECT_EQ(profilePassword(longUser, QStringLiteral("CORP")), QStringLiteral("Anna-pass1"));
 
     ASSERT_TRUE(waitFor([&] { return rows("profile") == 2; }));
     ASSERT_TRUE(m_driver->click(QStringLiteral("profileRow%1").arg(petrRow)));
@@ -321,10 +335,11 @@ TEST_F(RemoteAccessScreens, ByProfileCreatesEditsAndRemovesProfiles)
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("profileRemove")) != nullptr; }));
     EXPECT_TRUE(text(QStringLiteral("deleteProfileText")).contains(QStringLiteral("petr")));
     picture(QStringLiteral("remote_profile_remove"));
+    expectNothingCut(QStringLiteral("deleteProfileWindow"));
     ASSERT_TRUE(m_driver->click(QStringLiteral("profileRemove")));
     EXPECT_EQ(takeNotification(), shown("DeleteProfileWindow", "Профиль успешно удален"));
     ASSERT_TRUE(waitFor([&] { return rows("profile") == 1; }));
-    EXPECT_EQ(m_driver->property(QStringLiteral("profileRow0"), "cells").toStringList().value(0), QStringLiteral("anna"));
+    EXPECT_EQ(m_driver->property(QStringLiteral("profileRow0"), "cells").toStringList().value(0), longUser);
 
     // The remote token-removal window opens from here and keeps its choice.
     ASSERT_TRUE(m_driver->click(QStringLiteral("tokenEjectButton")));
@@ -351,6 +366,7 @@ TEST_F(RemoteAccessScreens, ByCertificateShowsAndRemovesTheCertificate)
     EXPECT_FALSE(owner.isEmpty());
     EXPECT_EQ(text(QStringLiteral("certInfo_owner")), owner);
     picture(QStringLiteral("remote_cert_info"));
+    expectNothingCut(QStringLiteral("certInfoWindow"));
     ASSERT_TRUE(m_driver->click(QStringLiteral("certInfoCancel")));
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("certInfoWindow")) == nullptr; }));
 
@@ -358,6 +374,7 @@ TEST_F(RemoteAccessScreens, ByCertificateShowsAndRemovesTheCertificate)
     ASSERT_NO_FATAL_FAILURE(givePin());
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("certRemove")) != nullptr; }));
     picture(QStringLiteral("remote_cert_remove"));
+    expectNothingCut(QStringLiteral("deleteCertWindow"));
     ASSERT_TRUE(m_driver->click(QStringLiteral("certRemove")));
     EXPECT_EQ(takeNotification(), shown("DeleteCertWindow", "Сертификат успешно удален"));
     ASSERT_TRUE(waitFor([&] { return rows("cert") == 0; }));

@@ -71,6 +71,7 @@ TEST_F(SettingsWindows, UpdateWindowFromItsIconButtonChecksTheAddressAndStoresTh
     ASSERT_TRUE(m_driver->click(QStringLiteral("updateSettingsButton")));
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("updateSettingsWindow")) != nullptr; }));
     EXPECT_EQ(text(QStringLiteral("updateServerAddressField")), QString());
+    expectNothingCut(QStringLiteral("updateSettingsWindow"));
 
     struct Case {
         QString address, port, expected;
@@ -117,6 +118,7 @@ TEST_F(SettingsWindows, TokenRemovalWindowsStoreTheChoiceAndRestartTheDaemon)
     EXPECT_TRUE(checked(QStringLiteral("ejectBlockSession")));
     EXPECT_EQ(controllerInt(QStringLiteral("getTokenEjectAction()")), 1);
     picture(QStringLiteral("token_eject_window"));
+    expectNothingCut(QStringLiteral("tokenEjectActionWindow"));
     ASSERT_TRUE(m_driver->click(QStringLiteral("ejectCancel")));
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenEjectActionWindow")) == nullptr; }));
     EXPECT_EQ(controllerInt(QStringLiteral("getTokenEjectAction()")), 1) << "kept although cancelled";
@@ -137,6 +139,7 @@ TEST_F(SettingsWindows, TokenRemovalWindowsStoreTheChoiceAndRestartTheDaemon)
     const int stored = controllerInt(QStringLiteral("getTokenEjectActionRemote()"));
     EXPECT_TRUE(checked(stored == 0 ? QStringLiteral("ejectRemoteDoNothing") : QStringLiteral("ejectRemoteClose")));
     picture(QStringLiteral("token_eject_remote_window"));
+    expectNothingCut(QStringLiteral("tokenEjectActionRemoteWindow"));
     const QString other = stored == 0 ? QStringLiteral("ejectRemoteClose") : QStringLiteral("ejectRemoteDoNothing");
     ASSERT_TRUE(m_driver->click(other));
     ASSERT_TRUE(m_driver->click(QStringLiteral("ejectApply")));
@@ -166,12 +169,14 @@ TEST_F(SettingsWindows, SideBarNamesTheSystemAndItsDiagnosticWindowSwitchesSssdL
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("sideBarInfo")) != nullptr; }));
     EXPECT_EQ(text(QStringLiteral("osText")), QStringLiteral("Astra SE 1.6 (smolensk)"));
     picture(QStringLiteral("side_bar_information"));
+    expectNothingCut(QStringLiteral("sideBarInformation"));
     ASSERT_TRUE(m_driver->click(QStringLiteral("diagnosticButton")));
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("diagnosticWindow")) != nullptr; }));
     // No administrator called: root's own home, not the world-writable /tmp.
     EXPECT_EQ(text(QStringLiteral("diagnosticFolderField")), QStringLiteral("/root"));
     EXPECT_FALSE(checked(QStringLiteral("diagnosticSssdBox")));
     picture(QStringLiteral("diagnostic_window"));
+    expectNothingCut(QStringLiteral("diagnosticWindow"));
 
     // No sssd.conf: the switch fails, says so and the box reads the file again.
     ASSERT_TRUE(m_driver->click(QStringLiteral("diagnosticSssdBox")));
@@ -239,6 +244,7 @@ TEST_F(SettingsWindows, FinishScreenNetworkAndRemoteForms)
     EXPECT_TRUE(text(QStringLiteral("finishText")).contains(QStringLiteral("<b>")));
     EXPECT_NE(m_driver->find(QStringLiteral("finishEjectActions")), nullptr);
     picture(QStringLiteral("finish_network_pki"));
+    expectNothingCut(QStringLiteral("finishScreenNetworkPki"));
     evaluate(QStringLiteral("mainWindow.goBack()"));
 
     // Remote access: only the remote actions, no theme, no way back, no reboot asked.
@@ -252,6 +258,7 @@ TEST_F(SettingsWindows, FinishScreenNetworkAndRemoteForms)
     EXPECT_FALSE(checked(QStringLiteral("finishRebootBox")));
     EXPECT_FALSE(m_driver->property(QStringLiteral("backButton"), "active").toBool());
     picture(QStringLiteral("finish_remote_access"));
+    expectNothingCut(QStringLiteral("finishScreenRemoteAccess"));
     ASSERT_TRUE(m_driver->click(QStringLiteral("finishEjectRemoteNothing")));
     EXPECT_EQ(controllerInt(QStringLiteral("getTokenEjectActionRemote()")), 0);
 }

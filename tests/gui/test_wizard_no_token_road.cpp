@@ -79,6 +79,14 @@ protected:
     bool shows(const QString& objectName) const { return m_driver->find(objectName) != nullptr; }
     void picture(const QString& name) { EXPECT_FALSE(m_driver->screenshot(name).isEmpty()) << name.toStdString(); }
 
+    // Every text and chosen policy of the screen whole in the window's
+    // smallest size and at 1024x768.
+    void expectNothingCut(const QString& name)
+    {
+        const QStringList cut = m_driver->cutTextsInSmallWindows(QStringLiteral("whole_") + name);
+        EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << ":\n" << cut.join(QLatin1Char('\n')).toStdString();
+    }
+
     void nextTo(const QString& screen)
     {
         ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton"))) << "next on " << m_driver->currentScreen().toStdString();
@@ -151,6 +159,7 @@ TEST_F(NoTokenWizardRoad, PoliciesAndBindingsOfAccountsWithoutAToken)
     EXPECT_FALSE(m_driver->property(QStringLiteral("noTokenUnbind%1").arg(plainRow), "active").toBool())
         << "binding happens only in the binding window";
     picture(QStringLiteral("chooseChangePolicyNoToken_rows"));
+    expectNothingCut(QStringLiteral("chooseChangePolicyNoToken"));
 
     // A policy chosen in a row is the account's group membership.
     QQuickItem* box = m_driver->find(QStringLiteral("noTokenPolicy%1").arg(plainRow));
@@ -203,11 +212,44 @@ TEST_F(NoTokenWizardRoad, PolicyNamesFollowALanguageSwitchMadeOnAnEarlierScreen)
     ASSERT_GE(row, 0);
     picture(QStringLiteral("chooseChangePolicyNoToken_switched_language"));
     EXPECT_EQ(m_driver->property(QStringLiteral("noTokenPolicy%1").arg(row), "currentText").toString(), switchedName);
+    // The entry runs in Russian: the other language is checked here.
+    expectNothingCut(QStringLiteral("chooseChangePolicyNoToken_switched_language"));
 
     // The language belongs to the process: the next test starts in its own.
     ASSERT_TRUE(m_driver->click(QStringLiteral("languageButton")));
     EXPECT_TRUE(waitFor([&] {
         return m_driver->property(QStringLiteral("noTokenPolicy%1").arg(row), "currentText").toString() == startName;
+    }));
+    ASSERT_TRUE(configuration.disable2FA());
+}
+
+// With local logon without PKI in force the rows hold only the account and
+// its policy: whole in both languages, the language switched on the screen.
+TEST_F(NoTokenWizardRoad, WithoutPkiAccountsAndPoliciesAreWholeInBothLanguages)
+{
+    const QString user = QStringLiteral("notokennopki");
+    addUser(user, QStringLiteral("No-Token-NoPki-1"));
+    shell(QStringLiteral("gpasswd -a %1 qz_local_pass >/dev/null").arg(user));
+    ConfigurationController configuration(nullptr, nullptr);
+    ASSERT_TRUE(configuration.enableLocalNoPkiAuth());
+    ASSERT_NO_FATAL_FAILURE(walkToNoTokenScreen());
+    EXPECT_EQ(text(QStringLiteral("noTokenAuthKind")),
+              shown("ChooseChangePolicyNoToken", "Настроенная политика входа: локальная без использования PKI"));
+    const int row = rowOf(user);
+    ASSERT_GE(row, 0);
+    EXPECT_FALSE(shows(QStringLiteral("noTokenState%1").arg(row))) << "no binding without PKI";
+    expectNothingCut(QStringLiteral("chooseChangePolicyNoToken_no_pki"));
+
+    const QString policy = m_driver->property(QStringLiteral("noTokenPolicy%1").arg(row), "currentText").toString();
+    ASSERT_TRUE(m_driver->click(QStringLiteral("languageButton")));
+    ASSERT_TRUE(waitFor([&] {
+        return m_driver->property(QStringLiteral("noTokenPolicy%1").arg(row), "currentText").toString() != policy;
+    }));
+    expectNothingCut(QStringLiteral("chooseChangePolicyNoToken_no_pki_switched_language"));
+    // The language belongs to the process: the next test starts in its own.
+    ASSERT_TRUE(m_driver->click(QStringLiteral("languageButton")));
+    EXPECT_TRUE(waitFor([&] {
+        return m_driver->property(QStringLiteral("noTokenPolicy%1").arg(row), "currentText").toString() == policy;
     }));
     ASSERT_TRUE(configuration.disable2FA());
 }

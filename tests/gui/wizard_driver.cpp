@@ -114,6 +114,21 @@ QString cutReason(const QQuickItem* text, const QRectF& windowRect)
     return inside(shown, windowRect) ? QString() : QStringLiteral("outside the window");
 }
 
+// A combo box shows its choice in a text input, not a text item: the choice
+// is cut when it is wider than the room the box leaves it. An editable box
+// scrolls what is typed, as any field does.
+bool comboChoiceCut(const QQuickItem* box)
+{
+    if (box->property("editable").toBool())
+        return false;
+    const auto* shown = box->property("contentItem").value<QQuickItem*>();
+    if (!shown || !shown->inherits("QQuickTextInput") || shown->property("text").toString().isEmpty())
+        return false;
+    const qreal room = shown->width() - shown->property("leftPadding").toReal() - shown->property("rightPadding").toReal();
+    // The input counts its cursor's pixel in its content.
+    return shown->property("contentWidth").toReal() > room + 1.5;
+}
+
 void collectCut(QQuickItem* item, const QRectF& windowRect, QStringList& cut)
 {
     if (!item->isVisible() || item->opacity() == 0)
@@ -122,6 +137,12 @@ void collectCut(QQuickItem* item, const QRectF& windowRect, QStringList& cut)
         const QString reason = cutReason(item, windowRect);
         if (!reason.isEmpty())
             cut << describe(item, paintedRect(item)) + QStringLiteral(": ") + reason;
+    }
+    if (item->inherits("QQuickComboBox") && comboChoiceCut(item)) {
+        const auto* shown = item->property("contentItem").value<QQuickItem*>();
+        cut << QStringLiteral("combo box \"%1\" (%2) is %3 wide for its choice of %4: cut")
+                   .arg(item->property("displayText").toString().left(80), item->objectName())
+                   .arg(shown->width()).arg(shown->property("contentWidth").toReal());
     }
     for (QQuickItem* child : item->childItems())
         collectCut(child, windowRect, cut);
@@ -154,13 +175,17 @@ QStringList WizardDriver::cutTextsInSmallWindows(const QString& pictureName)
     QQuickWindow* shownWindow = window();
     if (!shownWindow)
         return { QStringLiteral("no window") };
+    // The content follows the window only once the resize is handled.
+    const auto resized = [shownWindow](const QSize& size) {
+        shownWindow->resize(size);
+        return QTest::qWaitFor([&] { return shownWindow->size() == size && shownWindow->contentItem()->size() == size; },
+                               5000);
+    };
+    const QSize ownSize = shownWindow->size();
     QStringList cut;
     for (const QSize& size : { shownWindow->minimumSize(), QSize(1024, 768) }) {
-        shownWindow->resize(size);
         const QString prefix = QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height());
-        // The content follows the window only once the resize is handled.
-        if (!QTest::qWaitFor([&] { return shownWindow->size() == size && shownWindow->contentItem()->size() == size; },
-                             5000)) {
+        if (!resized(size)) {
             cut << prefix + QStringLiteral("the window was not resized");
             continue;
         }
@@ -169,6 +194,8 @@ QStringList WizardDriver::cutTextsInSmallWindows(const QString& pictureName)
         if (!pictureName.isEmpty() && screenshot(pictureName + QLatin1Char('_') + QString::number(size.width())).isEmpty())
             cut << prefix + QStringLiteral("no picture");
     }
+    if (!resized(ownSize))
+        cut << QStringLiteral("the window did not get its own size back");
     return cut;
 }
 

@@ -46,11 +46,14 @@ public:
     // or when the part it paints leaves the window or an ancestor that clips
     // it. Inside a Flickable it may leave the viewport (it scrolls there) but
     // not the flickable's content; a text scrolled wholly out of view is not
-    // judged. Each item is polished first, so the layout is the final one.
+    // judged. A combo box that does not take typing is cut when its choice is
+    // wider than the room it has. Each item is polished first, so the layout
+    // is the final one.
     QStringList cutTexts() const;
     // The window resized to each size in turn (the smallest it allows and
     // 1024x768) and its cut texts there, each line led by the size; with a
-    // picture name, a picture <name>_<width> at each size.
+    // picture name, a picture <name>_<width> at each size. The window then
+    // gets its own size back, so that later steps click where they did.
     QStringList cutTextsInSmallWindows(const QString& pictureName = QString());
 
     // The file dialog the program has open, waited for; null when none comes.

@@ -135,7 +135,8 @@ ScreenFrame {
     ]
 
     // The widest content each column has shown: a column is never narrower,
-    // so no name, state or date is cut and a narrow window scrolls instead.
+    // so no name, state, policy or date is cut and a narrow window scrolls
+    // instead.
     property var columnNeeds: [0, 0, 0, 0]
     readonly property int tableWidth: columnWidth(0) + columnWidth(1) + columnWidth(2) + columnWidth(3)
 
@@ -254,14 +255,13 @@ ScreenFrame {
                         width: screen.columnWidth(2)
                         height: rowItem.height
 
-                        ComboBox {
+                        PolicyComboBox {
                             objectName: "bindPolicy" + rowItem.row
                             anchors.fill: parent
                             anchors.margins: 4
-                            font.pixelSize: 13
                             model: PolicyModel
-                            textRole: "display"
-                            wheelEnabled: false
+                            onNeededWidthChanged: screen.needWidth(2, neededWidth + 8)
+                            Component.onCompleted: screen.needWidth(2, neededWidth + 8)
                             currentIndex: rowItem.policy
                             onPressedChanged: if (pressed) screen.selectedRow = rowItem.row
                             onActivated: function(chosen) { screen.choosePolicy(rowItem.row, chosen) }

@@ -150,8 +150,24 @@ ScreenFrame {
         { title: qsTr("Срок действия сертификата") + Translator.emptyString, share: 0.25, shown: isPki }
     ]
 
+    // The widest content each column has shown: a column is never narrower,
+    // so no name, state, policy or date is cut and a narrow window scrolls
+    // the table instead.
+    property var columnNeeds: [0, 0, 0, 0]
+    readonly property int tableWidth: columnWidth(0) + columnWidth(1) + columnWidth(2) + columnWidth(3)
+
+    function needWidth(index, width) {
+        if (width <= columnNeeds[index])
+            return
+        const needs = columnNeeds.slice()
+        needs[index] = Math.ceil(width)
+        columnNeeds = needs
+    }
+
     function columnWidth(index) {
-        return columns[index].shown ? Math.floor(userTable.width * columns[index].share) : 0
+        if (!columns[index].shown)
+            return 0
+        return Math.max(Math.floor(userTable.width * columns[index].share), columnNeeds[index])
     }
 
     Rectangle {
@@ -171,7 +187,10 @@ ScreenFrame {
             model: NoTokenTableModel
             boundsBehavior: Flickable.StopAtBounds
             headerPositioning: ListView.OverlayHeader
+            flickableDirection: Flickable.AutoFlickIfNeeded
+            contentWidth: screen.tableWidth
             ScrollBar.vertical: ScrollBar {}
+            ScrollBar.horizontal: ScrollBar {}
 
             header: Row {
                 z: 2
@@ -187,10 +206,11 @@ ScreenFrame {
                             anchors.fill: parent
                             anchors.leftMargin: 10
                             verticalAlignment: Text.AlignVCenter
-                            elide: Text.ElideRight
                             font.pixelSize: 14
                             font.bold: true
                             text: screen.columns[index].title
+                            onImplicitWidthChanged: screen.needWidth(index, implicitWidth + 20)
+                            Component.onCompleted: screen.needWidth(index, implicitWidth + 20)
                         }
                     }
                 }
@@ -202,7 +222,7 @@ ScreenFrame {
                 readonly property bool bound: model.bnd
                 readonly property int policy: model.ep
                 objectName: "noTokenRow" + index
-                width: userTable.width
+                width: Math.max(userTable.width, screen.tableWidth)
                 height: 44
                 color: index === screen.selectedRow ? "#dbe8f7" : (index % 2 ? "#f6f8fb" : "white")
 
@@ -218,15 +238,21 @@ ScreenFrame {
                         height: rowItem.height
                         leftPadding: 10
                         verticalAlignment: Text.AlignVCenter
-                        elide: Text.ElideRight
                         font.pixelSize: 14
                         text: model.usr
+                        onImplicitWidthChanged: screen.needWidth(0, implicitWidth + 10)
+                        Component.onCompleted: screen.needWidth(0, implicitWidth + 10)
                     }
                     Item {
                         visible: screen.isPki
                         width: screen.columnWidth(1)
                         height: rowItem.height
+                        // The state, then the button beside it, never over it.
+                        readonly property real need: 10 + stateText.implicitWidth + 8 + unbindButton.width + 6
+                        onNeedChanged: screen.needWidth(1, need)
+                        Component.onCompleted: screen.needWidth(1, need)
                         Text {
+                            id: stateText
                             objectName: "noTokenState" + rowItem.row
                             anchors.left: parent.left
                             anchors.leftMargin: 10
@@ -235,6 +261,7 @@ ScreenFrame {
                             text: (rowItem.bound ? qsTr("Привязан") : qsTr("Не привязан")) + Translator.emptyString
                         }
                         CustomButton {
+                            id: unbindButton
                             objectName: "noTokenUnbind" + rowItem.row
                             anchors.right: parent.right
                             anchors.rightMargin: 6
@@ -249,14 +276,13 @@ ScreenFrame {
                     Item {
                         width: screen.columnWidth(2)
                         height: rowItem.height
-                        ComboBox {
+                        PolicyComboBox {
                             objectName: "noTokenPolicy" + rowItem.row
                             anchors.fill: parent
                             anchors.margins: 4
-                            font.pixelSize: 13
                             model: PolicyNoTokenModel
-                            textRole: "display"
-                            wheelEnabled: false
+                            onNeededWidthChanged: screen.needWidth(2, neededWidth + 8)
+                            Component.onCompleted: screen.needWidth(2, neededWidth + 8)
                             currentIndex: rowItem.policy
                             onPressedChanged: if (pressed) screen.selectedRow = rowItem.row
                             onActivated: function(chosen) { screen.choosePolicy(rowItem.row, chosen) }
@@ -283,6 +309,8 @@ ScreenFrame {
                             anchors.verticalCenter: parent.verticalCenter
                             font.pixelSize: 14
                             text: model.date
+                            onImplicitWidthChanged: screen.needWidth(3, 46 + implicitWidth + 10)
+                            Component.onCompleted: screen.needWidth(3, 46 + implicitWidth + 10)
                         }
                     }
                 }

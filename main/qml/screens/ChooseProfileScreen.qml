@@ -391,15 +391,14 @@ ScreenFrame {
                         width: screen.columnWidth(2)
                         height: rowItem.height
 
-                        ComboBox {
+                        PolicyComboBox {
                             id: policyBox
                             objectName: "profilePolicy" + rowItem.row
                             anchors.fill: parent
                             anchors.margins: 4
-                            font.pixelSize: 13
                             model: PolicyModel
-                            textRole: "display"
-                            wheelEnabled: false
+                            onNeededWidthChanged: screen.needWidth(2, neededWidth + 8)
+                            Component.onCompleted: screen.needWidth(2, neededWidth + 8)
                             enabled: screen.canChangePolicy(rowItem.row)
                             currentIndex: rowItem.policy
                             onPressedChanged: if (pressed) screen.selectRow(rowItem.row)

@@ -172,9 +172,19 @@ ScreenFrame {
     }
 
     Column {
+        id: form
         anchors.fill: parent
         anchors.margins: 20
         spacing: 14
+
+        // The sources' titles, then the lists and the server field in one
+        // column: as wide as the design wants where there is room, narrower
+        // in a small window, so that the buttons beside them stay inside it.
+        readonly property int radioWidth: Math.max(tokenRadio.implicitWidth, fileRadio.implicitWidth,
+                                                   serverRadio.implicitWidth) + 16
+        readonly property int rowSpacing: 16
+        readonly property int fieldWidth: Math.min(380, width - radioWidth - 2 * rowSpacing
+                                                        - Math.max(updateTokensButton.implicitWidth, chooseFileButton.implicitWidth))
 
         Text {
             text: qsTr("Выбор корневого сертификата") + Translator.emptyString
@@ -183,11 +193,11 @@ ScreenFrame {
         }
 
         Row {
-            spacing: 16
+            spacing: form.rowSpacing
             CustomRadioButton {
                 id: tokenRadio
                 objectName: "tokenSourceRadio"
-                width: 160
+                width: form.radioWidth
                 anchors.verticalCenter: parent.verticalCenter
                 radioGroup: sources
                 titleText: qsTr("С ключа") + Translator.emptyString
@@ -195,13 +205,14 @@ ScreenFrame {
             CustomCheckedComboBox {
                 id: certsBox
                 objectName: "tokenCertsBox"
-                width: 380
+                width: form.fieldWidth
                 title: qsTr("Сертификаты") + Translator.emptyString
                 text: qsTr("Выбрано сертификатов:") + Translator.emptyString + " " + checkedCount
                 model: IssCertsListModel
                 onActiveFocusChanged: if (activeFocus) tokenRadio.select()
             }
             CustomButton {
+                id: updateTokensButton
                 objectName: "updateTokensButton"
                 anchors.bottom: certsBox.bottom
                 text: qsTr("Обновить") + Translator.emptyString
@@ -210,11 +221,11 @@ ScreenFrame {
         }
 
         Row {
-            spacing: 16
+            spacing: form.rowSpacing
             CustomRadioButton {
                 id: fileRadio
                 objectName: "fileSourceRadio"
-                width: 160
+                width: form.radioWidth
                 anchors.verticalCenter: parent.verticalCenter
                 radioGroup: sources
                 titleText: qsTr("Из файла") + Translator.emptyString
@@ -222,7 +233,7 @@ ScreenFrame {
             CustomCheckedComboBox {
                 id: filesBox
                 objectName: "filesBox"
-                width: 380
+                width: form.fieldWidth
                 title: qsTr("Файлы") + Translator.emptyString
                 text: qsTr("Выбрано файлов:") + Translator.emptyString + " " + checkedCount
                 model: FilesListModel
@@ -230,6 +241,7 @@ ScreenFrame {
                 onActiveFocusChanged: if (activeFocus) fileRadio.select()
             }
             CustomButton {
+                id: chooseFileButton
                 objectName: "chooseFileButton"
                 anchors.bottom: filesBox.bottom
                 text: qsTr("Выбрать файл") + Translator.emptyString
@@ -243,7 +255,7 @@ ScreenFrame {
             CustomRadioButton {
                 id: serverRadio
                 objectName: "serverSourceRadio"
-                width: 160
+                width: form.radioWidth
                 anchors.verticalCenter: parent.verticalCenter
                 radioGroup: sources
                 titleText: qsTr("C сервера") + Translator.emptyString
@@ -251,7 +263,7 @@ ScreenFrame {
             TextField {
                 id: serverField
                 objectName: "serverField"
-                width: 380
+                width: form.fieldWidth
                 selectByMouse: true
                 placeholderText: qsTr("Сервер") + Translator.emptyString + ": https://ipa.example.com"
                 onActiveFocusChanged: if (activeFocus) serverRadio.select()

@@ -211,6 +211,23 @@ ScreenFrame {
 
     readonly property var columns: [qsTr("Пользователь") + Translator.emptyString, qsTr("Компьютер") + Translator.emptyString]
 
+    // The widest text each column has shown: a column is never narrower, so
+    // no user or host name is cut and a narrow window scrolls instead.
+    property var columnNeeds: [0, 0]
+    readonly property int tableWidth: columnWidth(0) + columnWidth(1)
+
+    function needWidth(index, width) {
+        if (width <= columnNeeds[index])
+            return
+        const needs = columnNeeds.slice()
+        needs[index] = Math.ceil(width)
+        columnNeeds = needs
+    }
+
+    function columnWidth(index) {
+        return Math.max(Math.floor(profileTable.width / 2), columnNeeds[index])
+    }
+
     Rectangle {
         anchors.top: actions.bottom
         anchors.topMargin: 8
@@ -228,7 +245,10 @@ ScreenFrame {
             model: ProfileTableModel
             boundsBehavior: Flickable.StopAtBounds
             headerPositioning: ListView.OverlayHeader
+            flickableDirection: Flickable.AutoFlickIfNeeded
+            contentWidth: screen.tableWidth
             ScrollBar.vertical: ScrollBar {}
+            ScrollBar.horizontal: ScrollBar {}
             onCountChanged: screen.rowsChanged()
 
             header: Row {
@@ -236,7 +256,7 @@ ScreenFrame {
                 Repeater {
                     model: screen.columns
                     Rectangle {
-                        width: profileTable.width / 2
+                        width: screen.columnWidth(index)
                         height: 32
                         color: "#eef3fa"
                         border.color: "#d8d8d8"
@@ -247,6 +267,8 @@ ScreenFrame {
                             font.pixelSize: 14
                             font.bold: true
                             text: modelData
+                            onImplicitWidthChanged: screen.needWidth(index, implicitWidth + 20)
+                            Component.onCompleted: screen.needWidth(index, implicitWidth + 20)
                         }
                     }
                 }
@@ -257,7 +279,7 @@ ScreenFrame {
                 readonly property int row: index
                 readonly property var cells: [model.usr, model.host]
                 objectName: "profileRow" + index
-                width: profileTable.width
+                width: Math.max(profileTable.width, screen.tableWidth)
                 height: 36
                 color: index === screen.selectedRow ? "#dbe8f7" : (index % 2 ? "#f6f8fb" : "white")
 
@@ -269,13 +291,14 @@ ScreenFrame {
                     Repeater {
                         model: rowItem.cells
                         Text {
-                            width: profileTable.width / 2
+                            width: screen.columnWidth(index)
                             height: rowItem.height
                             leftPadding: 10
                             verticalAlignment: Text.AlignVCenter
-                            elide: Text.ElideRight
                             font.pixelSize: 14
                             text: modelData
+                            onImplicitWidthChanged: screen.needWidth(index, implicitWidth + 10)
+                            Component.onCompleted: screen.needWidth(index, implicitWidth + 10)
                         }
                     }
                 }

@@ -59,7 +59,12 @@ ModalWindow {
 
     onVisibleChanged: if (visible) fill()
 
+    // The labels' column is as wide as its widest label; the values take the
+    // rest and wrap, so a long name or identifier is shown whole.
+    property real labelWidth: 0
+
     Grid {
+        id: grid
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
@@ -74,8 +79,10 @@ ModalWindow {
                 readonly property bool isValue: index % 2 === 1
                 objectName: isValue ? "certInfo_" + entry.key : ""
                 visible: !entry.tokenOnly || window.showsTokenRows
-                width: isValue ? 300 : 200
-                elide: Text.ElideRight
+                width: isValue ? Math.max(0, grid.width - window.labelWidth - grid.columnSpacing) : implicitWidth
+                wrapMode: isValue ? Text.WrapAnywhere : Text.NoWrap
+                onImplicitWidthChanged: if (!isValue) window.labelWidth = Math.max(window.labelWidth, implicitWidth)
+                Component.onCompleted: if (!isValue) window.labelWidth = Math.max(window.labelWidth, implicitWidth)
                 font.pixelSize: 14
                 font.bold: !isValue
                 text: isValue ? (window.values[entry.key] !== undefined ? window.values[entry.key] : "") : entry.label
