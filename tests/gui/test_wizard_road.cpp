@@ -763,6 +763,26 @@ TEST_F(ProfileWindowPasswords, AProfileForAnotherHostIsNeverMarkedAutomatic)
     EXPECT_EQ(profile.password, generated);
     EXPECT_FALSE(profile.automatic);
     EXPECT_FALSE(stored(user, thisHost()).found);
+
+    // A new password generated in the edit window: still not automatic.
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("profileUser0")) == user; }));
+    ASSERT_NO_FATAL_FAILURE(selectRowOf(user));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("editProfileButton")));
+    const QString window = QStringLiteral("editProfileWindow");
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(window) != nullptr; }));
+    ASSERT_EQ(text(QStringLiteral("editProfileHostName")), otherHost);
+    ASSERT_NO_FATAL_FAILURE(generate(window));
+    EXPECT_FALSE(m_driver->property(QStringLiteral("profileUpdateSystemBox"), "checked").toBool());
+    const QString regenerated = text(QStringLiteral("profilePassword"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("profileSave")));
+    answer(shown("EditProfileWindow", "Вы пытаетесь изменить профиль с которым невозможно будет войти т. к. пароль у пользователя в "
+                                      "операционной системе может не совпадать с паролем на электронном ключе. Продолжить?"),
+           "confirmationYes");
+    acknowledge(shown("EditProfileWindow", "Профиль успешно отредактирован"));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(window) == nullptr; }));
+    const Stored edited = stored(user, otherHost);
+    EXPECT_EQ(edited.password, regenerated);
+    EXPECT_FALSE(edited.automatic) << "the edit window marked another computer's password automatic";
     EXPECT_TRUE(pamLogon(kLogonService, user, QStringLiteral("Before-Wizard-1"))) << "this computer's account is untouched";
 }
 
