@@ -313,6 +313,22 @@ TEST_F(NetSettingsScreen, KdcNamesAreMatchedToTheDomainWhateverTheirCase)
         EXPECT_EQ(model.names(), c.changed ? c.after : c.before);
         EXPECT_EQ(changed.isEmpty(), !c.changed);
     }
+
+    // The window's Ok takes a name typed in capitals as complete: no notice
+    // about added domains, and the name goes on as typed.
+    ASSERT_NE(enterScreen(QStringLiteral("NetSettingsScreen.qml"), QStringLiteral("netSettingsScreen")), nullptr);
+    evaluate(QStringLiteral("kdcHostNamesWindow.reset(); kdcHostNamesWindow.visible = true; mainWindow.modalWindowCounter++"));
+    QQuickItem* window = m_driver->find(QStringLiteral("kdcHostNamesWindow"));
+    ASSERT_NE(window, nullptr);
+    QSignalSpy ok(window, SIGNAL(ok()));
+    const QString typed = QStringLiteral("DC9.") + upper;
+    evaluate(QStringLiteral("for (let i = KdcHostNamesModel.rowCount() - 1; i >= 0; --i) KdcHostNamesModel.remove(i);"
+                            "KdcHostNamesModel.addEmpty(); KdcHostNamesModel.setData(0, '%1')").arg(typed));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("kdcOk")));
+    EXPECT_TRUE(waitFor([&] { return ok.count() == 1 || m_driver->find(QStringLiteral("notificationWindow")) != nullptr; }));
+    EXPECT_EQ(ok.count(), 1);
+    EXPECT_EQ(m_driver->find(QStringLiteral("notificationWindow")), nullptr);
+    EXPECT_EQ(evaluate(QStringLiteral("KdcHostNamesModel.names()")).toStringList(), QStringList { typed });
 }
 
 } // namespace
