@@ -66,6 +66,11 @@ void QmlTestEnvironment::attach(QQmlEngine& engine)
     });
 }
 
+QString QmlTestEnvironment::daemonConfigPath() const
+{
+    return m_dir.filePath(QStringLiteral("qzdrovakd.conf"));
+}
+
 QStringList QmlTestEnvironment::warnings() const
 {
     return recordedMessages();

@@ -31,6 +31,8 @@ public:
     void attach(QQmlEngine& engine);
 
     QStringList warnings() const;
+    // Where the daemon settings the controllers save go.
+    QString daemonConfigPath() const;
 
     // Every QML message at warning level or above, from the engine or from
     // console.warn/console.error, for the lifetime of the environment.

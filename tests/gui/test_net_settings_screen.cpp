@@ -5,6 +5,7 @@
 // names before its OK.
 
 #include "cert_fixtures.h"
+#include "kdc_host_names_model.h"
 #include "settings_screens_fixture.h"
 
 #include <QDir>
@@ -285,6 +286,54 @@ TEST_F(NetSettingsScreen, TheKdcWindowShowsCompletedNamesBeforeItsOk)
     expectNothingCut(QStringLiteral("kdcHostNamesWindow"));
     ASSERT_TRUE(m_driver->click(QStringLiteral("kdcOk")));
     EXPECT_TRUE(waitFor([&] { return ok.count() == 1; }));
+}
+
+// The KDC names checked against the machine's domain with no regard to
+// letter case: a name in this domain in other letters is kept as it is; a
+// name in another domain, with the domain only at its start, or without a
+// domain gets this domain added.
+TEST_F(NetSettingsScreen, KdcNamesAreMatchedToTheDomainWhateverTheirCase)
+{
+    const QString domain = evaluate(QStringLiteral("ConfigurationController.getLocalDomainName()")).toString().toLower();
+    ASSERT_FALSE(domain.isEmpty());
+    const QString upper = domain.toUpper();
+    const struct {
+        const char* name;
+        QStringList before;
+        QStringList after;
+        bool changed;
+    } cases[] = {
+        { "SameDomainInCapitals", { QStringLiteral("DC1.") + upper, QStringLiteral("dc2.") + domain }, {}, false },
+        { "MixedCase", { QStringLiteral("Dc3.") + upper.left(1) + domain.mid(1) }, {}, false },
+        { "OtherDomain", { QStringLiteral("dc4.other.test"), QStringLiteral("DC5.") + upper },
+          { QStringLiteral("dc4.other.test.") + domain, QStringLiteral("DC5.") + upper }, true },
+        { "DomainOnlyAsAPrefix", { upper + QStringLiteral(".dc6") }, { upper + QStringLiteral(".dc6.") + domain }, true },
+        { "NoDomain", { QStringLiteral("DC7") }, { QStringLiteral("DC7.") + domain }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KdcHostNamesModel model(c.before);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        EXPECT_EQ(model.addMissingDomain(), c.changed);
+        EXPECT_EQ(model.names(), c.changed ? c.after : c.before);
+        EXPECT_EQ(changed.isEmpty(), !c.changed);
+    }
+
+    // The window's Ok takes a name typed in capitals as complete: no notice
+    // about added domains, and the name goes on as typed.
+    ASSERT_NE(enterScreen(QStringLiteral("NetSettingsScreen.qml"), QStringLiteral("netSettingsScreen")), nullptr);
+    evaluate(QStringLiteral("kdcHostNamesWindow.reset(); kdcHostNamesWindow.visible = true; mainWindow.modalWindowCounter++"));
+    QQuickItem* window = m_driver->find(QStringLiteral("kdcHostNamesWindow"));
+    ASSERT_NE(window, nullptr);
+    QSignalSpy ok(window, SIGNAL(ok()));
+    const QString typed = QStringLiteral("DC9.") + upper;
+    evaluate(QStringLiteral("for (let i = KdcHostNamesModel.rowCount() - 1; i >= 0; --i) KdcHostNamesModel.remove(i);"
+                            "KdcHostNamesModel.addEmpty(); KdcHostNamesModel.setData(0, '%1')").arg(typed));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("kdcOk")));
+    EXPECT_TRUE(waitFor([&] { return ok.count() == 1 || m_driver->find(QStringLiteral("notificationWindow")) != nullptr; }));
+    EXPECT_EQ(ok.count(), 1);
+    EXPECT_EQ(m_driver->find(QStringLiteral("notificationWindow")), nullptr);
+    EXPECT_EQ(evaluate(QStringLiteral("KdcHostNamesModel.names()")).toStringList(), QStringList { typed });
 }
 
 } // namespace

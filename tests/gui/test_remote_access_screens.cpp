@@ -5,6 +5,7 @@
 // certificate in its Exec line, and goes on to the finish screen.
 
 #include "cert_fixtures.h"
+#include "global_vals.h"
 #include "settings_screens_fixture.h"
 
 #include "token.h"
@@ -14,6 +15,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -262,6 +264,41 @@ TEST_F(RemoteAccessScreens, ByCertificateWarnsOfSeveralAndAsksBeforeOverwriting)
     EXPECT_TRUE(takeNotification().startsWith(shown("RemoteAccessSettingsScreenPKI", "Ярлык для запуска удаленной сессии создан")));
     ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("finishScreen")));
     expectLauncher({QStringLiteral("--smartcard-rdp"), QStringLiteral("--rdp-server=10.20.30.40")});
+}
+
+// The profile list of a domain logon: a policy change given up in the
+// domain administrator's window leaves the row showing the policy the user
+// still has, not the one chosen and given up.
+TEST_F(RemoteAccessScreens, DomainPolicyChangeCancelledAtTheAdministratorShowsThePolicyInForce)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareToken({}));
+    GlobalVals::instance()->setIsNetwork(true);
+    const auto local = qScopeGuard([] { GlobalVals::instance()->setIsNetwork(false); });
+    ASSERT_TRUE(evaluate(QStringLiteral("ProfileController.createNetworkProfile('12345678', 'domuser', "
+                                        "ProfileController.getDomainNameWithoutLastPart(), 'Domain-pass1')"))
+                    .toBool());
+    ASSERT_NE(enterScreen(QStringLiteral("ChooseProfileScreen.qml"), QStringLiteral("chooseProfileScreen")), nullptr);
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("profileUser0")) == QLatin1String("domuser"); }));
+    QQuickItem* box = m_driver->find(QStringLiteral("profilePolicy0"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isEnabled()) << "a profile of this domain";
+    const int inForce = box->property("currentIndex").toInt();
+    const QString shownInForce = box->property("currentText").toString();
+    const int chosen = inForce == GlobalVals::PinOnlyPolicy ? GlobalVals::PasswordOnlyPolicy : GlobalVals::PinOnlyPolicy;
+
+    box->setProperty("currentIndex", chosen);
+    ASSERT_TRUE(QMetaObject::invokeMethod(box, "activated", Q_ARG(int, chosen)));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("domainAdminAuthWindow")) != nullptr; }));
+    setProperty(QStringLiteral("domainAdminLogin"), "text", QStringLiteral("Administrator"));
+    picture(QStringLiteral("domain_policy_admin_window"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("domainAdminCancel")));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("domainAdminAuthWindow")) == nullptr; }));
+    EXPECT_TRUE(waitFor([&] {
+        return m_driver->property(QStringLiteral("profilePolicy0"), "currentIndex").toInt() == inForce;
+    })) << "the row still shows " << m_driver->property(QStringLiteral("profilePolicy0"), "currentText").toString().toStdString();
+    EXPECT_EQ(m_driver->property(QStringLiteral("profilePolicy0"), "currentText").toString(), shownInForce);
+    EXPECT_EQ(m_driver->find(QStringLiteral("notificationWindow")), nullptr);
+    picture(QStringLiteral("domain_policy_given_up"));
 }
 
 // The profile buttons as the administrator uses them: each asks for the PIN

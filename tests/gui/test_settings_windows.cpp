@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -233,6 +234,39 @@ TEST_F(SettingsWindows, FinishScreenLocalSetUpStoresTheRemovalActionAndRebootsOn
     EXPECT_EQ(controllerInt(QStringLiteral("getTokenEjectAction()")), 2);
     ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
     ASSERT_TRUE(waitFor([] { return sandboxRecords().contains("reboot \n"); })) << sandboxRecords().toStdString();
+}
+
+// "Завершить" with the reboot ticked while the daemon's settings cannot be
+// written: the error is shown, the wizard stays and nothing reboots into a
+// daemon with the old settings. Once the file can be written again, the
+// same button reboots, once.
+TEST_F(SettingsWindows, FinishScreenDoesNotRebootWhenTheDaemonSettingsAreNotSaved)
+{
+    const QString daemonConfig = m_driver->environment().daemonConfigPath();
+    enterFinish(kLocalSetUp);
+    ASSERT_TRUE(checked(QStringLiteral("finishRebootBox")));
+    // A directory where the file goes: no file can be put in its place.
+    QFile::remove(daemonConfig);
+    ASSERT_TRUE(QDir().mkpath(daemonConfig));
+    const int rebootsBefore = sandboxRecords().count("reboot \n");
+
+    ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
+    bool success = true;
+    EXPECT_EQ(takeNotification(&success),
+              shown("ConfigurationController", "Ошибка сохранения конфигурации в конфигурационный файл демона: %1")
+                  .arg(shown("ConfigurationController", "Ошибка в процессе записи данных в конфигурационный файл")));
+    EXPECT_FALSE(success);
+    EXPECT_EQ(m_driver->currentScreen(), QStringLiteral("finishScreen")) << "the wizard stays";
+    picture(QStringLiteral("finish_not_saved"));
+    // A reboot asked for is running as the sandbox's recorder by the time
+    // the button's handler returns; once none runs, every record is written.
+    ASSERT_TRUE(waitFor([] { return runShell(QStringLiteral("pgrep -x reboot > /dev/null")) == 1; }));
+    EXPECT_EQ(sandboxRecords().count("reboot \n"), rebootsBefore) << "a reboot was asked for after the failed save";
+
+    ASSERT_TRUE(QDir(daemonConfig).removeRecursively());
+    ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton")));
+    ASSERT_TRUE(waitFor([&] { return sandboxRecords().count("reboot \n") > rebootsBefore; })) << sandboxRecords().toStdString();
+    EXPECT_TRUE(QFileInfo(daemonConfig).isFile());
 }
 
 TEST_F(SettingsWindows, FinishScreenNetworkAndRemoteForms)

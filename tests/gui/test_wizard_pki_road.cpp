@@ -27,8 +27,10 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QProcess>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -217,6 +219,47 @@ protected:
         EXPECT_FALSE(token.listCertificates().contains(spare));
     }
 
+    // The creation window at its size, 650x490: in both languages every
+    // caption is whole and the fields end above the buttons, in the
+    // smallest main window.
+    void expectCreateCertWindowWhole()
+    {
+        QQuickItem* window = m_driver->find(QStringLiteral("createCertWindow"));
+        ASSERT_NE(window, nullptr);
+        QObject* translator = qmlContext(window)->contextProperty(QStringLiteral("Translator")).value<QObject*>();
+        ASSERT_NE(translator, nullptr);
+        QQuickWindow* main = m_driver->window();
+        const QSize smallest = main->minimumSize();
+        main->resize(smallest);
+        ASSERT_TRUE(waitFor([&] { return main->size() == smallest && main->contentItem()->size() == smallest; }));
+        QStringList titles;
+        for (int language = 0; language < 2; ++language) {
+            SCOPED_TRACE(language == 0 ? "as started" : "language switched");
+            titles << m_driver->property(QStringLiteral("createCertWindow"), "title").toString();
+            EXPECT_EQ(window->width(), 650);
+            EXPECT_EQ(window->height(), 490);
+            const QStringList cut = m_driver->cutTexts();
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+            QQuickItem* fields = m_driver->find(QStringLiteral("certFields"));
+            QQuickItem* buttons = m_driver->find(QStringLiteral("certButtons"));
+            ASSERT_NE(fields, nullptr);
+            ASSERT_NE(buttons, nullptr);
+            ASSERT_TRUE(QQuickTest::qWaitForItemPolished(fields));
+            const QRectF fieldsRect = fields->mapRectToItem(window, fields->childrenRect());
+            const QRectF buttonsRect = buttons->mapRectToItem(window, QRectF(0, 0, buttons->width(), buttons->height()));
+            EXPECT_LE(fieldsRect.bottom(), buttonsRect.top()) << "the last row of fields runs under the buttons";
+            EXPECT_LE(buttonsRect.bottom(), window->height());
+            for (QQuickItem* field : fields->childItems()) {
+                EXPECT_LE(field->x() + field->width(), fields->width() + 0.5)
+                    << field->objectName().toStdString() << " leaves its column";
+            }
+            picture(QStringLiteral("create_cert_window_whole_%1").arg(language));
+            ASSERT_TRUE(QMetaObject::invokeMethod(translator, "changeLanguage"));
+        }
+        EXPECT_NE(titles.at(0), titles.at(1)) << "the language was switched";
+        EXPECT_EQ(m_driver->property(QStringLiteral("createCertWindow"), "title").toString(), titles.at(0));
+    }
+
     // The creation window: the PIN first, then the user; the new
     // certificate's container id.
     QString createCertificateInWindow(const QString& user)
@@ -226,6 +269,7 @@ protected:
         setProperty(QStringLiteral("tokenAuthPin"), "text", kTokenPin);
         EXPECT_TRUE(m_driver->click(QStringLiteral("tokenAuthOk")));
         EXPECT_TRUE(waitFor([&] { return shows(QStringLiteral("createCertWindow")); }));
+        expectCreateCertWindowWhole();
         const QString id = text(QStringLiteral("certId"));
         EXPECT_EQ(id.size(), 2);
         EXPECT_EQ(text(QStringLiteral("certCountry")), QStringLiteral("RU"));

@@ -40,6 +40,7 @@ public:
     QString screenshot(const QString& name);
 
     QStringList warnings() const;
+    const QmlTestEnvironment& environment() const { return m_environment; }
 
     // Every visible text of the window that the user cannot read whole: one
     // line per text, with its words and why. A text is cut when it is elided,

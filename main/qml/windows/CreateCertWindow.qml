@@ -21,7 +21,7 @@ ModalWindow {
     objectName: "createCertWindow"
     title: qsTr("Создание нового сертификата") + Translator.emptyString
     implicitWidth: 650
-    implicitHeight: 540
+    implicitHeight: 490
 
     function reset() {
         userBox.model = ProfileController.getUserList()
@@ -122,9 +122,17 @@ ModalWindow {
         function onWarning(msg) { window.showControllerMessage(msg) }
     }
 
-    component Field: TextField {
-        selectByMouse: true
+    // Seven rows of two fields share the window with the buttons: the
+    // fields are a little lower than the style's 40 pixels so that all of
+    // them fit without scrolling.
+    component CompactField: TextField {
+        height: 32
+        topPadding: 6
+        bottomPadding: 6
         font.pixelSize: 13
+    }
+    component Field: CompactField {
+        selectByMouse: true
         placeholderText: "No"
         validator: RegularExpressionValidator { regularExpression: window.latinOnly }
         Keys.onReturnPressed: window.enterPressed()
@@ -136,6 +144,7 @@ ModalWindow {
     }
 
     Grid {
+        objectName: "certFields"
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
@@ -150,6 +159,7 @@ ModalWindow {
             id: userBox
             objectName: "certUserName"
             width: parent.cell
+            height: 32
             editable: true
             font.pixelSize: 13
             Keys.onReturnPressed: window.enterPressed()
@@ -165,17 +175,17 @@ ModalWindow {
         Caption { text: qsTr("Адрес") + Translator.emptyString }
         Row {
             spacing: 4
-            TextField {
+            CompactField {
                 id: datesField
                 objectName: "certDates"
                 width: parent.parent.cell - calendarButton.width - 4
                 readOnly: true
-                font.pixelSize: 13
             }
             CustomButton {
                 id: calendarButton
                 objectName: "certCalendarButton"
                 implicitWidth: 40
+                implicitHeight: 32
                 text: "…"
                 onClick: calendar.openAt(window.parseDate(datesField.text))
             }
@@ -185,12 +195,11 @@ ModalWindow {
         Caption { text: qsTr("Страна") + Translator.emptyString }
         Caption { text: qsTr("Ключ") + Translator.emptyString }
         Field { id: countryField; objectName: "certCountry"; width: parent.cell; maximumLength: 2; placeholderText: "" }
-        TextField {
+        CompactField {
             id: keyField
             objectName: "certKey"
             width: parent.cell
             selectByMouse: true
-            font.pixelSize: 13
             Keys.onReturnPressed: window.enterPressed()
             Keys.onEnterPressed: window.enterPressed()
         }
@@ -198,12 +207,12 @@ ModalWindow {
         Caption { text: qsTr("Город") + Translator.emptyString }
         Caption { text: qsTr("ID контейнера") + Translator.emptyString }
         Field { id: cityField; objectName: "certCity"; width: parent.cell }
-        TextField { id: idField; objectName: "certId"; width: parent.cell; enabled: false; font.pixelSize: 13 }
+        CompactField { id: idField; objectName: "certId"; width: parent.cell; enabled: false }
 
         Caption { text: qsTr("Организация") + Translator.emptyString }
         Caption { text: qsTr("Серийный номер") + Translator.emptyString }
         Field { id: organizationField; objectName: "certOrganization"; width: parent.cell }
-        TextField { id: serialField; objectName: "certSerial"; width: parent.cell; readOnly: true; font.pixelSize: 13 }
+        CompactField { id: serialField; objectName: "certSerial"; width: parent.cell; readOnly: true }
 
         Caption { text: qsTr("Издатель сертификата") + Translator.emptyString }
         Caption { text: qsTr("Владелец сертификата") + Translator.emptyString }
@@ -212,8 +221,8 @@ ModalWindow {
 
         Caption { text: qsTr("Открытый ключ") + Translator.emptyString }
         Caption { text: qsTr("Версия") + Translator.emptyString }
-        TextField { id: pubKeyField; objectName: "certPubKey"; width: parent.cell; readOnly: true; font.pixelSize: 13 }
-        TextField { id: versionField; objectName: "certVersion"; width: parent.cell; readOnly: true; font.pixelSize: 13 }
+        CompactField { id: pubKeyField; objectName: "certPubKey"; width: parent.cell; readOnly: true }
+        CompactField { id: versionField; objectName: "certVersion"; width: parent.cell; readOnly: true }
     }
 
     // A month at a time; no day before today can be chosen.
@@ -289,6 +298,7 @@ ModalWindow {
     }
 
     Row {
+        objectName: "certButtons"
         anchors.bottom: parent.bottom
         anchors.right: parent.right
         spacing: 12
