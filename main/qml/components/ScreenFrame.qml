@@ -16,6 +16,12 @@ Item {
     signal nextClicked()
     signal backClicked()
 
+    // Enter on the screen: "next" when it is shown and may be pressed.
+    function pressDefault() {
+        if (frame.showNext)
+            nextButton.press()
+    }
+
     // The language button of every screen reports through the translator.
     ControllerErrors {
         target: Translator

@@ -110,6 +110,8 @@ ModalWindow {
 
         CustomButton {
             objectName: "notificationOk"
+            isDefault: true
+            isCancel: true
             visible: !window.install
             text: "OK"
             onClick: window.close()
@@ -122,6 +124,8 @@ ModalWindow {
         }
         CustomButton {
             objectName: "notificationNo"
+            isDefault: true
+            isCancel: true
             visible: window.install
             text: qsTr("Нет") + Translator.emptyString
             color: "white"
