@@ -20,6 +20,8 @@ Window {
     property int counter: 0
     // Accepted once per run; the welcome screen's next skips it afterwards.
     property bool licenseAccepted: false
+    // The item of the screens that had the keyboard focus when a window opened.
+    property Item screenFocusItem: null
 
     objectName: "mainWindow"
     width: Math.min(Screen.desktopAvailableWidth, 1050)
@@ -118,8 +120,6 @@ Window {
     // The keys belong to the topmost open window: one that opens takes the
     // focus unless it gave it to one of its own fields, and the screen's
     // button that had it gets it back once the last window is closed.
-    property Item screenFocusItem: null
-
     function settleKeyboardFocus() {
         const top = topModalWindow()
         if (top !== null) {
@@ -136,9 +136,11 @@ Window {
         }
     }
 
-    // Enter presses the default button of the topmost window, or "next" of
-    // the screen when no window is open; Esc presses the topmost window's
-    // cancel and does nothing on a screen. Nothing reacts under the preloader.
+    // The keys that reach the main window (the focus on no item of a screen
+    // or window: a window and a screen take their own first): Enter presses
+    // the default button of the topmost window, or "next" of the screen when
+    // no window is open; Esc presses the topmost window's cancel and does
+    // nothing on a screen. Nothing reacts under the preloader.
     function pressDefault() {
         if (preloader.visible)
             return

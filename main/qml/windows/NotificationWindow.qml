@@ -27,9 +27,6 @@ ModalWindow {
     implicitHeight: 320
     focus: visible
 
-    Keys.onReturnPressed: window.close()
-    Keys.onEnterPressed: window.close()
-
     // Hides the window, shows an error that was kept while this one was up,
     // then runs the callback.
     function close() {
