@@ -20,6 +20,8 @@ Window {
     property int counter: 0
     // Accepted once per run; the welcome screen's next skips it afterwards.
     property bool licenseAccepted: false
+    // The item of the screens that had the keyboard focus when a window opened.
+    property Item screenFocusItem: null
 
     objectName: "mainWindow"
     width: Math.min(Screen.desktopAvailableWidth, 1050)
@@ -79,6 +81,82 @@ Window {
 
     function toBack(component, name) {
         stackView.replace(component, {"objectName": name}, StackView.Immediate)
+    }
+
+    // The open modal window drawn above the others; null when none is open.
+    function topModalWindow() {
+        if (notificationWindow.visible)
+            return notificationWindow
+        if (confirmationWindow.visible)
+            return confirmationWindow
+        for (let i = windowsLayer.children.length - 1; i >= 0; --i) {
+            if (windowsLayer.children[i].visible)
+                return windowsLayer.children[i]
+        }
+        return null
+    }
+
+    function holdsFocus(item) {
+        for (let focused = mainWindow.activeFocusItem; focused !== null; focused = focused.parent) {
+            if (focused === item)
+                return true
+        }
+        return false
+    }
+
+    // Whether an open modal window lies over the item: any open window does,
+    // unless the item belongs to the topmost one.
+    function coversItem(item) {
+        const top = topModalWindow()
+        if (top === null)
+            return false
+        for (let inside = item; inside !== null; inside = inside.parent) {
+            if (inside === top)
+                return false
+        }
+        return true
+    }
+
+    // The keys belong to the topmost open window: one that opens takes the
+    // focus unless it gave it to one of its own fields, and the screen's
+    // button that had it gets it back once the last window is closed.
+    function settleKeyboardFocus() {
+        const top = topModalWindow()
+        if (top !== null) {
+            if (holdsFocus(layout))
+                screenFocusItem = mainWindow.activeFocusItem
+            if (!holdsFocus(top))
+                top.forceActiveFocus()
+        } else if (!holdsFocus(layout)) {
+            if (screenFocusItem !== null && screenFocusItem.visible && screenFocusItem.enabled)
+                screenFocusItem.forceActiveFocus()
+            else
+                everything.forceActiveFocus()
+            screenFocusItem = null
+        }
+    }
+
+    // The keys that reach the main window (the focus on no item of a screen
+    // or window: a window and a screen take their own first): Enter presses
+    // the default button of the topmost window, or "next" of the screen when
+    // no window is open; Esc presses the topmost window's cancel and does
+    // nothing on a screen. Nothing reacts under the preloader.
+    function pressDefault() {
+        if (preloader.visible)
+            return
+        const top = topModalWindow()
+        if (top !== null) {
+            if (typeof top.pressDefault === "function")
+                top.pressDefault()
+        } else if (stackView.currentItem !== null && typeof stackView.currentItem.pressDefault === "function") {
+            stackView.currentItem.pressDefault()
+        }
+    }
+
+    function pressCancel() {
+        const top = topModalWindow()
+        if (!preloader.visible && top !== null && typeof top.pressCancel === "function")
+            top.pressCancel()
     }
 
     function hideBlurs() {
@@ -314,9 +392,16 @@ Window {
         }
     }
 
-    Item {
+    // A focus scope: whatever inside it loses the focus (a closed window, a
+    // screen left behind) hands it back here, so the keys below always arrive.
+    FocusScope {
         id: everything
         anchors.fill: parent
+        focus: true
+
+        Keys.onReturnPressed: mainWindow.pressDefault()
+        Keys.onEnterPressed: mainWindow.pressDefault()
+        Keys.onEscapePressed: mainWindow.pressCancel()
 
         Item {
             id: layout

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 namespace {
 
@@ -110,6 +111,47 @@ TEST_F(SettingsWindows, UpdateWindowFromItsIconButtonChecksTheAddressAndStoresTh
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("updateSettingsWindow")) != nullptr; }));
     EXPECT_EQ(text(QStringLiteral("updateServerAddressField")), QStringLiteral("10.0.0.5"));
     EXPECT_EQ(text(QStringLiteral("updateServerPortField")), QStringLiteral("5000"));
+}
+
+// The keys of a window: Enter presses "OK" wherever the focus is in it (here
+// on the check box just ticked, which takes no Enter of its own) and stores
+// what was typed; Esc is "Отмена", typed text thrown away for the stored.
+TEST_F(SettingsWindows, UpdateWindowTakesEnterAsOkAndEscapeAsCancel)
+{
+    const auto type = [&](const QString& field, const QString& typed) {
+        setProperty(field, "text", QString());
+        ASSERT_TRUE(m_driver->click(field));
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(field)->hasActiveFocus(); })) << field.toStdString();
+        for (const QChar letter : typed)
+            QTest::keyClick(m_driver->window(), letter.toLatin1());
+        EXPECT_EQ(text(field), typed);
+    };
+    const auto key = [&](Qt::Key pressed) { QTest::keyClick(m_driver->window(), pressed); };
+
+    openWindow(QStringLiteral("updateSettingsWindow"));
+    ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("updateServerAddressField"), QStringLiteral("keys.example.com")));
+    ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("updateServerPortField"), QStringLiteral("5080")));
+    const bool autoCheck = checked(QStringLiteral("updateAutoCheckBox"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("updateAutoCheckBox")));
+    ASSERT_TRUE(waitFor([&] { return checked(QStringLiteral("updateAutoCheckBox")) != autoCheck; }));
+    ASSERT_FALSE(m_driver->find(QStringLiteral("updateServerPortField"))->hasActiveFocus());
+    picture(QStringLiteral("update_window_before_enter"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("updateSettingsWindow")) == nullptr; }));
+    EXPECT_EQ(evaluate(QStringLiteral("ConfigurationController.getUpdateServerIP()")).toString(), QStringLiteral("keys.example.com"));
+    EXPECT_EQ(evaluate(QStringLiteral("ConfigurationController.getUpdateServerPort()")).toString(), QStringLiteral("5080"));
+    EXPECT_EQ(evaluate(QStringLiteral("ConfigurationController.getUpdateEnableAutoupdate()")).toBool(), !autoCheck);
+
+    openWindow(QStringLiteral("updateSettingsWindow"));
+    ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("updateServerAddressField"), QStringLiteral("other.example.com")));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("updateSettingsWindow")) == nullptr; }));
+    EXPECT_EQ(m_driver->window()->property("modalWindowCounter").toInt(), 0);
+    EXPECT_EQ(evaluate(QStringLiteral("ConfigurationController.getUpdateServerIP()")).toString(), QStringLiteral("keys.example.com"));
+    openWindow(QStringLiteral("updateSettingsWindow"));
+    EXPECT_EQ(text(QStringLiteral("updateServerAddressField")), QStringLiteral("keys.example.com"));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("updateSettingsWindow")) == nullptr; }));
 }
 
 TEST_F(SettingsWindows, TokenRemovalWindowsStoreTheChoiceAndRestartTheDaemon)

@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -54,12 +55,19 @@ private slots:
     void licenseMustBeReadToTheEndBeforeAccepting();
     void backFromLicenseReturnsToWelcome();
     void sideBarShowsVersionAndReportsControllerErrors();
+    void enterPressesNextOnlyWhenItMayAndEscapeLeavesAScreenAlone();
+    void tabMarksTheFocusedButtonAndEnterPressesIt();
+    void openingWindowPutsAwayTheToolTipAndEscapeCancelsIt();
 
 private:
     const Texts& systemTexts() const { return startsInRussian() ? kRussian : kEnglish; }
     const Texts& otherTexts() const { return startsInRussian() ? kEnglish : kRussian; }
     QString text(const QString& objectName) const { return m_driver->property(objectName, "text").toString(); }
     void scrollLicenseToEnd();
+    void walkToLogonKindScreen();
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // The tool tip with that text shown (the window's overlay).
+    bool toolTipShown(const QString& tip) const;
 
     std::unique_ptr<WizardDriver> m_driver;
 };
@@ -86,6 +94,45 @@ void TestWizard::scrollLicenseToEnd()
     const qreal end = view->property("contentHeight").toReal() - view->height();
     QVERIFY2(end > 0, "the licence text must be long enough to need scrolling");
     view->setProperty("contentY", end);
+}
+
+void TestWizard::walkToLogonKindScreen()
+{
+    QVERIFY(m_driver->click(QStringLiteral("nextButton")));
+    QVERIFY(m_driver->waitForScreen(QStringLiteral("licenseScreen")));
+    scrollLicenseToEnd();
+    QTRY_COMPARE_WITH_TIMEOUT(m_driver->property(QStringLiteral("licenseAccept"), "enabled").toBool(), true, 60000);
+    QVERIFY(m_driver->click(QStringLiteral("licenseAcceptBox")));
+    QVERIFY(m_driver->click(QStringLiteral("nextButton")));
+    QVERIFY(m_driver->waitForScreen(QStringLiteral("chooseAuthScreen")));
+}
+
+void TestWizard::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(m_driver->window(), key, modifiers);
+}
+
+namespace {
+
+bool shownText(QQuickItem* item, const QString& text)
+{
+    if (!item->isVisible() || item->opacity() == 0)
+        return false;
+    if (item->inherits("QQuickText") && item->property("text").toString() == text)
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [&](QQuickItem* child) { return shownText(child, text); });
+}
+
+} // namespace
+
+bool TestWizard::toolTipShown(const QString& tip) const
+{
+    // Tips are drawn in the window's overlay, above every item of main.qml.
+    const QList<QQuickItem*> layers = m_driver->window()->contentItem()->childItems();
+    return std::any_of(layers.begin(), layers.end(), [&](QQuickItem* layer) {
+        return layer->inherits("QQuickOverlay") && shownText(layer, tip);
+    });
 }
 
 void TestWizard::opensOnWelcomeScreenInSystemLanguage()
@@ -198,6 +245,96 @@ void TestWizard::sideBarShowsVersionAndReportsControllerErrors()
     QVERIFY(m_driver->click(QStringLiteral("notificationOk")));
     QTRY_VERIFY_WITH_TIMEOUT(!m_driver->find(QStringLiteral("notificationWindow")), 60000);
     QCOMPARE(m_driver->window()->property("modalWindowCounter").toInt(), 0);
+}
+
+// Enter is "next" wherever next may be pressed, keypad Enter as well; Esc on
+// a screen (no window open) does nothing at all.
+void TestWizard::enterPressesNextOnlyWhenItMayAndEscapeLeavesAScreenAlone()
+{
+    key(Qt::Key_Escape);
+    QCOMPARE(m_driver->currentScreen(), QStringLiteral("welcomeScreen"));
+    QCOMPARE(m_driver->window()->property("modalWindowCounter").toInt(), 0);
+    key(Qt::Key_Return);
+    QVERIFY(m_driver->waitForScreen(QStringLiteral("licenseScreen")));
+
+    // Unread agreement: next is greyed and Enter leaves the screen where it is.
+    key(Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(m_driver->currentScreen(), QStringLiteral("licenseScreen"));
+    scrollLicenseToEnd();
+    QTRY_COMPARE_WITH_TIMEOUT(m_driver->property(QStringLiteral("licenseAccept"), "enabled").toBool(), true, 60000);
+    QVERIFY(m_driver->click(QStringLiteral("licenseAcceptBox")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_driver->property(QStringLiteral("nextButton"), "active").toBool(), true, 60000);
+    key(Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(m_driver->waitForScreen(QStringLiteral("chooseAuthScreen")));
+    key(Qt::Key_Escape);
+    QCOMPARE(m_driver->currentScreen(), QStringLiteral("chooseAuthScreen"));
+}
+
+// Tab gives a button the keyboard focus and draws its frame; Enter presses
+// that button; no frame is drawn while no button has the focus.
+void TestWizard::tabMarksTheFocusedButtonAndEnterPressesIt()
+{
+    walkToLogonKindScreen();
+    QVERIFY2(!m_driver->find(QStringLiteral("focusFrame")), "no button has the focus yet");
+    QQuickItem* back = m_driver->find(QStringLiteral("backButton"));
+    QVERIFY(back);
+    // The buttons of the screen one after another, back among them.
+    for (int tab = 0; tab < 10 && !back->hasActiveFocus(); ++tab)
+        key(Qt::Key_Tab);
+    QVERIFY2(back->hasActiveFocus(), "Tab reaches the back button");
+    QQuickItem* frame = m_driver->find(QStringLiteral("focusFrame"));
+    QVERIFY(frame);
+    QCOMPARE(frame->parentItem(), back);
+    QVERIFY(frame->width() > back->width() && frame->height() > back->height());
+    QVERIFY(!m_driver->screenshot(QStringLiteral("focus_frame_") + languageTag()).isEmpty());
+
+    // Enter presses the focused button, here back rather than next.
+    key(Qt::Key_Return);
+    QVERIFY(m_driver->waitForScreen(QStringLiteral("welcomeScreen")));
+    QVERIFY2(!m_driver->find(QStringLiteral("focusFrame")), "the frame went with the screen left behind");
+    key(Qt::Key_Return);
+    QVERIFY(m_driver->waitForScreen(QStringLiteral("chooseAuthScreen")));
+}
+
+// The tip of the update icon, hovered when its click opens the update
+// window, does not stay drawn above that window. Esc closes the window as
+// its cancel does: the typed address is thrown away for the stored one.
+void TestWizard::openingWindowPutsAwayTheToolTipAndEscapeCancelsIt()
+{
+    walkToLogonKindScreen();
+    QQuickItem* icon = m_driver->find(QStringLiteral("updateSettingsButton"));
+    QVERIFY(icon);
+    const QString tip = startsInRussian() ? QStringLiteral("Настройка обновления ПО") : QStringLiteral("Software update settings");
+    const QPoint centre = icon->mapToScene(QPointF(icon->width() / 2, icon->height() / 2)).toPoint();
+    QTest::mouseMove(m_driver->window(), centre);
+    QTRY_VERIFY_WITH_TIMEOUT(toolTipShown(tip), 60000);
+    QTest::mouseClick(m_driver->window(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTRY_VERIFY_WITH_TIMEOUT(m_driver->find(QStringLiteral("updateSettingsWindow")), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!toolTipShown(tip), 60000);
+    QVERIFY(!m_driver->screenshot(QStringLiteral("update_window_over_tip_") + languageTag()).isEmpty());
+
+    const QString stored = m_driver->property(QStringLiteral("updateServerAddressField"), "text").toString();
+    QVERIFY(m_driver->click(QStringLiteral("updateServerAddressField")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_driver->find(QStringLiteral("updateServerAddressField"))->hasActiveFocus(), 60000);
+    for (const char letter : QByteArrayLiteral("typed.example.com"))
+        QTest::keyClick(m_driver->window(), letter);
+    QCOMPARE(m_driver->property(QStringLiteral("updateServerAddressField"), "text").toString(),
+             stored + QStringLiteral("typed.example.com"));
+    key(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_driver->find(QStringLiteral("updateSettingsWindow")), 60000);
+    QCOMPARE(m_driver->window()->property("modalWindowCounter").toInt(), 0);
+    QCOMPARE(m_driver->currentScreen(), QStringLiteral("chooseAuthScreen"));
+
+    QVERIFY(m_driver->click(QStringLiteral("updateSettingsButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_driver->find(QStringLiteral("updateSettingsWindow")), 60000);
+    QCOMPARE(m_driver->property(QStringLiteral("updateServerAddressField"), "text").toString(), stored);
+    // Esc with the focus on the window itself (no field of it clicked).
+    key(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_driver->find(QStringLiteral("updateSettingsWindow")), 60000);
+    // The keys are the screen's again.
+    QVERIFY(m_driver->click(QStringLiteral("authLocal")));
+    key(Qt::Key_Return);
+    QVERIFY(m_driver->waitForScreen(QStringLiteral("twoStepsSettingsScreen")));
 }
 
 QTEST_MAIN(TestWizard)

@@ -246,6 +246,34 @@ TEST_F(WizardRoad, LocalNoPkiFromWelcomeToAPinLogon)
     EXPECT_TRUE(waitFor([&] {
         return m_driver->property(QStringLiteral("profilePolicy0"), "currentText").toString() == texts().pinOnly;
     }));
+
+    // Back on the way it came, the screens built before the logon was set
+    // up offer what fits the logon in force now: switching it off and its
+    // policies, and no network logon beside the local one.
+    for (const char* screen : { "chooseTokenScreen", "choosePkiScreen", "twoStepsSettingsScreen" }) {
+        ASSERT_TRUE(m_driver->click(QStringLiteral("backButton")));
+        ASSERT_TRUE(m_driver->waitForScreen(QLatin1String(screen)));
+    }
+    picture(QStringLiteral("twoStepsSettingsScreen_after_set_up"));
+    EXPECT_TRUE(m_driver->property(QStringLiteral("actionDisable"), "enabled").toBool());
+    EXPECT_TRUE(m_driver->property(QStringLiteral("actionPolicies"), "enabled").toBool());
+
+    // Switching off asks first, and Enter there is the harmless "Нет".
+    ASSERT_TRUE(m_driver->click(QStringLiteral("actionDisable")));
+    QTest::keyClick(m_driver->window(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) != nullptr; }));
+    EXPECT_TRUE(m_driver->property(QStringLiteral("confirmationNo"), "isDefault").toBool());
+    EXPECT_FALSE(m_driver->property(QStringLiteral("confirmationYes"), "isDefault").toBool());
+    picture(QStringLiteral("switch_off_confirmation"));
+    QTest::keyClick(m_driver->window(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) == nullptr; }));
+    EXPECT_EQ(m_driver->currentScreen(), QStringLiteral("twoStepsSettingsScreen"));
+    EXPECT_TRUE(pamLogon(kLogonService, kUser, kTokenPin)) << "the logon is still in force";
+
+    ASSERT_TRUE(m_driver->click(QStringLiteral("backButton")));
+    ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("chooseAuthScreen")));
+    EXPECT_FALSE(m_driver->property(QStringLiteral("authNetwork"), "enabled").toBool());
+    EXPECT_TRUE(m_driver->property(QStringLiteral("authLocal"), "enabled").toBool());
 }
 
 // The chosen token pulled out while its profiles are shown: the wizard says

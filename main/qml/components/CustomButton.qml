@@ -1,6 +1,10 @@
 import QtQuick 2.15
 
 // Rounded push button. While `active` is false it is greyed and emits nothing.
+// `isDefault` marks the button Enter presses in its window (drawn with a
+// heavier border, as a dialog box marks its default button); `isCancel` the
+// one Esc presses. A frame shows while the button holds the keyboard focus:
+// only Tab gives a button the focus, a click does not.
 Rectangle {
     id: button
 
@@ -10,21 +14,28 @@ Rectangle {
     property string iconSource: ""
     property string iconPlace: "none"
     property bool active: true
+    property bool isDefault: false
+    property bool isCancel: false
 
     signal click()
+
+    function press() {
+        if (active)
+            click()
+    }
 
     implicitWidth: Math.max(120, row.implicitWidth + 32)
     implicitHeight: 40
     radius: 6
     color: "#2a72c7"
     border.color: borderColor
-    border.width: 1
+    border.width: isDefault ? 2 : 1
     opacity: active ? (mouse.pressed ? 0.8 : 1.0) : 0.4
     activeFocusOnTab: true
 
-    Keys.onReturnPressed: if (active) button.click()
-    Keys.onEnterPressed: if (active) button.click()
-    Keys.onSpacePressed: if (active) button.click()
+    Keys.onReturnPressed: button.press()
+    Keys.onEnterPressed: button.press()
+    Keys.onSpacePressed: button.press()
 
     Row {
         id: row
@@ -47,10 +58,21 @@ Rectangle {
         }
     }
 
+    Rectangle {
+        objectName: "focusFrame"
+        visible: button.activeFocus
+        anchors.fill: parent
+        anchors.margins: -4
+        radius: button.radius + 3
+        color: "transparent"
+        border.color: "#f0a030"
+        border.width: 2
+    }
+
     MouseArea {
         id: mouse
         anchors.fill: parent
         cursorShape: button.active ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: if (button.active) button.click()
+        onClicked: button.press()
     }
 }

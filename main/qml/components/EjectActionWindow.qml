@@ -89,11 +89,13 @@ ModalWindow {
 
         CustomButton {
             objectName: "ejectApply"
+            isDefault: true
             text: qsTr("Выполнить") + Translator.emptyString
             onClick: window.apply()
         }
         CustomButton {
             objectName: "ejectCancel"
+            isCancel: true
             text: qsTr("Отмена") + Translator.emptyString
             color: "white"
             textColor: "#2a72c7"

@@ -1,12 +1,55 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 
 // Frame of a modal window of the wizard: a title bar and the content, centred
 // over the main window and hidden until a function of windows.js shows it.
+// Enter and Esc from whatever has the focus in the window (a field that does
+// not take them itself, a check box, the window) press its shown button
+// marked `isDefault` or `isCancel`, so a key does exactly what that button
+// does; the main window routes them here when it holds the focus itself.
+// A window under another one leaves them alone: the key that a field of it
+// finished may have opened the window above.
 Rectangle {
     id: window
 
     property alias title: titleText.text
     default property alias content: body.data
+
+    Keys.onReturnPressed: if (window.takesKeys()) window.pressDefault()
+    Keys.onEnterPressed: if (window.takesKeys()) window.pressDefault()
+    Keys.onEscapePressed: if (window.takesKeys()) window.pressCancel()
+
+    function takesKeys() {
+        const main = window.Window.window
+        return window.visible && (main === null || typeof main.topModalWindow !== "function"
+                                  || main.topModalWindow() === window)
+    }
+
+    function pressDefault() {
+        const button = shownButton(window, "isDefault")
+        if (button !== null)
+            button.press()
+    }
+
+    function pressCancel() {
+        const button = shownButton(window, "isCancel")
+        if (button !== null)
+            button.press()
+    }
+
+    function shownButton(item, role) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (!child.visible)
+                continue
+            if (child[role] === true && typeof child.press === "function")
+                return child
+            const found = shownButton(child, role)
+            if (found !== null)
+                return found
+        }
+        return null
+    }
 
     visible: false
     anchors.centerIn: parent

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 
 // Common layout of a wizard screen: a title, the content and a footer with the
 // language button on the left and "Назад" / "Далее" on the right.
@@ -15,6 +16,29 @@ Item {
 
     signal nextClicked()
     signal backClicked()
+
+    // Enter on the screen: "next" when it is shown and may be pressed, and
+    // no window is open. A text field of the screen keeps its Enter: the
+    // screens that want one act on it themselves (the launcher made from the
+    // address field, which may open a window), and a finished line of text
+    // is no request to leave the screen.
+    function pressDefault() {
+        if (frame.showNext && !editingText() && !windowOpen())
+            nextButton.press()
+    }
+
+    function editingText() {
+        const focused = frame.Window.activeFocusItem
+        return focused !== null && focused.cursorPosition !== undefined
+    }
+
+    function windowOpen() {
+        const main = frame.Window.window
+        return main !== null && typeof main.topModalWindow === "function" && main.topModalWindow() !== null
+    }
+
+    Keys.onReturnPressed: frame.pressDefault()
+    Keys.onEnterPressed: frame.pressDefault()
 
     // The language button of every screen reports through the translator.
     ControllerErrors {

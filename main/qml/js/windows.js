@@ -32,6 +32,7 @@ function showModal(screen, overlapedScreen) {
         mainWindow.modalWindowCounter++
     }
     showBlurs(overlapedScreen)
+    mainWindow.settleKeyboardFocus()
 }
 
 function showModalWithCallback(screen, overlapedScreen, callback) {
@@ -119,8 +120,10 @@ function showModalTitleNotificationOnStatusWithCallback(msg, title, overlapedScr
     notificationWindow.isCenterText = true
 }
 
-function showConfirmation(msg, overlapedScreen, ok, cancel) {
+// safeDefault: Enter answers "Нет" (a "Да" that destroys something).
+function showConfirmation(msg, overlapedScreen, ok, cancel, safeDefault) {
     confirmationWindow.message = msg
+    confirmationWindow.safeDefault = safeDefault === true
     confirmationWindow.callback = ok
     confirmationWindow.cancelCallback = cancel
     showModal(confirmationWindow, overlapedScreen)
@@ -137,4 +140,5 @@ function hideModal(screen) {
         blurSideBar.visible = false
         blurRightArea.visible = false
     }
+    mainWindow.settleKeyboardFocus()
 }

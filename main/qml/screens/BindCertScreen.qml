@@ -55,7 +55,7 @@ ScreenFrame {
                                    bindCertWindow.userRow = selectedRow
                                    W.showModalError(qsTr("Не удалось отвязать сертификат") + Translator.emptyString, bindCertWindow)
                                }
-                           }, null)
+                           }, null, true)
     }
 
     function bindOrUnbind(row) {

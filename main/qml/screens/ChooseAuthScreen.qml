@@ -11,7 +11,9 @@ ScreenFrame {
     signal next()
     signal back()
 
-    readonly property int mode: ConfigurationController.getCurrentAuthenticationType()
+    // Read again whenever the screen is shown: coming back to it the logon
+    // in force may have been set up or switched off since.
+    property int mode: ConfigurationController.getCurrentAuthenticationType()
     readonly property bool networkAllowed: mode === ConfigurationController.networkPki()
                                            || mode === ConfigurationController.networkNoPki()
                                            || mode === ConfigurationController.networkOtp()
@@ -67,10 +69,17 @@ ScreenFrame {
         screen.next()
     }
 
-    Component.onCompleted: {
-        choices.selected = networkAllowed ? networkChoice : localChoice
-        choose(choices.selected === localChoice, choices.selected === networkChoice, false)
+    // A kind no longer offered gives way to the one that is, as on creation.
+    function updateChoices() {
+        mode = ConfigurationController.getCurrentAuthenticationType()
+        if (choices.selected === null || !choices.selected.enabled) {
+            choices.selected = networkAllowed ? networkChoice : localChoice
+            choose(choices.selected === localChoice, choices.selected === networkChoice, false)
+        }
     }
+
+    Component.onCompleted: updateChoices()
+    onVisibleChanged: if (visible) updateChoices()
 
     CustomButtonIcon {
         objectName: "updateSettingsButton"

@@ -45,7 +45,7 @@ ScreenFrame {
                                    refresh()
                                else if (!W.isErrorActive())
                                    W.showModalError(qsTr("Не удалось отвязать сертификат") + Translator.emptyString, rightArea)
-                           }, null)
+                           }, null, true)
     }
 
     function choosePolicy(row, policy) {

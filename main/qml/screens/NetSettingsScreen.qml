@@ -89,7 +89,7 @@ ScreenFrame {
     function askBeforePlainHttp(proceed) {
         if (sources.selected === serverRadio && NetPkiController.isPlainHttp(serverField.text)) {
             W.showConfirmation(qsTr("Сертификат будет загружен по незащищённому протоколу http и станет корневым для входа в систему. Продолжить?")
-                               + Translator.emptyString, rightArea, proceed, null)
+                               + Translator.emptyString, rightArea, proceed, null, true)
             return
         }
         proceed()

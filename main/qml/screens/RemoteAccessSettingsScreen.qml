@@ -63,7 +63,7 @@ ScreenFrame {
         const path = fields.launcherPath()
         if (SystemController.isFileExists(path))
             W.showConfirmation(qsTr("Такой ярлык уже существует. Хотите его переписать?") + Translator.emptyString,
-                               rightArea, function() { write(path) }, null)
+                               rightArea, function() { write(path) }, null, true)
         else
             write(path)
     }

@@ -64,7 +64,7 @@ ScreenFrame {
         const path = fields.launcherPath()
         if (SystemController.isFileExists(path))
             W.showConfirmation(qsTr("Такой ярлык уже существует. Хотите его переписать?") + Translator.emptyString,
-                               rightArea, function() { warnSeveral(path) }, null)
+                               rightArea, function() { warnSeveral(path) }, null, true)
         else
             warnSeveral(path)
     }

@@ -13,7 +13,9 @@ ScreenFrame {
     signal back()
     signal finish()
 
-    readonly property int mode: ConfigurationController.getCurrentAuthenticationType()
+    // Read again whenever the screen is shown: coming back to it (from the
+    // finish screen, say) the logon in force may have changed since.
+    property int mode: ConfigurationController.getCurrentAuthenticationType()
     readonly property bool localInForce: mode === ConfigurationController.localPki()
                                          || mode === ConfigurationController.localNoPki()
     readonly property bool networkInForce: mode === ConfigurationController.networkPki()
@@ -76,7 +78,7 @@ ScreenFrame {
         Config.isChangePolicy = false
         Config.isSettings = false
         W.showConfirmation(qsTr("Вы пытайтесь выключить настроенные политики входа. Продолжить действие?") + Translator.emptyString,
-                           rightArea, disableConfirmed, null)
+                           rightArea, disableConfirmed, null, true)
     }
 
     function disableConfirmed() {
@@ -193,7 +195,8 @@ ScreenFrame {
     }
 
     function updateChoices() {
-        if (!canManage && choices.selected !== setupChoice)
+        mode = ConfigurationController.getCurrentAuthenticationType()
+        if ((!canManage && choices.selected !== setupChoice) || !choices.selected.enabled)
             choices.selected = setupChoice
     }
 

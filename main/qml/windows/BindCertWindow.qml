@@ -153,6 +153,7 @@ ModalWindow {
 
         CustomButton {
             objectName: "bindCertApply"
+            isDefault: true
             implicitWidth: 108
             implicitHeight: 36
             text: qsTr("Применить") + Translator.emptyString
@@ -160,6 +161,7 @@ ModalWindow {
         }
         CustomButton {
             objectName: "bindCertCancel"
+            isCancel: true
             implicitWidth: 96
             implicitHeight: 36
             color: "white"

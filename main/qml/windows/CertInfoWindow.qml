@@ -92,6 +92,8 @@ ModalWindow {
 
     CustomButton {
         objectName: "certInfoCancel"
+        isDefault: true
+        isCancel: true
         anchors.bottom: parent.bottom
         anchors.right: parent.right
         color: "white"

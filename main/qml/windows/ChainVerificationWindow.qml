@@ -73,12 +73,14 @@ ModalWindow {
 
         CustomButton {
             objectName: "chainVerificationOk"
+            isDefault: true
             active: userCerts.count > 0 && userCerts.currentIndex >= 0
             text: qsTr("Ok") + Translator.emptyString
             onClick: if (active) window.ok()
         }
         CustomButton {
             objectName: "chainVerificationCancel"
+            isCancel: true
             text: qsTr("Отмена") + Translator.emptyString
             onClick: window.cancel()
         }

@@ -135,11 +135,13 @@ ModalWindow {
 
         CustomButton {
             objectName: "changePasswordYes"
+            isDefault: true
             text: qsTr("Да") + Translator.emptyString
             onClick: window.accept()
         }
         CustomButton {
             objectName: "changePasswordCancel"
+            isCancel: true
             color: "white"
             textColor: "#2a72c7"
             text: qsTr("Отмена") + Translator.emptyString

@@ -2,13 +2,16 @@ import QtQuick 2.15
 import "../components"
 import "../js/windows.js" as W
 
-// Asks the administrator to confirm an action.
+// Asks the administrator to confirm an action. Enter answers "Да", or "Нет"
+// when `safeDefault` is set for a question whose "Да" destroys something;
+// Esc answers "Нет".
 ModalWindow {
     id: window
 
     property var callback: null
     property var cancelCallback: null
     property string message: ""
+    property bool safeDefault: false
 
     objectName: "confirmationWindow"
     title: qsTr("Подтверждение действия") + Translator.emptyString
@@ -35,6 +38,7 @@ ModalWindow {
 
         CustomButton {
             objectName: "confirmationYes"
+            isDefault: !window.safeDefault
             text: qsTr("Да") + Translator.emptyString
             onClick: {
                 W.showPreloader()
@@ -46,6 +50,8 @@ ModalWindow {
         }
         CustomButton {
             objectName: "confirmationNo"
+            isDefault: window.safeDefault
+            isCancel: true
             text: qsTr("Нет") + Translator.emptyString
             color: "white"
             textColor: "#2a72c7"

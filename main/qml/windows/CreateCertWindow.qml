@@ -305,11 +305,13 @@ ModalWindow {
 
         CustomButton {
             objectName: "certCreate"
+            isDefault: true
             text: qsTr("Создать") + Translator.emptyString
             onClick: window.create()
         }
         CustomButton {
             objectName: "certCancel"
+            isCancel: true
             color: "white"
             textColor: "#2a72c7"
             text: qsTr("Отмена") + Translator.emptyString

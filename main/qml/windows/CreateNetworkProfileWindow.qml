@@ -132,11 +132,13 @@ ModalWindow {
 
         CustomButton {
             objectName: "networkProfileCreate"
+            isDefault: true
             text: qsTr("Создать") + Translator.emptyString
             onClick: window.create()
         }
         CustomButton {
             objectName: "networkProfileCancel"
+            isCancel: true
             color: "white"
             textColor: "#2a72c7"
             text: qsTr("Отмена") + Translator.emptyString

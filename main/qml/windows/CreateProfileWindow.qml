@@ -70,7 +70,7 @@ ModalWindow {
                 createLocal()
             else
                 W.showConfirmation(qsTr("Вы пытаетесь создать профиль с которым невозможно будет войти т. к. пароль у пользователя в операционной системе может не совпадать с паролем на электронном ключе. Продолжить?") + Translator.emptyString,
-                                   "", createLocal, null)
+                                   "", createLocal, null, true)
             return
         }
         W.showModalNotificationWithCallback(qsTr("Будет создан профиль, который возможно использовать для авторизации только на целевой машине(") + Translator.emptyString
@@ -166,12 +166,14 @@ ModalWindow {
 
         CustomButton {
             objectName: "profileCreate"
+            isDefault: true
             active: passwordFields.passwordLongEnough
             text: qsTr("Создать") + Translator.emptyString
             onClick: window.create()
         }
         CustomButton {
             objectName: "profileCancel"
+            isCancel: true
             color: "white"
             textColor: "#2a72c7"
             text: qsTr("Отмена") + Translator.emptyString

@@ -63,6 +63,8 @@ ModalWindow {
         }
         CustomButton {
             objectName: "certRemoveNo"
+            isDefault: true
+            isCancel: true
             color: "white"
             textColor: "#2a72c7"
             text: qsTr("Нет") + Translator.emptyString

@@ -67,6 +67,8 @@ ModalWindow {
         }
         CustomButton {
             objectName: "profileRemoveNo"
+            isDefault: true
+            isCancel: true
             color: "white"
             textColor: "#2a72c7"
             text: qsTr("Нет") + Translator.emptyString

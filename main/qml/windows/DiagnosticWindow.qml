@@ -117,11 +117,13 @@ ModalWindow {
 
         CustomButton {
             objectName: "diagnosticCollect"
+            isDefault: true
             text: qsTr("Собрать") + Translator.emptyString
             onClick: window.collect()
         }
         CustomButton {
             objectName: "diagnosticCancel"
+            isCancel: true
             text: qsTr("Отмена") + Translator.emptyString
             color: "white"
             textColor: "#2a72c7"

@@ -95,12 +95,14 @@ ModalWindow {
 
         CustomButton {
             objectName: "domainAdminOk"
+            isDefault: true
             active: window.filled
             text: qsTr("Ok") + Translator.emptyString
             onClick: window.accept()
         }
         CustomButton {
             objectName: "domainAdminCancel"
+            isCancel: true
             color: "white"
             textColor: "#2a72c7"
             text: qsTr("Отмена") + Translator.emptyString

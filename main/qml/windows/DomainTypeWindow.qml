@@ -72,11 +72,13 @@ ModalWindow {
 
         CustomButton {
             objectName: "domainTypeOk"
+            isDefault: true
             text: "OK"
             onClick: window.accept()
         }
         CustomButton {
             objectName: "domainTypeCancel"
+            isCancel: true
             color: "white"
             textColor: "#2a72c7"
             text: qsTr("Отмена") + Translator.emptyString

@@ -133,12 +133,14 @@ ModalWindow {
 
         CustomButton {
             objectName: "domainUserOk"
+            isDefault: true
             active: window.filled
             text: qsTr("Ok") + Translator.emptyString
             onClick: window.accept()
         }
         CustomButton {
             objectName: "domainUserCancel"
+            isCancel: true
             color: "white"
             textColor: "#2a72c7"
             text: qsTr("Отмена") + Translator.emptyString

@@ -105,11 +105,13 @@ ModalWindow {
 
         CustomButton {
             objectName: "editNetworkProfileSave"
+            isDefault: true
             text: qsTr("Сохранить") + Translator.emptyString
             onClick: window.save()
         }
         CustomButton {
             objectName: "editNetworkProfileCancel"
+            isCancel: true
             color: "white"
             textColor: "#2a72c7"
             text: qsTr("Отмена") + Translator.emptyString

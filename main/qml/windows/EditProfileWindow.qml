@@ -57,7 +57,7 @@ ModalWindow {
             edit()
         else
             W.showConfirmation(qsTr("Вы пытаетесь изменить профиль с которым невозможно будет войти т. к. пароль у пользователя в операционной системе может не совпадать с паролем на электронном ключе. Продолжить?") + Translator.emptyString,
-                               "", edit, null)
+                               "", edit, null, true)
     }
 
     // As in the create window, a password generated for a profile of
@@ -125,12 +125,14 @@ ModalWindow {
 
         CustomButton {
             objectName: "profileSave"
+            isDefault: true
             active: passwordFields.passwordLongEnough
             text: qsTr("Сохранить") + Translator.emptyString
             onClick: window.save()
         }
         CustomButton {
             objectName: "profileCancel"
+            isCancel: true
             color: "white"
             textColor: "#2a72c7"
             text: qsTr("Отмена") + Translator.emptyString

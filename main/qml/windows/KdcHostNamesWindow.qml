@@ -126,11 +126,13 @@ ModalWindow {
 
         CustomButton {
             objectName: "kdcOk"
+            isDefault: true
             text: qsTr("Ok") + Translator.emptyString
             onClick: window.accept()
         }
         CustomButton {
             objectName: "kdcCancel"
+            isCancel: true
             text: qsTr("Отмена") + Translator.emptyString
             onClick: window.cancel()
         }

@@ -27,9 +27,6 @@ ModalWindow {
     implicitHeight: 320
     focus: visible
 
-    Keys.onReturnPressed: window.close()
-    Keys.onEnterPressed: window.close()
-
     // Hides the window, shows an error that was kept while this one was up,
     // then runs the callback.
     function close() {
@@ -110,6 +107,8 @@ ModalWindow {
 
         CustomButton {
             objectName: "notificationOk"
+            isDefault: true
+            isCancel: true
             visible: !window.install
             text: "OK"
             onClick: window.close()
@@ -122,6 +121,8 @@ ModalWindow {
         }
         CustomButton {
             objectName: "notificationNo"
+            isDefault: true
+            isCancel: true
             visible: window.install
             text: qsTr("Нет") + Translator.emptyString
             color: "white"

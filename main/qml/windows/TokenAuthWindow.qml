@@ -155,11 +155,13 @@ ModalWindow {
 
         CustomButton {
             objectName: "tokenAuthOk"
+            isDefault: true
             text: qsTr("Да") + Translator.emptyString
             onClick: window.accept()
         }
         CustomButton {
             objectName: "tokenAuthCancel"
+            isCancel: true
             text: qsTr("Отмена") + Translator.emptyString
             color: "white"
             textColor: "#2a72c7"

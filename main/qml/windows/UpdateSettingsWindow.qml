@@ -92,11 +92,13 @@ ModalWindow {
 
         CustomButton {
             objectName: "updateSettingsOk"
+            isDefault: true
             text: qsTr("OK") + Translator.emptyString
             onClick: window.accept()
         }
         CustomButton {
             objectName: "updateSettingsCancel"
+            isCancel: true
             text: qsTr("Отмена") + Translator.emptyString
             color: "white"
             textColor: "#2a72c7"

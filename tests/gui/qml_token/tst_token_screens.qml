@@ -12,6 +12,10 @@ Item {
 
     property int modalWindowCounter: 0
 
+    // The real main window hands the keyboard to the topmost window; here
+    // the PIN window places its focus itself.
+    function settleKeyboardFocus() {}
+
     width: 1000
     height: 600
 
