@@ -568,7 +568,10 @@ TEST_F(RemoteAccessScreens, ByProfileEnterInTheAddressFieldMakesTheLauncher)
     ASSERT_TRUE(m_driver->click(QStringLiteral("remoteAddressField")));
     typeInto(window, "10.20.30.40");
     QTest::keyClick(window, Qt::Key_Return);
-    QTest::qWait(300);
+    // The key is handled while it is delivered; whatever it may have posted
+    // (a window opened later) is run here before looking.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(m_driver->find(QStringLiteral("notificationWindow")), nullptr);
     EXPECT_EQ(m_driver->currentScreen(), QStringLiteral("remoteAccessSettingsScreen"));
 
