@@ -23,5 +23,16 @@ install -d -o ivan -g ivan /home/ivan/Desktop
 # found by the test's own look for secrets in processes.
 printf '%s' "$right" > "$work/password"
 chmod 600 "$work/password"
+status=0
 DV_RDP_PASSWORD_FILE=$work/password DV_RDP_ACCOUNT=alice DV_RDP_DESKTOP_HOME=/home/alice DV_DESKTOP_USER=ivan \
-    DV_QZDROVAK=$2 QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 "$1"
+    DV_QZDROVAK=$2 QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 "$1" || status=$?
+# On a failure, the servers' own account and what still runs: all of it
+# ends with this namespace.
+if [[ $status -ne 0 ]]; then
+    for log in /var/log/xrdp-sesman.log /var/log/xrdp.log "$work/sesman.out" "$work/xrdp.out"; do
+        [[ -s $log ]] && { echo "---- $log"; tail -n 40 "$log"; }
+    done
+    echo "---- processes"
+    ps -eo pid,ppid,stat,etime,args | cut -c1-200
+fi
+exit $status
