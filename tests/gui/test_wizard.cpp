@@ -199,13 +199,9 @@ void TestWizard::backFromLicenseReturnsToWelcome()
     QVERIFY(!m_driver->find(QStringLiteral("stepCaption")));
 
     // Forward again: the first real step is step 1, however the way back went.
-    QVERIFY(m_driver->click(QStringLiteral("nextButton")));
-    QVERIFY(m_driver->waitForScreen(QStringLiteral("licenseScreen")));
-    scrollLicenseToEnd();
-    QTRY_COMPARE_WITH_TIMEOUT(m_driver->property(QStringLiteral("licenseAccept"), "enabled").toBool(), true, 60000);
-    QVERIFY(m_driver->click(QStringLiteral("licenseAcceptBox")));
-    QVERIFY(m_driver->click(QStringLiteral("nextButton")));
-    QVERIFY(m_driver->waitForScreen(QStringLiteral("chooseAuthScreen")));
+    walkToLogonKindScreen();
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(text(QStringLiteral("stepCaption")), systemTexts().firstStep);
     QVERIFY(!m_driver->screenshot(QStringLiteral("choose_auth_after_back_") + languageTag()).isEmpty());
 
@@ -275,6 +271,8 @@ void TestWizard::enterPressesNextOnlyWhenItMayAndEscapeLeavesAScreenAlone()
 void TestWizard::tabMarksTheFocusedButtonAndEnterPressesIt()
 {
     walkToLogonKindScreen();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(!m_driver->find(QStringLiteral("focusFrame")), "no button has the focus yet");
     QQuickItem* back = m_driver->find(QStringLiteral("backButton"));
     QVERIFY(back);
@@ -302,6 +300,8 @@ void TestWizard::tabMarksTheFocusedButtonAndEnterPressesIt()
 void TestWizard::openingWindowPutsAwayTheToolTipAndEscapeCancelsIt()
 {
     walkToLogonKindScreen();
+    if (QTest::currentTestFailed())
+        return;
     QQuickItem* icon = m_driver->find(QStringLiteral("updateSettingsButton"));
     QVERIFY(icon);
     const QString tip = startsInRussian() ? QStringLiteral("Настройка обновления ПО") : QStringLiteral("Software update settings");

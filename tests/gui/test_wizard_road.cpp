@@ -124,6 +124,20 @@ protected:
         ASSERT_TRUE(m_driver->click(QStringLiteral("licenseAcceptBox")));
     }
 
+    // An account with a profile on the first token whose password is marked
+    // generated, made before the wizard starts; the wizard sees no token chosen.
+    static void addUserWithGeneratedProfile(const QString& user, const QString& generated)
+    {
+        addUser(user, QStringLiteral("Before-Wizard-1"));
+        GlobalVals* vals = GlobalVals::instance();
+        vals->setTokens(Token::listTokens());
+        vals->setCurrentTokenIndex(vals->tokens().firstKey());
+        ProfileController profiles;
+        ASSERT_TRUE(profiles.createLocalProfile(kTokenPin, user, generated, QStringLiteral("180"), true, true));
+        vals->setTokens({});
+        vals->setCurrentTokenIndex(-1);
+    }
+
     void createProfileInWindow(const QString& user = kUser)
     {
         ASSERT_TRUE(m_driver->click(QStringLiteral("createProfileButton")));
@@ -523,16 +537,7 @@ TEST_P(PinPromptCancelled, ClosesThePasswordWindowAndKeepsPolicyAndPasswords)
     const bool noPkiInForce = GetParam();
     const QString user = noPkiInForce ? QStringLiteral("nopinnopki") : QStringLiteral("nopinplain");
     const QString generated = QStringLiteral("Gen3rated-NoPin-x7Q");
-    addUser(user, QStringLiteral("Before-Wizard-1"));
-    {
-        GlobalVals* vals = GlobalVals::instance();
-        vals->setTokens(Token::listTokens());
-        vals->setCurrentTokenIndex(vals->tokens().firstKey());
-        ProfileController profiles;
-        ASSERT_TRUE(profiles.createLocalProfile(kTokenPin, user, generated, QStringLiteral("180"), true, true));
-        vals->setTokens({});
-        vals->setCurrentTokenIndex(-1);
-    }
+    ASSERT_NO_FATAL_FAILURE(addUserWithGeneratedProfile(user, generated));
     const QStringList groupsBefore = groupsOf(user);
     if (noPkiInForce) {
         ConfigurationController configuration(nullptr, nullptr);
@@ -892,16 +897,7 @@ TEST_P(PolicyChangeGivenUp, TheRowShowsThePolicyInForce)
     const bool inPasswordWindow = QLatin1String(GetParam()) == QLatin1String("PasswordWindow");
     const QString user = inPasswordWindow ? QStringLiteral("givenuppass") : QStringLiteral("givenupquestion");
     const QString generated = QStringLiteral("Gen3rated-GivenUp-x7Q");
-    addUser(user, QStringLiteral("Before-Wizard-1"));
-    {
-        GlobalVals* vals = GlobalVals::instance();
-        vals->setTokens(Token::listTokens());
-        vals->setCurrentTokenIndex(vals->tokens().firstKey());
-        ProfileController profiles;
-        ASSERT_TRUE(profiles.createLocalProfile(kTokenPin, user, generated, QStringLiteral("180"), true, true));
-        vals->setTokens({});
-        vals->setCurrentTokenIndex(-1);
-    }
+    ASSERT_NO_FATAL_FAILURE(addUserWithGeneratedProfile(user, generated));
     const QStringList groupsBefore = groupsOf(user);
     ASSERT_NO_FATAL_FAILURE(walkToProfileList());
     ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("profileUser0")) == user; }));
