@@ -561,6 +561,13 @@ TEST_F(LauncherRoad, ProfileLauncherOpensSessionsWithTheTokensPassword)
         ASSERT_TRUE(waitFor([&] { return fileBytes(home + QStringLiteral("/desktop-started")).endsWith('\n'); }))
             << run.output().toStdString();
         EXPECT_EQ(fileBytes(home + QStringLiteral("/desktop-started")), QByteArray("alice\n"));
+        // That desktop may be the session xrdp made for the configurator's
+        // credentials check, which the client then reconnects to: the session
+        // is the client's once xrdp has joined it to the session's X server.
+        // A log-off before that ends the X server under a client that is
+        // still connecting, and the client then waits for ever.
+        ASSERT_TRUE(waitFor([] { return fileBytes(QStringLiteral("/var/log/xrdp.log")).contains("connected to X11rdp_pid="); }))
+            << fileBytes(QStringLiteral("/var/log/xrdp.log")).right(4000).toStdString();
         // The session's desktop draws nothing of its own: the picture shows
         // the client's window once the desktop has started.
         screenPicture(QStringLiteral("xrdp_session"));
