@@ -27,10 +27,10 @@ dv_build "$DV_ROOT/build" -DDV_WERROR=ON -DDV_BUILD_BENCHMARKS=OFF \
 # format: name, runs, seconds); only their order matters.
 costs="$DV_ROOT/build/Testing/Temporary/CTestCostData.txt"
 [[ -e $costs ]] || install -D -m 644 "$DV_ROOT/tests/ctest-costs.txt" "$costs"
-# Half as many entries again as cores: the long ones spend much of their time
-# waiting on servers, sessions and windows, and one per core left the cores
-# a third idle.
-(cd "$DV_ROOT/build" && ctest --output-on-failure -j $((DV_JOBS * 3 / 2)) --timeout 600) \
+# One entry per core. The long entries leave a core partly idle while they
+# wait on servers and windows, but more at once, on a machine busy with
+# other work, doubled the domain roads' time towards their limits.
+(cd "$DV_ROOT/build" && ctest --output-on-failure -j "$DV_JOBS" --timeout 600) \
     || dv_stage_failed "tests" "$DV_ROOT/build"
 "$DV_ROOT/scripts/print-skipped.sh" "$DV_ROOT/build" || dv_stage_failed "list of skipped cases"
 
