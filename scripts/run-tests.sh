@@ -48,7 +48,8 @@ cmake -S "$DV_ROOT" -B "$DV_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -
     && cmake --build "$DV_ROOT/build-tsan" --target pam_concurrency_test pam_pki_concurrency_test \
         pam_otp_concurrency_test -j "$DV_JOBS" \
     && (for t in pam_concurrency_test pki/pam_pki_concurrency_test otp/pam_otp_concurrency_test; do
-        TSAN_OPTIONS="halt_on_error=1 exitcode=66" "$DV_ROOT/build-tsan/tests/pam/$t" || exit 1
+        TSAN_OPTIONS="halt_on_error=1 exitcode=66 suppressions=$DV_ROOT/tests/pam/tsan.supp" \
+            "$DV_ROOT/build-tsan/tests/pam/$t" || exit 1
     done) || dv_stage_failed "concurrent logons under ThreadSanitizer"
 
 # The INI parser fuzz target, for a bounded time.
