@@ -25,14 +25,11 @@ Rectangle {
                                   || main.topModalWindow() === window)
     }
 
-    function pressDefault() {
-        const button = shownButton(window, "isDefault")
-        if (button !== null)
-            button.press()
-    }
+    function pressDefault() { pressMarked("isDefault") }
+    function pressCancel() { pressMarked("isCancel") }
 
-    function pressCancel() {
-        const button = shownButton(window, "isCancel")
+    function pressMarked(role) {
+        const button = shownButton(window, role)
         if (button !== null)
             button.press()
     }
