@@ -197,8 +197,37 @@ QByteArray okResponse(const QByteArray& body)
     return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
+// Points the temporary directory at a private one for a test's life: other
+// tests, run beside this one, download into the shared /tmp too.
+class PrivateTempDir
+{
+public:
+    PrivateTempDir() : m_previous(qgetenv("TMPDIR")), m_hadPrevious(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", m_dir.path().toLocal8Bit());
+    }
+    ~PrivateTempDir()
+    {
+        if (m_hadPrevious)
+            qputenv("TMPDIR", m_previous);
+        else
+            qunsetenv("TMPDIR");
+    }
+    PrivateTempDir(const PrivateTempDir&) = delete;
+    PrivateTempDir& operator=(const PrivateTempDir&) = delete;
+    bool isEmpty() const { return QDir(m_dir.path()).isEmpty(); }
+    bool isValid() const { return m_dir.isValid(); }
+
+private:
+    QTemporaryDir m_dir;
+    const QByteArray m_previous;
+    const bool m_hadPrevious;
+};
+
 TEST_F(NetPkiTest, ServerDownloadGivesTheCaOrAnErrorAndNothing)
 {
+    const PrivateTempDir temp;
+    ASSERT_TRUE(temp.isValid());
     const QByteArray root = fileBytes(certFixture("root.pem"));
     HttpServer ok(okResponse(root));
     EXPECT_EQ(pemList(m_controller.getPemDataFromServer(ok.address())), QByteArrayList {root});
@@ -238,7 +267,7 @@ TEST_F(NetPkiTest, ServerDownloadGivesTheCaOrAnErrorAndNothing)
     EXPECT_FALSE(m_controller.getPemDataFromServer(page.address()).isValid());
     EXPECT_EQ(m_errors.count(), 1);
     // No temporary file is left behind.
-    EXPECT_TRUE(QDir::temp().entryList({"ca.cer*"}).isEmpty());
+    EXPECT_TRUE(temp.isEmpty()) << qPrintable(QDir(QDir::tempPath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(' '));
 }
 
 TEST_F(NetPkiTest, ARedirectWithinTheServerIsFollowed)
