@@ -85,7 +85,6 @@ private:
     QStringList certificateFiles() const;
     int runChain(Executor& head, bool privileged);
     void finishChain(bool privileged);
-    void printHelp();
     void printHelpWithQtOptions();
     int refuseSessionWithoutDisplay();
 
