@@ -402,6 +402,7 @@ CK_RV Emulator::getMechanismInfo(CK_SLOT_ID slot, CK_MECHANISM_TYPE type, CK_MEC
 
 CK_RV Emulator::waitForSlotEvent(CK_FLAGS flags, CK_SLOT_ID_PTR slot, CK_VOID_PTR reserved)
 {
+    callHook("C_WaitForSlotEvent");
     std::unique_lock<std::mutex> lock(mutex_);
     if (reserved || !slot)
         return initialized_ ? CKR_ARGUMENTS_BAD : CKR_CRYPTOKI_NOT_INITIALIZED;

@@ -5,11 +5,13 @@
 #include "token_list_fixture.h"
 
 #include "global_vals.h"
+#include "qzemu_call_hook.h"
 
 #include <QSignalSpy>
-#include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -41,6 +43,25 @@ INSTANTIATE_TEST_SUITE_P(
                       ApplicationCase{"Orvane flash2", QStringLiteral("PKI")}));
 
 using TokenTableControllerTest = TokenListTest;
+
+// Counts the watcher's polls of the token library while it lives.
+class PollCounter
+{
+public:
+    PollCounter() { qzemu_set_call_hook(&PollCounter::hook, this); }
+    ~PollCounter() { qzemu_set_call_hook(nullptr, nullptr); }
+    PollCounter(const PollCounter&) = delete;
+    PollCounter& operator=(const PollCounter&) = delete;
+    int count() const { return m_calls.load(); }
+
+private:
+    static void hook(const char* function, void* self)
+    {
+        if (std::strcmp(function, "C_WaitForSlotEvent") == 0)
+            ++static_cast<PollCounter*>(self)->m_calls;
+    }
+    std::atomic<int> m_calls {0};
+};
 
 TEST_F(TokenTableControllerTest, ListsEveryTokenButTheLeftOutModelWithItsRecordIndexAsKey)
 {
@@ -161,9 +182,10 @@ TEST_F(TokenTableControllerTest, AWatcherWhosePollAlwaysFailsRefreshesOnceAndKee
     m_controller->startWatching();
     ASSERT_TRUE(waitUntil([&] { return refreshes.count() >= 2; }));
 
-    // Ten polls' worth of failures: one refresh per run of failures, not one
-    // per poll.
-    QTest::qWait(10 * TokenWatcher::kPollIntervalMsecs);
+    // Ten more failed polls: one refresh per run of failures, not one per
+    // poll.
+    const PollCounter polls;
+    ASSERT_TRUE(waitUntil([&] { return polls.count() >= 10; }));
     EXPECT_EQ(refreshes.count(), 2);
     EXPECT_TRUE(m_controller->isWatching());
 
