@@ -44,23 +44,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 using TokenTableControllerTest = TokenListTest;
 
-// Counts the watcher's polls of the token library while it lives.
+// Counts the watcher's polls of the token library while it lives. The count
+// itself is static: the watcher's thread may still be inside the hook when
+// the counter goes.
 class PollCounter
 {
 public:
-    PollCounter() { qzemu_set_call_hook(&PollCounter::hook, this); }
+    PollCounter() : m_start(s_calls.load()) { qzemu_set_call_hook(&PollCounter::hook, nullptr); }
     ~PollCounter() { qzemu_set_call_hook(nullptr, nullptr); }
     PollCounter(const PollCounter&) = delete;
     PollCounter& operator=(const PollCounter&) = delete;
-    int count() const { return m_calls.load(); }
+    int count() const { return s_calls.load() - m_start; }
 
 private:
-    static void hook(const char* function, void* self)
+    static void hook(const char* function, void*)
     {
         if (std::strcmp(function, "C_WaitForSlotEvent") == 0)
-            ++static_cast<PollCounter*>(self)->m_calls;
+            ++s_calls;
     }
-    std::atomic<int> m_calls {0};
+    static inline std::atomic<int> s_calls {0};
+    const int m_start;
 };
 
 TEST_F(TokenTableControllerTest, ListsEveryTokenButTheLeftOutModelWithItsRecordIndexAsKey)
