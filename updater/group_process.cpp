@@ -1,20 +1,38 @@
 #include "group_process.h"
 
+#include "descendants.h"
 #include "process_runner.h"
 
 #include <QEventLoop>
 #include <QTimer>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 // The child makes itself the leader of a new group between fork and exec,
-// so that the group exists before the program can start anything.
+// so that the group exists before the program can start anything, and takes
+// its limit on file size there (only async-signal-safe calls).
 class GroupProcess::Child : public QProcess
 {
+public:
+    qint64 fileSizeLimit = 0; // none
+
 protected:
-    void setupChildProcess() override { ::setpgid(0, 0); }
+    void setupChildProcess() override
+    {
+        ::setpgid(0, 0);
+        if (fileSizeLimit <= 0)
+            return;
+        const struct rlimit limit { rlim_t(fileSizeLimit), rlim_t(fileSizeLimit) };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        // A write past the limit then fails with EFBIG, which the program
+        // reports, instead of killing it without a word.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, nullptr);
+    }
 };
 
 namespace {
@@ -36,7 +54,24 @@ GroupProcess::GroupProcess() : m_process(std::make_unique<Child>())
 
 GroupProcess::~GroupProcess()
 {
-    endGroup();
+    // A run that ended by itself leaves alone what it started on purpose.
+    if (m_process->state() != QProcess::NotRunning)
+        endGroup();
+}
+
+int GroupProcess::exitCode() const
+{
+    return m_process->exitCode();
+}
+
+QString GroupProcess::errorString() const
+{
+    return m_process->errorString();
+}
+
+void GroupProcess::setFileSizeLimit(qint64 bytes)
+{
+    m_process->fileSizeLimit = bytes;
 }
 
 GroupProcess::Outcome GroupProcess::run(const QString& program, const QStringList& arguments, const QByteArray& input,
@@ -44,9 +79,11 @@ GroupProcess::Outcome GroupProcess::run(const QString& program, const QStringLis
 {
     if (!workingDirectory.isEmpty())
         m_process->setWorkingDirectory(workingDirectory);
+    m_descendants = std::make_unique<Descendants>();
     m_process->start(program, arguments, QIODevice::ReadWrite);
     if (!m_process->waitForStarted(kProcessStartTimeoutMsecs))
         return Outcome::FailedToStart;
+    m_leader = pid_t(m_process->processId());
     if (!input.isEmpty())
         m_process->write(input);
     m_process->closeWriteChannel();
@@ -68,8 +105,11 @@ GroupProcess::Outcome GroupProcess::run(const QString& program, const QStringLis
         endGroup();
         return m_stopRequested ? Outcome::Stopped : Outcome::TimedOut;
     }
-    if (m_stopRequested)
+    if (m_stopRequested) {
+        // The leader went by itself, perhaps leaving some of its own.
+        endGroup();
         return Outcome::Stopped;
+    }
     return m_process->exitStatus() == QProcess::NormalExit ? Outcome::Finished : Outcome::Crashed;
 }
 
@@ -93,18 +133,22 @@ void GroupProcess::takeOutput()
 
 void GroupProcess::endGroup()
 {
-    if (m_process->state() == QProcess::NotRunning)
-        return;
-    const pid_t group = pid_t(m_process->processId());
-    // Whatever it prints from now on is not wanted, and must not pile up
-    // while we wait for it to go.
-    m_process->closeReadChannel(QProcess::StandardOutput);
-    m_process->closeReadChannel(QProcess::StandardError);
-    ::kill(-group, SIGTERM);
-    if (!m_process->waitForFinished(kEndGraceMsecs)) {
-        ::kill(-group, SIGKILL);
-        m_process->waitForFinished(kEndGraceMsecs);
+    if (m_process->state() != QProcess::NotRunning) {
+        // Whatever it prints from now on is not wanted, and must not pile up
+        // while we wait for it to go.
+        m_process->closeReadChannel(QProcess::StandardOutput);
+        m_process->closeReadChannel(QProcess::StandardError);
+        ::kill(-m_leader, SIGTERM);
+        if (!m_process->waitForFinished(kEndGraceMsecs)) {
+            ::kill(-m_leader, SIGKILL);
+            m_process->waitForFinished(kEndGraceMsecs);
+        }
+        // Members that ignored the request outlive the leader; none may stay.
+        ::kill(-m_leader, SIGKILL);
     }
-    // Members that ignored the request outlive the leader; none may stay.
-    ::kill(-group, SIGKILL);
+    // Nor may what left the group, or was left behind by a leader that went
+    // by itself: it all comes back to us as its parents go.
+    if (m_descendants)
+        m_descendants->killAll(m_leader, kEndGraceMsecs);
+    m_descendants.reset();
 }

@@ -23,8 +23,6 @@ constexpr qint64 kEntryOverheadBytes = 4096;
 constexpr qint64 kBlockBytes = 4096;
 // Room left free on the disk after unpacking, for the script's own work.
 constexpr qint64 kFreeSpaceReserveBytes = 64 * 1024 * 1024;
-// No listing line is this long; a stream that says otherwise is not one.
-constexpr int kMaxListingLineBytes = 64 * 1024;
 
 QString tr(const char* text)
 {
@@ -48,7 +46,10 @@ qint64 diskCost(qint64 size)
 
 } // namespace
 
-Installer::Installer(const DownloadArea& area, UnpackLimits limits) : m_area(area), m_limits(limits) {}
+Installer::Installer(const DownloadArea& area, UnpackLimits limits)
+    : m_area(area), m_limits(limits), m_listing([this](const TarListing::Member& member) { takeMember(member); })
+{
+}
 
 void Installer::stop()
 {
@@ -73,75 +74,47 @@ QString Installer::run()
     return QString();
 }
 
+// The listing reads the archive as tar will unpack it, from the
+// decompressed stream: what tar's own listing shows of a member is not
+// always what it writes.
 QString Installer::checkListing()
 {
     GroupProcess listing;
     listing.setOutputHandler([this](const QByteArray& output) { takeListing(output); });
     m_current = &listing;
     const GroupProcess::Outcome outcome =
-        listing.run(QStringLiteral("tar"), { QStringLiteral("-tzvf"), m_area.archivePath(), QStringLiteral("--numeric-owner") },
-                    QByteArray(), QString(), kUnpackMsecs);
+        listing.run(QStringLiteral("gzip"), { QStringLiteral("-dc"), m_area.archivePath() }, QByteArray(), QString(), kUnpackMsecs);
     m_current = nullptr;
-    if (!m_listingRefusal.isEmpty())
-        return m_listingRefusal;
+    if (!m_listing.refusal().isEmpty())
+        return m_listing.refusal();
     if (outcome == GroupProcess::Outcome::TimedOut)
         return tr("Ошибка распаковки. Превышено время выполнения");
     if (outcome != GroupProcess::Outcome::Finished || listing.exitCode() != 0)
         return tr("Ошибка распаковки: %1").arg(outputOf(listing, outcome));
-    if (!m_partialLine.isEmpty())
-        takeListingLine(m_partialLine);
-    if (!m_listingRefusal.isEmpty())
-        return m_listingRefusal;
+    m_listing.finish();
+    if (!m_listing.refusal().isEmpty())
+        return m_listing.refusal();
     return checkFreeSpace(m_listedBytes);
 }
 
 void Installer::takeListing(const QByteArray& output)
 {
-    int start = 0;
-    for (int end = output.indexOf('\n'); end >= 0 && m_listingRefusal.isEmpty(); end = output.indexOf('\n', start)) {
-        m_partialLine.append(output.constData() + start, end - start);
-        takeListingLine(m_partialLine);
-        m_partialLine.clear();
-        start = end + 1;
-    }
-    if (!m_listingRefusal.isEmpty())
+    if (!m_listing.refusal().isEmpty())
         return;
-    m_partialLine.append(output.constData() + start, output.size() - start);
-    if (m_partialLine.size() > kMaxListingLineBytes)
-        refuseListing(tr("Ошибка распаковки: список файлов архива не читается"));
-}
-
-// "-rw-r--r-- 0/0 1234 2024-01-01 12:00 ./name": the size is the third
-// field; a device shows "major,minor" there and takes no room.
-void Installer::takeListingLine(const QByteArray& line)
-{
-    const QList<QByteArray> fields = line.simplified().split(' ');
-    if (fields.size() < 3) {
-        refuseListing(tr("Ошибка распаковки: список файлов архива не читается"));
-        return;
-    }
-    bool numeric = false;
-    const qint64 size = fields.at(2).contains(',') ? 0 : fields.at(2).toLongLong(&numeric);
-    if (!fields.at(2).contains(',') && (!numeric || size < 0)) {
-        refuseListing(tr("Ошибка распаковки: список файлов архива не читается"));
-        return;
-    }
-    ++m_listedEntries;
-    m_listedBytes += diskCost(size);
-    if (m_listedEntries > m_limits.maxEntries)
-        refuseListing(tr("Архив обновления содержит больше %1 файлов").arg(m_limits.maxEntries));
-    else if (m_listedBytes > m_limits.maxBytes)
-        refuseListing(tr("Архив обновления распаковывается больше чем в допустимые %1 байт").arg(m_limits.maxBytes));
-}
-
-void Installer::refuseListing(const QString& reason)
-{
-    if (!m_listingRefusal.isEmpty())
-        return;
-    m_listingRefusal = reason;
+    m_listing.feed(output.constData(), output.size());
     // No need to decompress the rest of a bomb to refuse it.
-    if (m_current)
+    if (!m_listing.refusal().isEmpty() && m_current)
         m_current->stop();
+}
+
+void Installer::takeMember(const TarListing::Member& member)
+{
+    ++m_listedEntries;
+    m_listedBytes += diskCost(member.size);
+    if (m_listedEntries > m_limits.maxEntries)
+        m_listing.refuse(tr("Архив обновления содержит больше %1 файлов").arg(m_limits.maxEntries));
+    else if (m_listedBytes > m_limits.maxBytes)
+        m_listing.refuse(tr("Архив обновления распаковывается больше чем в допустимые %1 байт").arg(m_limits.maxBytes));
 }
 
 QString Installer::checkFreeSpace(qint64 needed) const
@@ -161,6 +134,9 @@ QString Installer::checkFreeSpace(qint64 needed) const
 QString Installer::unpack()
 {
     GroupProcess tar;
+    // The listing bounds what tar writes; this bounds tar, should it ever
+    // read a member otherwise: no file grows past the whole allowance.
+    tar.setFileSizeLimit(m_limits.maxBytes);
     m_current = &tar;
     const GroupProcess::Outcome outcome =
         tar.run(QStringLiteral("tar"), { QStringLiteral("-xzvf"), m_area.archivePath(), QStringLiteral("-C"), m_area.unpackDir() },
@@ -175,31 +151,50 @@ QString Installer::unpack()
 }
 
 // Root runs the script: it must be a regular file of the archive's own, not
-// a link that leads anywhere else on the system.
-QString Installer::checkScript() const
+// a link that leads anywhere else on the system. Nothing here may wait: a
+// FIFO in its place is refused, not opened for a writer that never comes.
+Installer::ScriptLaunch Installer::checkScript() const
 {
+    const QString path = m_area.installScript();
+    const QByteArray encoded = QFile::encodeName(path);
     struct stat folder {};
-    struct stat script {};
-    const QByteArray folderPath = QFile::encodeName(m_area.unpackDir());
-    const OwnedFd fd(::open(QFile::encodeName(m_area.installScript()).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    const bool fit = ::lstat(folderPath.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) && fd.isOpen()
-        && ::fstat(fd.get(), &script) == 0 && S_ISREG(script.st_mode);
-    if (fit)
-        return QString();
-    return tr("Ошибка установки: '%1' не является обычным файлом в каталоге распаковки").arg(m_area.installScript());
+    struct stat named {};
+    struct stat opened {};
+    ScriptLaunch launch;
+    launch.unfit = tr("Ошибка установки: '%1' не является обычным файлом в каталоге распаковки").arg(path);
+    if (::lstat(QFile::encodeName(m_area.unpackDir()).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode)
+        || ::lstat(encoded.constData(), &named) != 0 || !S_ISREG(named.st_mode))
+        return launch;
+    const OwnedFd fd(::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.isOpen() || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != named.st_ino
+        || opened.st_dev != named.st_dev)
+        return launch;
+    launch.unfit.clear();
+    // What the kernel runs by itself it runs; a script without a first line
+    // naming its interpreter is run by the shell, as a shell would run it.
+    char start[4] = {};
+    const ssize_t got = ::read(fd.get(), start, sizeof start);
+    const QByteArray head(start, int(qMax<ssize_t>(got, 0)));
+    if (head.startsWith("#!") || head.startsWith("\x7f" "ELF")) {
+        launch.program = path;
+    } else {
+        launch.program = QStringLiteral("/bin/sh");
+        launch.arguments = QStringList{ path };
+    }
+    return launch;
 }
 
 QString Installer::runScript()
 {
-    const QString unfit = checkScript();
-    if (!unfit.isEmpty())
-        return unfit;
+    const ScriptLaunch launch = checkScript();
+    if (!launch.unfit.isEmpty())
+        return launch.unfit;
     GroupProcess script;
     m_current = &script;
-    // The script itself, not a shell command line: its answer goes to its
-    // standard input, which is then closed.
+    // Not a shell command line: the answer goes to the script's standard
+    // input, which is then closed.
     const GroupProcess::Outcome outcome =
-        script.run(m_area.installScript(), {}, QByteArrayLiteral("y\n"), m_area.unpackDir(), kInstallMsecs);
+        script.run(launch.program, launch.arguments, QByteArrayLiteral("y\n"), m_area.unpackDir(), kInstallMsecs);
     m_current = nullptr;
     if (outcome == GroupProcess::Outcome::TimedOut)
         return tr("Ошибка установки. Превышено время выполнения");

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "tar_listing.h"
+
 #include <QString>
+#include <QStringList>
 
 class DownloadArea;
 class GroupProcess;
@@ -8,6 +11,7 @@ class GroupProcess;
 // Bounds on what an archive may unpack to. An archive is refused before it
 // is unpacked when its listing exceeds them or the disk lacks the room: a
 // few megabytes of compressed zeros must not fill the disk root works on.
+// While it unpacks, no file may grow past maxBytes.
 struct UnpackLimits {
     // Sized for a real distribution with its libraries and room to spare.
     static constexpr qint64 kDefaultMaxBytes = 2LL * 1024 * 1024 * 1024;
@@ -34,22 +38,27 @@ public:
     void stop();
 
 private:
+    // How the checked script is started.
+    struct ScriptLaunch {
+        QString unfit; // why it is not run; empty when it is
+        QString program;
+        QStringList arguments;
+    };
+
     QString checkListing();
     QString checkFreeSpace(qint64 needed) const;
     QString unpack();
-    QString checkScript() const;
+    ScriptLaunch checkScript() const;
     QString runScript();
     void takeListing(const QByteArray& output);
-    void takeListingLine(const QByteArray& line);
-    void refuseListing(const QString& reason);
+    void takeMember(const TarListing::Member& member);
 
     const DownloadArea& m_area;
     const UnpackLimits m_limits;
     GroupProcess* m_current = nullptr; // the step running, while it runs
     bool m_stopped = false;
     // The listing as it streams in.
-    QByteArray m_partialLine;
+    TarListing m_listing;
     qint64 m_listedBytes = 0;
     qint64 m_listedEntries = 0;
-    QString m_listingRefusal;
 };

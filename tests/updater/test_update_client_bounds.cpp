@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -117,6 +118,8 @@ protected:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        if (m_standIns)
+            environment.insert(QStringLiteral("PATH"), standInDir() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
         probe.setProcessEnvironment(environment);
         probe.setStandardOutputFile(path(QStringLiteral("out")));
         probe.setStandardErrorFile(path(QStringLiteral("err")));
@@ -164,13 +167,69 @@ protected:
         return archive;
     }
 
-    static void writeScript(const QString& file, const QByteArray& body)
+    static void writeExecutable(const QString& file, const QByteArray& text)
     {
         QFile script(file);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\n" + body);
+        script.write(text);
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    static void writeScript(const QString& file, const QByteArray& body) { writeExecutable(file, "#!/bin/sh\n" + body); }
+
+    QString standInDir() const { return path(QStringLiteral("bin")); }
+
+    // Puts a shell script in front of the real program of that name on the
+    // probe's PATH, for the probe's next runs.
+    void standIn(const QString& program, const QByteArray& body)
+    {
+        ASSERT_TRUE(QDir().mkpath(standInDir()));
+        writeScript(standInDir() + QLatin1Char('/') + program, body);
+        m_standIns = true;
+    }
+
+    void dropStandIns()
+    {
+        ASSERT_TRUE(QDir(standInDir()).removeRecursively());
+        m_standIns = false;
+    }
+
+    // A file written by a background shell command appears whole.
+    static QByteArray writeWhole(const QString& file, const QByteArray& what)
+    {
+        return "echo " + what + " > '" + file.toUtf8() + ".tmp' && mv '" + file.toUtf8() + ".tmp' '" + file.toUtf8() + "'";
+    }
+
+    // A pax archive with install.sh and a sparse member "./f": 1 MiB of
+    // hole, then 2 MiB of data, whose declared size is altered to 1 byte, so
+    // that "tar -tv" lists it as 1 byte while its map makes tar write the
+    // 2 MiB.
+    QString lyingSparseArchive(const QByteArray& scriptBody) const
+    {
+        const QString source = path(QStringLiteral("sparse.src"));
+        EXPECT_TRUE(QDir().mkpath(source));
+        writeScript(source + QLatin1String("/install.sh"), scriptBody);
+        QFile file(source + QLatin1String("/f"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(file.seek(1024 * 1024));
+        file.write(QByteArray(2 * 1024 * 1024, 'x'));
+        file.close();
+        const QString tarFile = path(QStringLiteral("sparse.tar"));
+        EXPECT_EQ(QProcess::execute(QStringLiteral("tar"), { QStringLiteral("--sparse"), QStringLiteral("--format=pax"), QStringLiteral("-cf"), tarFile,
+                                                            QStringLiteral("-C"), source, QStringLiteral(".") }),
+                  0);
+        QByteArray bytes = readFile(tarFile);
+        const QByteArray declared = "GNU.sparse.realsize=" + QByteArray::number(3 * 1024 * 1024) + '\n';
+        EXPECT_TRUE(bytes.contains(declared)) << "tar made no sparse member";
+        // The same length keeps every record's length right.
+        bytes.replace(declared, "GNU.sparse.realsize=0000001\n");
+        QFile patched(tarFile);
+        EXPECT_TRUE(patched.open(QIODevice::WriteOnly));
+        patched.write(bytes);
+        patched.close();
+        EXPECT_EQ(QProcess::execute(QStringLiteral("gzip"), { QStringLiteral("-f"), tarFile }), 0);
+        return tarFile + QLatin1String(".gz");
     }
 
     QString scriptArchive(const QString& name, const QByteArray& body) const
@@ -188,6 +247,7 @@ protected:
     }
 
     QTemporaryDir m_work;
+    bool m_standIns = false;
 };
 
 QByteArray lastLine(const QByteArray& text)
@@ -310,6 +370,10 @@ TEST_F(UpdateClientBoundsTest, ArchivesAreRefusedBeyondTheirBoundsAndScriptsThat
         ASSERT_TRUE(QFile::link(outside, dir + QLatin1String("/install.sh")));
     });
     const QString plain = scriptArchive(QStringLiteral("plain"), writesMarker);
+    const QString sparse = lyingSparseArchive(writesMarker);
+    const QString fifo = makeArchive(QStringLiteral("fifo"), [](const QString& dir) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(dir + QLatin1String("/install.sh")).constData(), 0700), 0);
+    });
 
     struct Case {
         const char* name;
@@ -324,6 +388,11 @@ TEST_F(UpdateClientBoundsTest, ArchivesAreRefusedBeyondTheirBoundsAndScriptsThat
           QStringLiteral("Архив обновления больше допустимых 100 байт") },
         { "install.sh linked to a script outside", linked, {},
           QStringLiteral("Ошибка установки: '") },
+        // tar's own listing shows 1 byte; unpacked it is 2 MiB.
+        { "a sparse member that lists small", sparse, { QStringLiteral("--max-unpacked"), QString::number(1024 * 1024) },
+          QStringLiteral("Архив обновления содержит './f' недопустимого вида") },
+        // Opening it for the check would wait for a writer for ever.
+        { "install.sh a FIFO", fifo, {}, QStringLiteral("Архив обновления содержит './install.sh' недопустимого вида") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -373,6 +442,123 @@ TEST_F(UpdateClientBoundsTest, AServerClosingEarlyEndsAQueryWithNothingAndFailsA
         // No result line: the configurator finds no version in it.
         EXPECT_EQ(lastLine(run.out), QByteArray("Соединение с сервером разорвано до получения результата"));
     }
+}
+
+TEST_F(UpdateClientBoundsTest, WhatTheUnpackingWritesIsBoundAndTheScriptNeverWaitedFor)
+{
+    // tar stands in here for one that reads an archive otherwise than the
+    // listing did.
+    const QString reached = path(QStringLiteral("reached"));
+    struct Case {
+        const char* name;
+        QByteArray unpacking; // the stand-in tar's body; "$4" is the unpack folder
+        QString err;
+    };
+    const Case cases[] = {
+        { "a file growing past the allowance",
+          "head -c 2097152 /dev/zero > \"$4/big\"\nstat -c %s \"$4/big\" > '" + reached.toUtf8() + "'\nexit 2\n",
+          QStringLiteral("Ошибка распаковки: ") },
+        { "install.sh a FIFO after the unpacking", "mkfifo \"$4/install.sh\"\n", QStringLiteral("Ошибка установки: '") },
+    };
+    const QString archive = scriptArchive(QStringLiteral("plain"), "touch '" + marker().toUtf8() + "'\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        standIn(QStringLiteral("tar"), c.unpacking);
+        const HostileServer server({ QStringLiteral("--mode"), QStringLiteral("archive"), QStringLiteral("--archive"), archive });
+        const ProbeRun run = runProbe(probeCommand(server, QStringLiteral("install"),
+                                                   { QStringLiteral("--max-unpacked"), QString::number(1024 * 1024) }));
+        expectBounded(run);
+        EXPECT_EQ(run.status, 255);
+        EXPECT_TRUE(run.err.startsWith(c.err)) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(marker())) << "the script ran";
+    }
+    EXPECT_LE(readFile(reached).trimmed().toLongLong(), 1024 * 1024) << "a file grew past the allowance";
+    EXPECT_GT(readFile(reached).trimmed().toLongLong(), 0);
+}
+
+TEST_F(UpdateClientBoundsTest, ASignalEndsTheDownloadAndTheUnpackingAndRemovesTheFolder)
+{
+    const QString holder = path(QStringLiteral("holder"));
+    // Holds the step, in the place of the named program, until ended.
+    const QByteArray holds = writeWhole(holder, "$$") + "\nexec sleep 100000\n";
+    struct Case {
+        const char* name;
+        const char* program; // held in its step; none: the download is
+    };
+    const Case cases[] = {
+        { "the download", nullptr },
+        { "the listing", "gzip" },
+        { "the unpacking", "tar" },
+    };
+    const QString archive = scriptArchive(QStringLiteral("plain"), "touch '" + marker().toUtf8() + "'\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(holder);
+        if (c.program)
+            standIn(QLatin1String(c.program), holds);
+        const QStringList serverMode = c.program
+            ? QStringList{ QStringLiteral("--mode"), QStringLiteral("archive"), QStringLiteral("--archive"), archive }
+            : QStringList{ QStringLiteral("--mode"), QStringLiteral("trickle-pieces"), QStringLiteral("--pace"), QStringLiteral("0.05") };
+        const HostileServer server(serverMode);
+        QProcess probe;
+        start(probe, probeCommand(server, QStringLiteral("install")));
+        if (c.program)
+            ASSERT_TRUE(waitFor([&holder] { return QFile::exists(holder); })) << "the step was never reached";
+        else
+            ASSERT_TRUE(waitFor([this] { return !QDir(downloadBase()).isEmpty(); })) << "the download never began";
+
+        ::kill(pid_t(probe.processId()), SIGTERM);
+        const ProbeRun run = finish(probe);
+        EXPECT_TRUE(run.exitedNormally) << "the client died of the signal instead of ending";
+        EXPECT_EQ(run.status, 255);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Получен сигнал %1, работа прервана").arg(SIGTERM))) << run.err.toStdString();
+        expectBounded(run);
+        if (c.program) {
+            const qint64 held = readFile(holder).trimmed().toLongLong();
+            EXPECT_TRUE(waitFor([held] { return !alive(held); })) << "the held step outlived the client";
+            ::kill(pid_t(held), SIGKILL);
+            dropStandIns();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(marker()));
+}
+
+TEST_F(UpdateClientBoundsTest, ADaemonTheScriptDetachedEndsWithTheClient)
+{
+    const QString daemon = path(QStringLiteral("daemon"));
+    // A session of its own: out of the script's process group and session.
+    const QString archive = scriptArchive(QStringLiteral("daemon"),
+                                          "setsid sh -c \"" + writeWhole(daemon, "\\$\\$") + "; exec sleep 100000\" &\nwait\n");
+    const HostileServer server({ QStringLiteral("--mode"), QStringLiteral("archive"), QStringLiteral("--archive"), archive });
+    QProcess probe;
+    start(probe, probeCommand(server, QStringLiteral("install")));
+    ASSERT_TRUE(waitFor([&daemon] { return QFile::exists(daemon); })) << "the daemon never started";
+    const qint64 pid = readFile(daemon).trimmed().toLongLong();
+    ASSERT_GT(pid, 0);
+    // Its session is its own, so ending the script's group cannot reach it.
+    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    ASSERT_GT(fields.size(), 3);
+    EXPECT_EQ(fields.at(3).toLongLong(), pid);
+
+    ::kill(pid_t(probe.processId()), SIGTERM);
+    const ProbeRun run = finish(probe);
+    EXPECT_TRUE(waitFor([pid] { return !alive(pid); })) << "the daemon outlived the client";
+    ::kill(pid_t(pid), SIGKILL);
+    EXPECT_EQ(run.status, 255);
+    expectBounded(run);
+}
+
+TEST_F(UpdateClientBoundsTest, AScriptWithoutAnInterpreterLineIsRunByTheShell)
+{
+    const QString archive = makeArchive(QStringLiteral("bare"), [this](const QString& dir) {
+        writeExecutable(dir + QLatin1String("/install.sh"), "read answer\necho \"answer=$answer\" > '" + marker().toUtf8() + "'\n");
+    });
+    const HostileServer server({ QStringLiteral("--mode"), QStringLiteral("archive"), QStringLiteral("--archive"), archive });
+    const ProbeRun run = runProbe(probeCommand(server, QStringLiteral("install")));
+    expectBounded(run);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(readFile(marker()), QByteArray("answer=y\n"));
 }
 
 TEST_F(UpdateClientBoundsTest, ALargeDownloadCostsFewPageFaults)

@@ -1,0 +1,302 @@
+#include "tar_listing.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kBlockBytes = 512;
+constexpr int kNameOffset = 0;
+constexpr int kNameWidth = 100;
+constexpr int kSizeOffset = 124;
+constexpr int kSizeWidth = 12;
+constexpr int kChecksumOffset = 148;
+constexpr int kChecksumWidth = 8;
+constexpr int kTypeOffset = 156;
+constexpr int kMagicOffset = 257;
+constexpr int kPrefixOffset = 345;
+constexpr int kPrefixWidth = 155;
+// Larger than any real size; keeps sums far from overflowing.
+constexpr quint64 kMaxNumber = quint64(1) << 50;
+// Extended headers and long names of a real archive are a few hundred
+// bytes; they are the only data kept in memory.
+constexpr qint64 kMaxExtendedBytes = 1024 * 1024;
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Updater", text);
+}
+
+QString unreadable()
+{
+    return tr("Ошибка распаковки: список файлов архива не читается");
+}
+
+QString specialMember(const QString& name)
+{
+    return tr("Архив обновления содержит '%1' недопустимого вида: допустимы только обычные файлы, каталоги и ссылки").arg(name);
+}
+
+qint64 padded(qint64 size)
+{
+    return (size + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
+}
+
+// A numeric header field as tar reads it, but stricter: octal digits after
+// optional spaces and followed only by NULs and spaces, or a positive number
+// in GNU's base-256 form. Whatever this accepts tar reads as the same value.
+bool parseNumber(const unsigned char* field, int width, qint64* value)
+{
+    quint64 number = 0;
+    if (field[0] == 0x80) {
+        for (int i = 1; i < width; ++i) {
+            number = (number << 8) | field[i];
+            if (number > kMaxNumber)
+                return false;
+        }
+        *value = qint64(number);
+        return true;
+    }
+    int i = 0;
+    while (i < width && field[i] == ' ')
+        ++i;
+    const int digits = i;
+    for (; i < width && field[i] >= '0' && field[i] <= '7'; ++i) {
+        number = number * 8 + (field[i] - '0');
+        if (number > kMaxNumber)
+            return false;
+    }
+    if (i == digits)
+        return false;
+    for (; i < width; ++i) {
+        if (field[i] != 0 && field[i] != ' ')
+            return false;
+    }
+    *value = qint64(number);
+    return true;
+}
+
+// A decimal number of an extended header record: digits only.
+bool parseDecimal(const QByteArray& text, qint64* value)
+{
+    if (text.isEmpty() || text.size() > 15 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    *value = text.toLongLong();
+    return true;
+}
+
+bool isZeroBlock(const QByteArray& block)
+{
+    return std::all_of(block.begin(), block.end(), [](char c) { return c == 0; });
+}
+
+// tar takes a header whose sum of bytes, the checksum field counted as
+// spaces, matches the recorded one either as unsigned or as signed bytes.
+bool checksumMatches(const unsigned char* header)
+{
+    qint64 recorded = 0;
+    if (!parseNumber(header + kChecksumOffset, kChecksumWidth, &recorded))
+        return false;
+    qint64 unsignedSum = 0;
+    qint64 signedSum = 0;
+    for (int i = 0; i < kBlockBytes; ++i) {
+        const bool inChecksum = i >= kChecksumOffset && i < kChecksumOffset + kChecksumWidth;
+        unsignedSum += inChecksum ? ' ' : header[i];
+        signedSum += inChecksum ? ' ' : static_cast<signed char>(header[i]);
+    }
+    return recorded == unsignedSum || recorded == signedSum;
+}
+
+QString fieldText(const unsigned char* field, int width)
+{
+    const char* text = reinterpret_cast<const char*>(field);
+    return QString::fromUtf8(text, int(std::find(text, text + width, '\0') - text));
+}
+
+// The name field, after the POSIX prefix field when there is one.
+QString headerName(const unsigned char* header)
+{
+    const QString name = fieldText(header + kNameOffset, kNameWidth);
+    const bool posix = std::equal(header + kMagicOffset, header + kMagicOffset + 6, "ustar");
+    const QString prefix = posix ? fieldText(header + kPrefixOffset, kPrefixWidth) : QString();
+    return prefix.isEmpty() ? name : prefix + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+TarListing::TarListing(MemberHandler onMember) : m_onMember(std::move(onMember)) {}
+
+void TarListing::refuse(const QString& reason)
+{
+    if (m_refusal.isEmpty())
+        m_refusal = reason;
+}
+
+void TarListing::feed(const char* data, qint64 size)
+{
+    while (size > 0 && m_refusal.isEmpty() && m_wait != Wait::Ended) {
+        qint64 taken = 0;
+        switch (m_wait) {
+        case Wait::Header:
+            taken = std::min<qint64>(size, kBlockBytes - m_block.size());
+            m_block.append(data, int(taken));
+            if (m_block.size() == kBlockBytes) {
+                takeHeader();
+                m_block.clear();
+            }
+            break;
+        case Wait::Skip:
+            taken = std::min(size, m_left);
+            m_left -= taken;
+            if (m_left == 0)
+                m_wait = Wait::Header;
+            break;
+        case Wait::Collect:
+            taken = std::min(size, m_left);
+            m_collected.append(data, int(taken));
+            m_left -= taken;
+            if (m_left == 0)
+                takeCollected();
+            break;
+        case Wait::Ended:
+            break;
+        }
+        data += taken;
+        size -= taken;
+    }
+}
+
+void TarListing::finish()
+{
+    // Without the end blocks tar stops at the end too, but never inside a
+    // header or a member.
+    if (m_wait == Wait::Ended || (m_wait == Wait::Header && m_block.isEmpty()))
+        return;
+    refuse(unreadable());
+}
+
+void TarListing::takeHeader()
+{
+    // tar ends at the first block of zeros and reads nothing after it.
+    if (isZeroBlock(m_block)) {
+        m_wait = Wait::Ended;
+        return;
+    }
+    const auto* header = reinterpret_cast<const unsigned char*>(m_block.constData());
+    qint64 size = 0;
+    if (!checksumMatches(header) || !parseNumber(header + kSizeOffset, kSizeWidth, &size)) {
+        refuse(unreadable());
+        return;
+    }
+    const char type = char(header[kTypeOffset]);
+    bool* seen = type == 'x' ? &m_hasExtended : type == 'L' ? &m_hasLongName : type == 'K' ? &m_hasLongLink : nullptr;
+    if (seen || type == 'g') {
+        // Two of a kind before one member: which one tar keeps is not ours
+        // to guess.
+        if ((seen && *seen) || size > kMaxExtendedBytes) {
+            refuse(unreadable());
+            return;
+        }
+        if (seen)
+            *seen = true;
+        m_collecting = type;
+        m_collected.clear();
+        m_left = size;
+        m_padding = padded(size) - size;
+        m_wait = Wait::Collect;
+        if (size == 0)
+            takeCollected();
+        return;
+    }
+    takeMemberHeader(type, size, headerName(header));
+}
+
+void TarListing::takeCollected()
+{
+    m_wait = Wait::Header;
+    if (m_padding > 0) {
+        m_left = m_padding;
+        m_wait = Wait::Skip;
+    }
+    if (m_collecting == 'L')
+        m_name = QString::fromUtf8(m_collected.left(m_collected.indexOf('\0')));
+    else if ((m_collecting == 'x' || m_collecting == 'g') && !takeExtended(m_collected, m_collecting == 'g'))
+        refuse(unreadable());
+    m_collected.clear();
+}
+
+// Records "<length> <keyword>=<value>\n", the length counting the whole
+// record. tar stops reading at a malformed record and goes on without the
+// rest, so any malformed one refuses the archive. A sparse file's map and
+// sizes come in "GNU.sparse." keywords.
+bool TarListing::takeExtended(const QByteArray& records, bool global)
+{
+    int at = 0;
+    while (at < records.size()) {
+        const int space = records.indexOf(' ', at);
+        qint64 length = 0;
+        if (space < 0 || !parseDecimal(records.mid(at, space - at), &length) || length <= space - at + 2
+            || length > records.size() - at || records.at(at + int(length) - 1) != '\n')
+            return false;
+        const QByteArray record = records.mid(space + 1, at + int(length) - space - 2);
+        at += int(length);
+        const int equals = record.indexOf('=');
+        if (equals <= 0)
+            return false;
+        const QByteArray keyword = record.left(equals);
+        const QByteArray value = record.mid(equals + 1);
+        if (keyword.startsWith("GNU.sparse")) {
+            if (global)
+                return false;
+            m_sparse = true;
+            if (keyword == "GNU.sparse.name")
+                m_paxName = QString::fromUtf8(value);
+        } else if (keyword == "size") {
+            // A size for every member after it is no archive of ours.
+            if (global || !parseDecimal(value, &m_size) || quint64(m_size) > kMaxNumber)
+                return false;
+            m_hasSize = true;
+        } else if (keyword == "path") {
+            if (global)
+                return false;
+            m_paxName = QString::fromUtf8(value);
+        }
+    }
+    return true;
+}
+
+void TarListing::takeMemberHeader(char type, qint64 headerSize, const QString& headerName)
+{
+    Member member;
+    member.size = m_hasSize ? m_size : headerSize;
+    member.name = !m_paxName.isEmpty() ? m_paxName : !m_name.isEmpty() ? m_name : headerName;
+    const bool sparse = m_sparse;
+    m_hasExtended = m_hasLongName = m_hasLongLink = m_hasSize = m_sparse = false;
+    m_name.clear();
+    m_paxName.clear();
+
+    // tar takes a plain file whose name ends with a slash for a directory.
+    const bool plain = type == '0' || type == '\0';
+    const bool directoryName = member.name.endsWith(QLatin1Char('/'));
+    const bool dataless = type == '1' || type == '2' || type == '5' || (plain && directoryName);
+    if (sparse || (!plain && !dataless)) {
+        refuse(specialMember(member.name));
+        return;
+    }
+    // Data after a link or a directory is read by some tar versions and
+    // skipped by others.
+    if (dataless && member.size != 0) {
+        refuse(unreadable());
+        return;
+    }
+    if (m_onMember)
+        m_onMember(member);
+    startData(member.size);
+}
+
+void TarListing::startData(qint64 size)
+{
+    m_left = padded(size);
+    m_wait = m_left > 0 ? Wait::Skip : Wait::Header;
+}

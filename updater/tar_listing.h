@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// Walks an uncompressed tar stream header by header, as tar itself will
+// when it unpacks it, and tells each member's name and the bytes its data
+// puts on disk. tar's own listing ("tar -tv") shows a sparse member's
+// declared size, which the member's map may exceed by gigabytes; here the
+// size is what tar writes, and every member whose writing is not just its
+// data (sparse, device, FIFO and the like) is refused. So that tar cannot
+// find members the walk did not see, anything that tar would read
+// differently or skip over is refused too: a bad checksum, a malformed
+// number or extended header, a link or directory carrying data.
+// The data of the members is counted, never kept.
+class TarListing
+{
+public:
+    struct Member {
+        QString name;
+        qint64 size = 0; // bytes of data tar writes for it
+    };
+    using MemberHandler = std::function<void(const Member&)>;
+
+    explicit TarListing(MemberHandler onMember);
+
+    // Takes the next bytes of the stream; ignored once refused or ended.
+    void feed(const char* data, qint64 size);
+    // The stream is over: one that stops inside a header or a member's
+    // data is refused.
+    void finish();
+
+    // Empty while the stream is acceptable, otherwise why it is not.
+    QString refusal() const { return m_refusal; }
+    // The caller refuses the stream for a reason of its own (its bounds).
+    void refuse(const QString& reason);
+
+private:
+    enum class Wait { Header, Skip, Collect, Ended };
+
+    void takeHeader();
+    void takeCollected();
+    void takeMemberHeader(char type, qint64 headerSize, const QString& headerName);
+    bool takeExtended(const QByteArray& records, bool global);
+    void startData(qint64 size);
+
+    MemberHandler m_onMember;
+    Wait m_wait = Wait::Header;
+    QByteArray m_block;        // the header block being gathered
+    qint64 m_left = 0;         // bytes still to skip or collect
+    qint64 m_padding = 0;      // bytes after the collected data up to its block's end
+    char m_collecting = 0;     // the type whose data is collected
+    QByteArray m_collected;
+    // What the extended headers before a member say about it.
+    bool m_hasExtended = false;
+    bool m_hasLongName = false;
+    bool m_hasLongLink = false;
+    bool m_hasSize = false;
+    bool m_sparse = false;
+    qint64 m_size = 0;
+    QString m_name;    // from a long-name header
+    QString m_paxName; // from an extended header, which tar prefers
+    QString m_refusal;
+};
