@@ -56,23 +56,107 @@ elif [[ -f /etc/altlinux-release ]]; then os=alt
 elif grep -qi ubuntu /etc/os-release 2>/dev/null; then os=ubuntu
 fi
 
-# Copies one file below the working folder with its path, keeping its last bytes. A
-# file that vanishes or cannot be read is noted and collection goes on.
+# The copies of all collected files together stay below this, so that no
+# tree, however large, fills root's /tmp.
+total_bytes=$((4 * max_bytes))
+# What one certificate file may hold, as the logon module reads it.
+exposed_bytes=262144
+copied_bytes=0
+errors_of_find="$private/find_errors"
+
+# Sets room to what the copies may still take, at most BYTES; 0 when they
+# are full, noted for SOURCE.
+room_for() {
+    local source=$1 bytes=$2
+    room=$((total_bytes - copied_bytes))
+    if ((room <= 0)); then
+        room=0
+        echo "$source not collected: the copies reached $total_bytes bytes" >> "$errors"
+    elif ((room > bytes)); then
+        room=$bytes
+    fi
+}
+
+# The copy's folder, made below the working folder as the source's.
+make_folder_for() {
+    [[ -d ${1%/*} ]] || mkdir -p -- "${1%/*}"
+}
+
+# Copies one file of SIZE bytes below the working folder with its path,
+# keeping its last bytes. A file that vanishes or cannot be read is noted and
+# collection goes on.
 copy_file() {
-    local source=$1 dest="$work$1"
-    mkdir -p "$(dirname "$dest")" && tail -c "$max_bytes" -- "$source" > "$dest" 2>>"$errors" \
+    local source=$1 size=$2 dest="$work$1" room
+    room_for "$source" "$max_bytes"
+    ((room > 0)) || return
+    make_folder_for "$dest" && tail -c "$room" -- "$source" > "$dest" 2>>"$errors" \
         || echo "copy of $source failed (code $?)" >> "$errors"
+    copied_bytes=$((copied_bytes + (size < room ? size : room)))
+}
+
+# A file that others can swap between the checks and the copy (the users'
+# bound certificates, anything in /tmp): the copy itself opens it without
+# following a link and without blocking (a FIFO gives nothing at once instead
+# of holding the collection) and reads at most what one certificate file may
+# hold. Only a regular file is taken: never a link, a FIFO or a folder, and
+# never through a linked folder.
+copy_exposed_file() {
+    local source=$1 dest="$work$1" room
+    if [[ ! -f $source || -L $source || -L ${source%/*} ]]; then
+        [[ ! -e $source && ! -L $source ]] ||
+            echo "$source not collected: not a regular file, in a folder others can write into" >> "$errors"
+        return
+    fi
+    room_for "$source" "$exposed_bytes"
+    ((room > 0)) || return
+    make_folder_for "$dest" &&
+        dd if="$source" of="$dest" iflag=nofollow,nonblock,noctty,count_bytes count="$room" bs=65536 status=none \
+            2>>"$errors" ||
+        echo "copy of $source failed (code $?)" >> "$errors"
+    copied_bytes=$((copied_bytes + $(stat -c %s -- "$dest" 2>/dev/null || echo "$room")))
+}
+
+# Ordinary accounts and groups begin where login.defs says.
+login_defs_number() {
+    local value
+    value=$(awk -v key="$1" '$1 == key { print $2; exit }' /etc/login.defs 2>/dev/null)
+    if [[ $value =~ ^[0-9]+$ ]]; then echo "$value"; else echo 1000; fi
+}
+uid_min=$(login_defs_number UID_MIN)
+gid_min=$(login_defs_number GID_MIN)
+# find's test for a folder that others than root and the system's own
+# accounts can write into: writable by all (/tmp), owned by an ordinary
+# account (a home), or writable by an ordinary group.
+others_write=(\( -type d \( -perm -0002 -o -uid +$((uid_min - 1)) -o \( -perm -0020 -gid +$((gid_min - 1)) \) \) \))
+
+# Whether a folder on the way to the path (not the path itself) is one that
+# others can write into: whatever is at the path is then theirs to choose.
+in_shared_folder() {
+    local folder=$1 folders=()
+    while [[ $folder == */* ]]; do
+        folder=${folder%/*}
+        folders+=("${folder:-/}")
+    done
+    [[ -n $(find -H "${folders[@]}" -maxdepth 0 "${others_write[@]}" -print -quit 2>/dev/null) ]]
 }
 
 # Every regular file under the paths; links named here are followed, links
-# found inside them are not.
+# found inside them are not. A path in a folder others can write into is
+# theirs (see copy_exposed_file), and a folder inside that others can write
+# into is left out whole: a name they control is never followed or descended.
 collect() {
-    local path file
+    local path entry
     for path in "$@"; do
+        if in_shared_folder "$path"; then
+            copy_exposed_file "$path"
+            continue
+        fi
         [[ -e $path ]] || continue
-        while IFS= read -r -d '' file; do
-            copy_file "$file"
-        done < <(find -H "$path" -type f -print0 2>>"$errors")
+        while IFS= read -r -d '' entry; do
+            copy_file "${entry#* }" "${entry%% *}"
+        done < <(find -H "$path" \( "${others_write[@]}" -fprintf "$errors_of_find" '%p not collected: others can write into it\n' -prune \) \
+                     -o -type f -printf '%s %p\0' 2>>"$errors")
+        cat "$errors_of_find" >> "$errors" 2>/dev/null
     done
 }
 
@@ -85,31 +169,20 @@ record() {
     timeout 60 "$@" 2>&1 < /dev/null | tail -c "$max_bytes" > "$work/$file"
 }
 
-collect /var/log/sssd /etc/pam.d /usr/local/etc/qzdrovak /usr/share/p11-kit/modules/qzPKCS11.module \
-    /var/log/qzdrovak/qzdrovak.log /etc/sssd/sssd.conf /etc/sssd/pki/sssd_auth_ca_db.pem /etc/krb5.conf \
-    /etc/samba/smb.conf /etc/ssl/certs/ca-certificates.crt /var/log/messages /etc/X11/fly-dm/fly-dmrc \
-    /tmp/dvVerifyResult.txt /etc/hosts /etc/hostname /etc/resolv.conf /var/log/auth.log \
-    /etc/authselect /etc/NetworkManager/NetworkManager.conf /etc/NetworkManager/system-connections
+# The configuration first and the logs last: when the copies reach their
+# limit, what is left out is a part of the logs.
+collect /etc/pam.d /usr/local/etc/qzdrovak /usr/share/p11-kit/modules/qzPKCS11.module /etc/sssd/sssd.conf \
+    /etc/sssd/pki/sssd_auth_ca_db.pem /etc/krb5.conf /etc/samba/smb.conf /etc/ssl/certs/ca-certificates.crt \
+    /etc/X11/fly-dm/fly-dmrc /etc/hosts /etc/hostname /etc/resolv.conf /etc/authselect \
+    /etc/NetworkManager/NetworkManager.conf /etc/NetworkManager/system-connections
 if [[ $os == alt ]]; then collect /etc/openssl/openssl.cnf; else collect /etc/ssl/openssl.cnf; fi
 [[ -f /etc/network/interfaces ]] && tail -c "$max_bytes" /etc/network/interfaces > "$work/interfaces.txt"
-case $os in
-    redos) collect /var/log/secure /etc/selinux ;;
-    astra | alt | ubuntu) collect /etc/selinux ;;
-esac
-# The users' bound certificates are theirs, and a user may swap the file
-# between the checks and the copy. So the copy itself opens it without
-# following a link and without blocking (a FIFO gives nothing at once instead
-# of holding the collection) and reads at most what one certificate file may
-# hold, as the logon module does.
-copy_user_file() {
-    local source=$1 dest="$work$1"
-    mkdir -p "$(dirname "$dest")" &&
-        dd if="$source" of="$dest" iflag=nofollow,nonblock,noctty,count_bytes count=262144 bs=65536 status=none \
-            2>>"$errors" ||
-        echo "copy of $source failed (code $?)" >> "$errors"
-}
+[[ $os == unknown ]] || collect /etc/selinux
+collect /tmp/dvVerifyResult.txt /var/log/sssd /var/log/qzdrovak/qzdrovak.log /var/log/messages /var/log/auth.log
+[[ $os == redos ]] && collect /var/log/secure
+# The users' bound certificates are theirs.
 for file in /home/*/.eid/authorized_certificates; do
-    [[ -f $file && ! -L $file && ! -L ${file%/*} ]] && copy_user_file "$file"
+    copy_exposed_file "$file"
 done
 
 case $os in

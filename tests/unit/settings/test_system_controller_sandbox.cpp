@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryFile>
@@ -51,7 +52,11 @@ protected:
         QObject::connect(&m_controller, &SystemController::error, [this](const QString& m) { m_errors << m; });
         shell(QStringLiteral("rm -f /etc/sssd/sssd.conf /etc/sssd/sssd.conf.qzbackup_*"));
     }
-    void TearDown() override { shell(QStringLiteral("rm -rf /etc/sssd; rm -rf /tmp/diag /tmp/diagdrop /tmp/diagvictim")); }
+    void TearDown() override
+    {
+        shell(QStringLiteral("rm -rf /etc/sssd; rm -rf /tmp/diag /tmp/diagdrop /tmp/diagvictim /tmp/dvVerifyResult.txt "
+                             "/var/log/sssd /var/log/qzdrovak /usr/local/etc/qzdrovak/shared /root/diag-secret"));
+    }
 
     static QString sssdConf() { return QString::fromUtf8(readAll(QStringLiteral("/etc/sssd/sssd.conf"))); }
 
@@ -102,13 +107,34 @@ TEST_F(SystemControllerTest, OutsideADomainTheSwitchReadsOffEvenWithBothGlobalSe
     ASSERT_EQ(shell(QStringLiteral("hostname ") + host), 0);
 }
 
-// The archive's entries, as tar lists them.
-QStringList archiveEntries(const QString& archive)
+// The archive's entries with their sizes, as tar lists them.
+QMap<QString, qint64> archiveSizes(const QString& archive)
 {
     QProcess tar;
-    tar.start(QStringLiteral("tar"), {QStringLiteral("tzf"), archive});
+    tar.start(QStringLiteral("tar"), {QStringLiteral("tzvf"), archive});
     tar.waitForFinished(60000);
-    return QString::fromUtf8(tar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    static const QRegularExpression line(QStringLiteral("^\\S+\\s+\\S+\\s+(\\d+)\\s+\\S+\\s+\\S+\\s+(.*)$"));
+    QMap<QString, qint64> sizes;
+    for (const QString& entry : QString::fromUtf8(tar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = line.match(entry);
+        if (match.hasMatch())
+            sizes.insert(match.captured(2), match.captured(1).toLongLong());
+    }
+    return sizes;
+}
+
+QStringList archiveEntries(const QString& archive)
+{
+    return archiveSizes(archive).keys();
+}
+
+// One member's content.
+QByteArray archiveMember(const QString& archive, const QString& member)
+{
+    QProcess tar;
+    tar.start(QStringLiteral("tar"), {QStringLiteral("xzOf"), archive, member});
+    tar.waitForFinished(60000);
+    return tar.readAllStandardOutput();
 }
 
 TEST_F(SystemControllerTest, TheDiagnosticArchiveIsPrivateAndHoldsTheSystemsFiles)
@@ -233,11 +259,7 @@ TEST_F(SystemControllerTest, UsersBoundFilesAreCopiedBoundedAndNeverThroughALink
     EXPECT_FALSE(entries.contains(QStringLiteral("bound/home/diaglink/.eid/authorized_certificates")));
     EXPECT_FALSE(entries.contains(QStringLiteral("bound/home/diagfifo/.eid/authorized_certificates")));
     const auto copied = [&archive](const QString& user) {
-        QProcess tar;
-        tar.start(QStringLiteral("tar"), {QStringLiteral("xzOf"), archive,
-                                          QStringLiteral("bound/home/%1/.eid/authorized_certificates").arg(user)});
-        tar.waitForFinished(60000);
-        return tar.readAllStandardOutput();
+        return archiveMember(archive, QStringLiteral("bound/home/%1/.eid/authorized_certificates").arg(user));
     };
     EXPECT_EQ(copied(QStringLiteral("diagplain")), plain);
     const QByteArray huge = copied(QStringLiteral("diaghuge"));
@@ -422,6 +444,121 @@ TEST_F(SystemControllerTest, TheWorkingFolderCannotBeSwappedForALinkByTheOwnerOf
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_TRUE(archiveEntries(archive).contains(QFileInfo(archive).completeBaseName() + QStringLiteral("/uname.txt")));
+}
+
+// The script run by hand into /tmp/diag/NAME: its exit code, or -1 when it
+// is still running after a limit that only a hang reaches.
+int collectByHand(const QString& name)
+{
+    std::unique_ptr<QTemporaryFile> script(QTemporaryFile::createNativeFile(QStringLiteral(":/support/dv_log_grabber.sh")));
+    if (!script || !QDir().mkpath(QStringLiteral("/tmp/diag")))
+        return -1;
+    QProcess run;
+    run.start(QStringLiteral("bash"), {script->fileName(), QStringLiteral("/tmp/diag/") + name});
+    if (!run.waitForFinished(300000)) {
+        run.kill();
+        run.waitForFinished();
+        return -1;
+    }
+    return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
+}
+
+// Root collects names in folders others can write into (the sticky /tmp, a
+// log folder handed to a user, a shared folder among the product's
+// settings) as they left them: a link to a tree of root's, a FIFO or a huge
+// file there gives nothing of root's, holds nothing up and fills nothing.
+TEST_F(SystemControllerTest, NamesInFoldersOthersWriteIntoGiveNoMoreThanABoundedRegularFile)
+{
+    ASSERT_EQ(shell(QStringLiteral("id %1 >/dev/null 2>&1 || useradd -m -u 1778 %1").arg(kAttacker)), 0);
+    writeFile(QStringLiteral("/root/diag-secret"), "root's own");
+    writeFile(QStringLiteral("/usr/local/etc/qzdrovak/otp-auth.conf"), "[General]\nhost=otp.example.com\n");
+    ASSERT_EQ(shell(QStringLiteral("chmod 600 /root/diag-secret && mkdir -p /var/log/qzdrovak /usr/local/etc/qzdrovak/shared && "
+                                   "chown %1: /var/log/qzdrovak && chmod 0777 /usr/local/etc/qzdrovak/shared")
+                        .arg(kAttacker)),
+              0);
+    ASSERT_EQ(asAttacker(QStringLiteral("truncate -s 1G /usr/local/etc/qzdrovak/shared/big")), 0);
+    const QString verify = QStringLiteral("/tmp/dvVerifyResult.txt");
+    const QString log = QStringLiteral("/var/log/qzdrovak/qzdrovak.log");
+    // The start of a huge file is what the real one would hold.
+    const QByteArray start = "error 20 at 0 depth lookup: unable to get local issuer certificate\n";
+    // What the user leaves at a name: "fifo", "huge", or the target of a link.
+    const auto plant = [&](const QString& path, const QString& what) {
+        QString line = QStringLiteral("rm -rf %1 && ").arg(shellQuote(path));
+        if (what == QLatin1String("fifo"))
+            line += QStringLiteral("mkfifo %1").arg(shellQuote(path));
+        else if (what == QLatin1String("huge"))
+            line += QStringLiteral("printf %1 > %2 && truncate -s 1G %2").arg(shellQuote(QString::fromUtf8(start)), shellQuote(path));
+        else
+            line += QStringLiteral("ln -s %1 %2").arg(shellQuote(what), shellQuote(path));
+        return asAttacker(line);
+    };
+    const struct {
+        const char* atVerify;
+        const char* atLog;
+    } cases[] = {{"/etc", "/root"}, {"/", "/usr/share"}, {"fifo", "fifo"}, {"huge", "huge"}};
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.atVerify) + " at " + verify.toStdString() + ", " + c.atLog + " at " + log.toStdString());
+        ASSERT_EQ(plant(verify, QLatin1String(c.atVerify)), 0);
+        ASSERT_EQ(plant(log, QLatin1String(c.atLog)), 0);
+        const QString name = QStringLiteral("exposed%1").arg(run++);
+        ASSERT_EQ(collectByHand(name), 0) << "the collection failed or hung";
+
+        const QString archive = QStringLiteral("/tmp/diag/%1.tgz").arg(name);
+        const QMap<QString, qint64> sizes = archiveSizes(archive);
+        const QString top = name + QLatin1Char('/');
+        ASSERT_TRUE(sizes.contains(top + QStringLiteral("usr/local/etc/qzdrovak/otp-auth.conf")))
+            << "root's own settings are collected";
+        for (const QString& path : {verify, log}) {
+            const QString member = top + path.mid(1);
+            for (auto entry = sizes.cbegin(); entry != sizes.cend(); ++entry)
+                EXPECT_FALSE(entry.key().startsWith(member + QLatin1Char('/'))) << entry.key().toStdString();
+            const bool huge = QLatin1String(path == verify ? c.atVerify : c.atLog) == QLatin1String("huge");
+            if (!huge) {
+                EXPECT_FALSE(sizes.contains(member)) << member.toStdString();
+                continue;
+            }
+            EXPECT_EQ(sizes.value(member), 256 * 1024) << member.toStdString();
+            EXPECT_TRUE(archiveMember(archive, member).startsWith(start)) << member.toStdString();
+        }
+        for (auto entry = sizes.cbegin(); entry != sizes.cend(); ++entry) {
+            EXPECT_FALSE(entry.key().endsWith(QLatin1String("shadow")) || entry.key().endsWith(QLatin1String("diag-secret"))
+                         || entry.key().startsWith(top + QStringLiteral("usr/local/etc/qzdrovak/shared")))
+                << entry.key().toStdString();
+        }
+        QFile::remove(archive);
+    }
+}
+
+// However many and large the system's own files are, their copies together
+// stay within the collection's limit, and the configuration goes in first.
+TEST_F(SystemControllerTest, TheCopiesOfTheSystemsFilesStopAtTheirLimit)
+{
+    const qint64 perFile = 31457280;
+    const qint64 limit = 4 * perFile;
+    ASSERT_EQ(shell(QStringLiteral("mkdir -p -m 0700 /var/log/sssd && "
+                                   "for i in 1 2 3 4 5; do truncate -s 40M /var/log/sssd/sssd_$i.log; done")),
+              0);
+    ASSERT_EQ(collectByHand(QStringLiteral("capped")), 0);
+
+    const QString archive = QStringLiteral("/tmp/diag/capped.tgz");
+    const QMap<QString, qint64> sizes = archiveSizes(archive);
+    qint64 copies = 0;
+    qint64 logs = 0;
+    for (auto entry = sizes.cbegin(); entry != sizes.cend(); ++entry) {
+        const QString path = entry.key().mid(QStringLiteral("capped/").size());
+        if (path.startsWith(QLatin1String("etc/")) || path.startsWith(QLatin1String("usr/"))
+            || path.startsWith(QLatin1String("var/")) || path.startsWith(QLatin1String("tmp/")))
+            copies += entry.value();
+        if (path.startsWith(QLatin1String("var/log/sssd/")))
+            logs += entry.value();
+    }
+    EXPECT_LE(copies, limit);
+    EXPECT_GE(logs, 3 * perFile) << "the logs take what is left";
+    EXPECT_TRUE(sizes.contains(QStringLiteral("capped/etc/hosts")));
+    EXPECT_TRUE(std::any_of(sizes.keyBegin(), sizes.keyEnd(),
+                            [](const QString& e) { return e.startsWith(QLatin1String("capped/etc/pam.d/")); }));
+    EXPECT_TRUE(archiveMember(archive, QStringLiteral("capped/collection_errors.txt")).contains("not collected: the copies reached"));
 }
 
 } // namespace
