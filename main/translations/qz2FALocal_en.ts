@@ -3357,6 +3357,14 @@ The password must be at least 8 characters long and contain digits as well as lo
 The password must not be a palindrome!</translation>
     </message>
     <message>
+        <source>Система не приняла пароль:
+
+%1</source>
+        <translation>The system did not accept the password:
+
+%1</translation>
+    </message>
+    <message>
         <source>Не выбран электронный ключ Orvane</source>
         <translation>No Orvane smartcard selected</translation>
     </message>

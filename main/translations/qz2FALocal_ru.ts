@@ -3324,6 +3324,12 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Система не приняла пароль:
+
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Не выбран электронный ключ Orvane</source>
         <translation type="unfinished"></translation>
     </message>

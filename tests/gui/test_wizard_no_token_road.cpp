@@ -49,6 +49,25 @@ QByteArray selfSignedDer(const QString& user)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The sandbox's password stack made stricter than the account password
+// rules of the wizard's tokens never are: what is shorter than 17 characters
+// is refused and asked again, as a site's own quality checks do.
+class StricterPasswordStack
+{
+public:
+    StricterPasswordStack()
+    {
+        shell(QStringLiteral("sed -i 's/^password.*pam_unix.so.*/%1\\n&/' %2").arg(line(), stack()));
+    }
+    ~StricterPasswordStack() { shell(QStringLiteral("sed -i '/%1/d' %2").arg(line(), stack())); }
+    StricterPasswordStack(const StricterPasswordStack&) = delete;
+    StricterPasswordStack& operator=(const StricterPasswordStack&) = delete;
+
+private:
+    static QString line() { return QStringLiteral("password requisite pam_pwquality.so retry=3 minlen=17 enforce_for_root"); }
+    static QString stack() { return QStringLiteral("/etc/pam.d/common-password"); }
+};
+
 class NoTokenWizardRoad : public ::testing::Test
 {
 protected:
@@ -124,6 +143,27 @@ protected:
         nextTo(QStringLiteral("twoStepsSettingsScreen"));
         ASSERT_TRUE(m_driver->click(QStringLiteral("actionPolicies")));
         nextTo(QStringLiteral("chooseChangePolicyNoToken"));
+    }
+
+    // The password window for the user's row, its question answered.
+    void openPasswordWindow(const QString& user)
+    {
+        const int row = rowOf(user);
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(m_driver->click(QStringLiteral("noTokenUser%1").arg(row)));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("noTokenChangePassword")));
+        ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("confirmationWindow")); }));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("confirmationYes")));
+        ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("changePasswordWindow")); }));
+        EXPECT_EQ(text(QStringLiteral("changePasswordUser")), user);
+    }
+
+    void typeNewPassword(const QString& password)
+    {
+        QQuickItem* field = m_driver->find(QStringLiteral("changePasswordPassword"));
+        ASSERT_NE(field, nullptr);
+        field->setProperty("text", password);
+        ASSERT_TRUE(m_driver->click(QStringLiteral("changePasswordYes")));
     }
 
     std::unique_ptr<EmulatedTokenStore> m_store;
@@ -251,6 +291,49 @@ TEST_F(NoTokenWizardRoad, WithoutPkiAccountsAndPoliciesAreWholeInBothLanguages)
     EXPECT_TRUE(waitFor([&] {
         return m_driver->property(QStringLiteral("noTokenPolicy%1").arg(row), "currentText").toString() == policy;
     }));
+    ASSERT_TRUE(configuration.disable2FA());
+}
+
+// An account without a token gets what the system's own password checks
+// accept, short or not: the rules of passwords kept on a token are not its.
+// When the system refuses and asks again, the window says so in passwd's own
+// words and the account keeps its password.
+TEST_F(NoTokenWizardRoad, AnAccountWithoutATokenTakesThePasswordTheSystemAccepts)
+{
+    const QString user = QStringLiteral("notokenpasswd");
+    const QString before = QStringLiteral("No-Token-Passwd-1");
+    const QString shortPassword = QStringLiteral("short7");
+    const QString passwordService = QStringLiteral("dv-no-token-password");
+    addUser(user, before);
+    installAccountPasswordService(passwordService);
+    ConfigurationController configuration(nullptr, nullptr);
+    ASSERT_TRUE(configuration.enablePkiAuth());
+    ASSERT_NO_FATAL_FAILURE(walkToNoTokenScreen());
+
+    {
+        const StricterPasswordStack stricter;
+        ASSERT_NO_FATAL_FAILURE(openPasswordWindow(user));
+        ASSERT_NO_FATAL_FAILURE(typeNewPassword(shortPassword));
+        ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("notificationWindow")); }));
+        picture(QStringLiteral("no_token_password_refused"));
+        const QString said = text(QStringLiteral("notificationText"));
+        const QString lead = shown("ProfileController", "Система не приняла пароль:\n\n%1").arg(QString());
+        EXPECT_TRUE(said.startsWith(lead)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String("17"))) << "passwd's own reason: " << said.toStdString();
+        EXPECT_FALSE(said.contains(shortPassword));
+        ASSERT_TRUE(m_driver->click(QStringLiteral("notificationOk")));
+        EXPECT_TRUE(shows(QStringLiteral("changePasswordWindow"))) << "the window stays for another password";
+        EXPECT_TRUE(pamLogon(passwordService, user, before)) << "the account keeps its password";
+        ASSERT_TRUE(m_driver->click(QStringLiteral("changePasswordCancel")));
+        ASSERT_TRUE(waitFor([&] { return !shows(QStringLiteral("changePasswordWindow")); }));
+    }
+
+    ASSERT_NO_FATAL_FAILURE(openPasswordWindow(user));
+    ASSERT_NO_FATAL_FAILURE(typeNewPassword(shortPassword));
+    ASSERT_TRUE(waitFor([&] { return !shows(QStringLiteral("changePasswordWindow")) || shows(QStringLiteral("notificationWindow")); }));
+    EXPECT_FALSE(shows(QStringLiteral("notificationWindow"))) << text(QStringLiteral("notificationText")).toStdString();
+    EXPECT_TRUE(pamLogon(passwordService, user, shortPassword)) << "the short password is the account's";
+    EXPECT_FALSE(pamLogon(passwordService, user, before));
     ASSERT_TRUE(configuration.disable2FA());
 }
 
