@@ -215,14 +215,30 @@ void appendError(QString& error, const QString& message)
     error += message;
 }
 
+// The blocks of a PEM file, each checked to be a certificate: a block of
+// anything else between the markers refuses the whole file, named by its
+// number in refusal, so it never counts as one more root.
+QList<QByteArray> pemCertificates(const QString& path, const QByteArray& bytes, QString& refusal)
+{
+    const QList<QByteArray> blocks = splitPemChain(bytes);
+    for (int i = 0; i < blocks.size(); ++i) {
+        if (!decodeCertificate(blocks.at(i), PemCertificate)) {
+            refusal = QObject::tr("Блок %1 файла %2 не является сертификатом").arg(i + 1).arg(path);
+            return {};
+        }
+    }
+    return blocks;
+}
+
 // The PEM certificates of one file of a detected format; empty when it
-// yields none.
-QList<QByteArray> certificatesOfFile(const QString& path, const QByteArray& bytes, int format)
+// yields none, and then refusal says why when the file holds something that
+// is not a certificate.
+QList<QByteArray> certificatesOfFile(const QString& path, const QByteArray& bytes, int format, QString& refusal)
 {
     QList<QByteArray> certificates;
     switch (format) {
     case PemCertificate:
-        certificates = splitPemChain(bytes);
+        certificates = pemCertificates(path, bytes, refusal);
         break;
     case DerPkcs7:
     case PemPkcs7:
@@ -658,8 +674,14 @@ QList<QByteArray> readCertificateFiles(const QStringList& paths, QString& error)
             appendError(error, message);
             continue;
         }
-        const QList<QByteArray> certificates = certificatesOfFile(path, file.readAll(), format);
+        QString refusal;
+        const QList<QByteArray> certificates = certificatesOfFile(path, file.readAll(), format, refusal);
         file.close();
+        if (!refusal.isEmpty()) {
+            log(LogWarning, refusal);
+            appendError(error, refusal);
+            continue;
+        }
         if (certificates.isEmpty()) {
             appendError(error, QObject::tr("Не удалось прочитать сертификат: %1").arg(path));
             continue;

@@ -3914,6 +3914,10 @@ from the &apos;root&apos; account</translation>
         <translation>Invalid format %1 of the certificate %2</translation>
     </message>
     <message>
+        <source>Блок %1 файла %2 не является сертификатом</source>
+        <translation>Block %1 of the file %2 is not a certificate</translation>
+    </message>
+    <message>
         <source>Не удалось прочитать сертификат: %1</source>
         <translation>Failed to read the certificate: %1</translation>
     </message>

@@ -65,6 +65,11 @@ mv name_utf8only.pem utf8.pem
 cat inter.pem root.pem >chain.pem
 # The second certificate lacks its end marker.
 { cat root.pem; head -n 5 inter.pem; } >broken_chain.pem
+# Certificate markers around something that is not a certificate, after one
+# and after two real ones.
+garbage_block=$'-----BEGIN CERTIFICATE-----\nZ2FyYmFnZSwgbm90IGEgY2VydGlmaWNhdGU=\n-----END CERTIFICATE-----'
+{ cat root.pem; echo "$garbage_block"; } >root_then_garbage.pem
+{ cat chain.pem; echo "$garbage_block"; } >chain_then_garbage.pem
 for name in root inter user gost; do
     openssl x509 -in $name.pem -outform DER -out $name.der
 done

@@ -104,7 +104,8 @@ void PrintTo(const ReadCase& c, std::ostream* os)
     *os << c.name;
 }
 
-// "kind:fixture" to the message readCertificateFiles gives for it.
+// "kind:fixture" to the message readCertificateFiles gives for it ("blockN"
+// names the N-th PEM block as the one that is no certificate).
 QString expectedErrorLine(const QString& spec)
 {
     const QString kind = spec.section(QLatin1Char(':'), 0, 0);
@@ -113,6 +114,8 @@ QString expectedErrorLine(const QString& spec)
         return QStringLiteral("Некорректный формат 4 сертификата %1").arg(file);
     if (kind == QLatin1String("open"))
         return QStringLiteral("Ошибка открытия файла %1. No such file or directory").arg(file);
+    if (kind.startsWith(QLatin1String("block")))
+        return QStringLiteral("Блок %1 файла %2 не является сертификатом").arg(kind.mid(5), file);
     return QStringLiteral("Не удалось прочитать сертификат: %1").arg(file);
 }
 
@@ -157,7 +160,12 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadFilesTest,
         // A file that yields nothing is reported even after a good one.
         ReadCase{"truncated_bundle_after_valid", {"user.pem", "broken_chain.pem"}, {"user"},
                  {"empty:broken_chain.pem"}},
-        ReadCase{"truncated_bundle_alone", {"broken_chain.pem"}, {}, {"empty:broken_chain.pem"}}),
+        ReadCase{"truncated_bundle_alone", {"broken_chain.pem"}, {}, {"empty:broken_chain.pem"}},
+        // Markers around anything but a certificate refuse the whole file,
+        // naming the block, however many real certificates come before it.
+        ReadCase{"garbage_block_after_a_root", {"root_then_garbage.pem"}, {}, {"block2:root_then_garbage.pem"}},
+        ReadCase{"garbage_block_after_a_chain", {"user.pem", "chain_then_garbage.pem", "inter.der"},
+                 {"user", "inter"}, {"block3:chain_then_garbage.pem"}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -235,21 +235,29 @@ TEST_F(CaDownload, ARedirectLoopEndsAfterTheLastAllowedHop)
     EXPECT_EQ(m_server.stats().requests, 2 * (DownloadBounds::kMaxRedirects + 1));
 }
 
-// A small CA certificate, repeated: an answer with as many certificates as a
-// chain holds is taken, a thousand are refused with the count.
-TEST(CaDownloadChain, AThousandCertificatesAreNoChain)
+// A small CA certificate of a new key, as PEM; empty when openssl fails.
+QByteArray makeCaPem(const QTemporaryDir& dir)
 {
-    QTemporaryDir dir;
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
                   { "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj",
                     "/CN=R", "-days", "2", "-addext", "basicConstraints=critical,CA:TRUE", "-keyout", dir.filePath("key.pem"),
                     "-out", dir.filePath("ca.pem") });
-    ASSERT_TRUE(openssl.waitForFinished(kGenerousMsecs));
-    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().constData();
+    if (!openssl.waitForFinished(kGenerousMsecs) || openssl.exitCode() != 0) {
+        ADD_FAILURE() << openssl.readAllStandardError().constData();
+        return {};
+    }
     QFile single(dir.filePath("ca.pem"));
-    ASSERT_TRUE(single.open(QIODevice::ReadOnly));
-    const QByteArray pem = single.readAll();
+    return single.open(QIODevice::ReadOnly) ? single.readAll() : QByteArray();
+}
+
+// A small CA certificate, repeated: an answer with as many certificates as a
+// chain holds is taken, a thousand are refused with the count.
+TEST(CaDownloadChain, AThousandCertificatesAreNoChain)
+{
+    QTemporaryDir dir;
+    const QByteArray pem = makeCaPem(dir);
+    ASSERT_FALSE(pem.isEmpty());
     for (const int count : { NetPkiController::kMaxServerRoots, 1000 }) {
         QFile chain(dir.filePath(QStringLiteral("chain%1.pem").arg(count)));
         ASSERT_TRUE(chain.open(QIODevice::WriteOnly));
@@ -272,6 +280,31 @@ TEST(CaDownloadChain, AThousandCertificatesAreNoChain)
               QStringLiteral("Сервер прислал 1000 сертификатов, а цепочка центра сертификации содержит не больше %1. "
                              "Корневые сертификаты не приняты.")
                   .arg(NetPkiController::kMaxServerRoots));
+}
+
+// Certificate markers around something else after a real root: the answer is
+// refused with the block's number, not taken as a chain of two roots.
+TEST(CaDownloadChain, AnAnswerWithABlockThatIsNoCertificateIsRefused)
+{
+    QTemporaryDir dir;
+    const QByteArray pem = makeCaPem(dir);
+    ASSERT_FALSE(pem.isEmpty());
+    QFile answer(dir.filePath(QStringLiteral("root_and_garbage.pem")));
+    ASSERT_TRUE(answer.open(QIODevice::WriteOnly));
+    const QByteArray garbage("-----BEGIN CERTIFICATE-----\nbm90IGEgY2VydGlmaWNhdGU=\n-----END CERTIFICATE-----\n");
+    ASSERT_EQ(answer.write(pem + garbage), pem.size() + garbage.size());
+    answer.close();
+
+    HostileServer server(dir.path());
+    ASSERT_TRUE(server.isListening());
+    CheckedListModel issuers, users, files;
+    NetPkiController controller(&issuers, &users, &files);
+    QSignalSpy errors(&controller, &NetPkiController::error);
+    EXPECT_FALSE(controller.getPemDataFromServer(server.address(QStringLiteral("file/root_and_garbage.pem"))).isValid());
+    ASSERT_EQ(errors.count(), 1);
+    const QString text = errors.first().first().toString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Блок 2 файла ")) && text.endsWith(QStringLiteral(" не является сертификатом")))
+        << text.toStdString();
 }
 
 } // namespace
