@@ -69,6 +69,10 @@ GuiObjects::GuiObjects(QQmlEngine& engine, QzdrovakConfig& config, QzdrovakDaemo
     // through the choice model: both follow every read of the token.
     QObject::connect(m_certTableController.get(), &CertTableController::finishUpdateProcess,
                      m_chooseCertTableController.get(), &ChooseCertTableController::updateModel);
+    // Rows keep the texts of the language they were read in; a switch puts
+    // the listed tokens' model names in the new one at once.
+    QObject::connect(m_translator, &Translator::languageChanged, m_tokenTableController.get(),
+                     &TokenTableController::retranslate);
 }
 
 GuiObjects::~GuiObjects() = default;

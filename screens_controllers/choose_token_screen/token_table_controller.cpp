@@ -192,23 +192,40 @@ void TokenTableController::fillModel()
     m_model->clear();
     const QMap<int, TokenInfo> tokens = GlobalVals::instance()->tokens();
     for (const TokenInfo& token : tokens) {
-        const std::optional<QString> application = applicationOf(token.model);
-        if (application)
-            addRow(token, *application);
+        if (applicationOf(token.model))
+            addRow(token);
     }
 }
 
-void TokenTableController::addRow(const TokenInfo& token, const QString& application)
+void TokenTableController::addRow(const TokenInfo& token)
 {
     m_model->addToken();
     const QModelIndex row = m_model->index(m_model->rowCount() - 1, 0);
     m_model->setData(row, token.label, TokenTableModel::LabelRole);
-    m_model->setData(row, application, TokenTableModel::ApplicationRole);
     m_model->setData(row, token.serialNumber, TokenTableModel::SerialNumberRole);
     m_model->setData(row, token.modelNumber, TokenTableModel::ModelNumberRole);
     m_model->setData(row, static_cast<int>(token.index), TokenTableModel::KeyRole);
     m_model->setData(row, token.memory, TokenTableModel::FreeMemoryRole);
+    setTranslatedTexts(row, token);
+}
+
+void TokenTableController::setTranslatedTexts(const QModelIndex& row, const TokenInfo& token)
+{
+    m_model->setData(row, applicationOf(token.model).value_or(QString()), TokenTableModel::ApplicationRole);
     m_model->setData(row, productDisplayName(token.productName), TokenTableModel::ModelRole);
+}
+
+void TokenTableController::retranslate()
+{
+    if (!m_model)
+        return;
+    const QMap<int, TokenInfo> tokens = GlobalVals::instance()->tokens();
+    for (int i = 0; i < m_model->rowCount(); ++i) {
+        const QModelIndex row = m_model->index(i, 0);
+        const auto token = tokens.constFind(m_model->data(row, TokenTableModel::KeyRole).toInt());
+        if (token != tokens.constEnd())
+            setTranslatedTexts(row, *token);
+    }
 }
 
 int TokenTableController::getCurrentIndex()

@@ -4,6 +4,7 @@
 #include "token_watcher.h"
 
 #include <QMap>
+#include <QModelIndex>
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -51,6 +52,10 @@ public slots:
     void startWatching();
     void stopWatching();
     void translateClicked();
+    // The rows' texts that follow the language, put in the language now in
+    // force from the token records already read: the rows stay where they
+    // are and the token is not asked again.
+    void retranslate();
 
 private slots:
     void onTokenListUpdate();
@@ -61,7 +66,8 @@ private:
     void applyTokens(const QMap<int, TokenInfo>& tokens);
     void reportRemovedCurrentToken(const QMap<int, TokenInfo>& tokens);
     void fillModel();
-    void addRow(const TokenInfo& token, const QString& application);
+    void addRow(const TokenInfo& token);
+    void setTranslatedTexts(const QModelIndex& row, const TokenInfo& token);
     static int tokenCount();
     static QString listErrorPrefix();
     void reportError(const QString& message);

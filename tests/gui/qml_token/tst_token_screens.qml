@@ -95,6 +95,44 @@ Item {
             field.text = pin
         }
 
+        // A GOST token's model and application names are in the language
+        // of the moment they were read; a switch puts the listed row in the
+        // new language at once, without reading the token again.
+        function test_languageSwitchRetranslatesTheListedRows() {
+            const gostSlot = Emulator.addToken("Stellon GOST", "Sidorov")
+            verify(gostSlot !== "" && gostSlot.indexOf("error") < 0, gostSlot)
+            const screen = createTemporaryObject(screenComponent, mainWindow)
+            const table = findChild(screen, "tokenTable")
+            tryCompare(table, "count", 3, 10000)
+            let row = null
+            tryVerify(function() {
+                for (let i = 0; i < table.count; ++i) {
+                    const found = findChild(screen, "tokenRow_" + i)
+                    if (found && found.values[0] === "Sidorov")
+                        row = found
+                }
+                return row !== null
+            }, 10000)
+            const named = function() {
+                return [qsTranslate("TokenTableController", "ГОСТ"), qsTranslate("TokenModels", "Orvane ГОСТ")]
+            }
+            const before = named()
+            const shownBefore = [row.values[1], row.values[2]]
+            // Both switches first: the language belongs to the process and
+            // the next tests start in their own whatever is found here.
+            Translator.changeLanguage()
+            const after = named()
+            const shownAfter = [row.values[1], row.values[2]]
+            Translator.changeLanguage()
+            const shownBack = [row.values[1], row.values[2]]
+            Emulator.ctl(["remove", "--slot-id", gostSlot])
+            tryCompare(table, "count", 2, 10000)
+            compare(shownBefore, before)
+            verify(after[0] !== before[0] && after[1] !== before[1], "the names have a translation: " + after)
+            compare(shownAfter, after)
+            compare(shownBack, before)
+        }
+
         function test_rightPinRunsTheCallbackAndStaysForTheNextOperation() {
             openDialog("Ivanov")
             compare(findChild(tokenAuthWindow, "tokenAuthPrompt").text, "Введите PIN-код для Ivanov")
