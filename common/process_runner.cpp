@@ -1,6 +1,7 @@
 #include "process_runner.h"
 
 #include "global_vals.h"
+#include "group_leader_process.h"
 #include "logger.h"
 
 #include <QCoreApplication>
@@ -53,15 +54,6 @@ void startPrepared(QProcess* process)
     process->waitForStarted(kProcessStartTimeoutMsecs);
 }
 
-void stopProcess(QProcess* process)
-{
-    process->terminate();
-    if (!process->waitForFinished(kKillGraceMsecs)) {
-        process->kill();
-        process->waitForFinished(kKillGraceMsecs);
-    }
-}
-
 } // namespace
 
 void runProcessAndWait(QProcess* process)
@@ -106,7 +98,9 @@ ProcessResult runProgram(const QString& program, const QStringList& arguments, c
                          const RunLimits& limits)
 {
     ProcessResult result;
-    QProcess process;
+    // A command may be a pipeline or start helpers of its own: on a time-out
+    // all of it ends, not only the program we started.
+    GroupLeaderProcess process;
     if (!limits.workingDirectory.isEmpty())
         process.setWorkingDirectory(limits.workingDirectory);
     process.start(program, arguments, QIODevice::ReadWrite);
@@ -122,7 +116,7 @@ ProcessResult runProgram(const QString& program, const QStringList& arguments, c
     const bool finished = pollUntilFinished(&process, limits.finishTimeoutMsecs);
     if (!finished) {
         logTimeout(process);
-        stopProcess(&process);
+        process.endGroup(kKillGraceMsecs);
     }
     result.standardOutput = process.readAllStandardOutput();
     result.standardError = process.readAllStandardError();

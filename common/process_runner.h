@@ -55,9 +55,10 @@ struct ProcessResult {
 };
 
 // Runs program with an argument list (no shell), writes input to its
-// standard input and closes it, and waits as waitProcessFinished() does; a
-// child that outlives the time-out is terminated, then killed. Secrets such
-// as passwords belong in input: it is never logged and never reaches the
+// standard input and closes it, and waits as waitProcessFinished() does. The
+// child runs as a GroupLeaderProcess: when it outlives the time-out, it and
+// everything it started are terminated, then killed. Secrets such as
+// passwords belong in input: it is never logged and never reaches the
 // command line.
 ProcessResult runProgram(const QString& program, const QStringList& arguments, const QByteArray& input = QByteArray());
 // The same with a time-out of the caller's (negative: the session's) and a

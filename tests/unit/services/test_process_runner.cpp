@@ -1,5 +1,6 @@
 #include "global_vals.h"
 #include "process_runner.h"
+#include "process_watch.h"
 #include "syslog_capture.h"
 
 #include "test_files.h"
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -140,6 +142,52 @@ TEST(RunCommand, SecretsGoOnStandardInputOnly)
     EXPECT_TRUE(records.contains("Превышено время выполнения команды sh")) << records.constData();
     EXPECT_FALSE(records.contains(secret));
     EXPECT_FALSE(slow.output.contains(QString::fromUtf8(secret)));
+}
+
+// The ids a script noted, one a line.
+QList<qint64> notedIds(const QString& path)
+{
+    QList<qint64> ids;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.isEmpty())
+                ids << line.toLongLong();
+        }
+    }
+    return ids;
+}
+
+// A command that times out ends whole: the other command of its pipeline,
+// what it started in the background and a member that ignores the request to
+// end do not outlive it. The time-out comes once all three have noted their
+// ids, through the session time-out that the runner reads as it waits.
+TEST(RunProgram, ATimedOutCommandEndsWithEverythingItStarted)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ids = dir.filePath(QStringLiteral("ids"));
+    const QString note = QStringLiteral("echo $BASHPID >>%1").arg(shellQuote(ids));
+    const QString script = QStringLiteral("(%1; exec sleep 100) | (%1; exec sleep 100) &\n"
+                                          "(trap '' TERM; %1; exec sleep 100) &\n"
+                                          "wait\n")
+                               .arg(note);
+    const ShortTimeout timeout(600000);
+    QElapsedTimer waited;
+    waited.start();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (notedIds(ids).size() >= 3 || waited.elapsed() > 30000)
+            GlobalVals::instance()->setProcessTimeoutMsecs(0);
+    });
+    watch.start(20);
+
+    const ProcessResult result = runProgram(QStringLiteral("bash"), { QStringLiteral("-c"), script });
+    EXPECT_EQ(result.exitCode, CommandResult::TimedOut);
+    const QList<qint64> pids = notedIds(ids);
+    ASSERT_EQ(pids.size(), 3);
+    EXPECT_EQ(processesOutlivingTheWait(pids), QList<qint64>()) << "members of the command outlived its time-out";
+    killLeftovers(pids);
 }
 
 TEST(ShellQuote, ShellSeesTheValueIntact)

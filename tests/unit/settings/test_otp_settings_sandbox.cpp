@@ -4,6 +4,7 @@
 
 #include "global_vals.h"
 #include "otp_settings.h"
+#include "process_watch.h"
 #include "settings_fixture.h"
 
 #include <QDir>
@@ -212,13 +213,26 @@ TEST_F(OtpSettingsTest, DigHasItsOwnThirtySecondLimit)
     ASSERT_EQ(m_controller->getIpDomainServer(), QStringLiteral("10.20.30.40"));
 
     // A server that never answers, with a session time-out of ten minutes.
+    // The stand-in notes its own id and that of xargs, which started it.
     GlobalVals::instance()->setProcessTimeoutMsecs(600000);
-    writeFile(dig, "#!/bin/sh\nexec sleep 100000\n");
+    const QString ids = bin.filePath(QStringLiteral("ids"));
+    writeFile(dig, QStringLiteral("#!/bin/sh\necho \"$$ $PPID\" >'%1'\nexec sleep 100000\n").arg(ids).toUtf8());
     QElapsedTimer waited;
     waited.start();
     EXPECT_EQ(m_controller->getIpDomainServer(), QString());
     EXPECT_GE(waited.elapsed(), 29000);
     EXPECT_LT(waited.elapsed(), 150000) << "the session's time-out was waited for";
+
+    // The lookup given up leaves nothing of its pipeline running.
+    QFile written(ids);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the stand-in never ran";
+    QList<qint64> pids;
+    for (const QByteArray& field : written.readAll().simplified().split(' '))
+        pids << field.toLongLong();
+    ASSERT_EQ(pids.size(), 2);
+    EXPECT_EQ(processesOutlivingTheWait(pids), QList<qint64>())
+        << "the stand-in dig (its sleep) or xargs outlived the time-out";
+    killLeftovers(pids);
 }
 
 } // namespace

@@ -1,0 +1,40 @@
+#include "group_leader_process.h"
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+GroupLeaderProcess::GroupLeaderProcess(QObject* parent) : QProcess(parent)
+{
+}
+
+GroupLeaderProcess::~GroupLeaderProcess()
+{
+    endGroup();
+}
+
+// Runs in the child between fork and exec, so the group exists before the
+// program can start anything.
+void GroupLeaderProcess::setupChildProcess()
+{
+    ::setsid();
+}
+
+void GroupLeaderProcess::endGroup(int graceMsecs)
+{
+    if (state() == QProcess::NotRunning)
+        return;
+    const pid_t group = static_cast<pid_t>(processId());
+    // Whatever it prints from now on is not wanted, and must not fill a pipe
+    // that a member blocks on while we wait for it to go.
+    closeReadChannel(QProcess::StandardOutput);
+    closeReadChannel(QProcess::StandardError);
+    ::kill(-group, SIGTERM);
+    // A member stopped by a signal would keep the request pending.
+    ::kill(-group, SIGCONT);
+    if (!waitForFinished(graceMsecs)) {
+        ::kill(-group, SIGKILL);
+        waitForFinished(graceMsecs);
+    }
+    ::kill(-group, SIGKILL);
+}
