@@ -97,7 +97,9 @@ bool Client::connectToServer()
         port = kDefaultPort;
 
     m_socket.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-    if (!m_socket.waitForConnected(kConnectMsecs)) {
+    if (!waitForConnection())
+        return false;
+    if (m_socket.state() != QAbstractSocket::ConnectedState) {
         fail(tr("Не удалось подключиться к серверу обновлений %1:%2. %3").arg(host).arg(port).arg(m_socket.errorString()));
         return false;
     }
@@ -107,6 +109,24 @@ bool Client::connectToServer()
         return false;
     }
     return true;
+}
+
+// Waits with the event loop running, so that a termination signal ends the
+// run at once: a server that never answers the connection would otherwise
+// hold the client for the whole wait. False when the run has ended meanwhile.
+bool Client::waitForConnection()
+{
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(&m_socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
+    connect(&m_socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
+    connect(m_signals.get(), &TerminationSignals::received, &loop, &QEventLoop::quit);
+    limit.start(kConnectMsecs);
+    if (m_socket.state() != QAbstractSocket::ConnectedState && m_socket.state() != QAbstractSocket::UnconnectedState)
+        loop.exec();
+    return !m_finished;
 }
 
 bool Client::checkOs()

@@ -76,6 +76,7 @@ private slots:
 
 private:
     bool connectToServer();
+    bool waitForConnection();
     bool checkOs();
     int converse(const Packet& request, Packet::Type expected, const QString& sendFailure, int deadlineMsecs);
     void takeMessages();

@@ -476,34 +476,38 @@ TEST_F(UpdateClientBoundsTest, WhatTheUnpackingWritesIsBoundAndTheScriptNeverWai
     EXPECT_GT(readFile(reached).trimmed().toLongLong(), 0);
 }
 
-TEST_F(UpdateClientBoundsTest, ASignalEndsTheDownloadAndTheUnpackingAndRemovesTheFolder)
+TEST_F(UpdateClientBoundsTest, ASignalEndsEveryStepBeforeTheScriptAndRemovesTheFolder)
 {
     const QString holder = path(QStringLiteral("holder"));
     // Holds the step, in the place of the named program, until ended.
     const QByteArray holds = writeWhole(holder, "$$") + "\nexec sleep 100000\n";
+    const QString archive = scriptArchive(QStringLiteral("plain"), "touch '" + marker().toUtf8() + "'\n");
+    const QStringList serves = { QStringLiteral("--mode"), QStringLiteral("archive"), QStringLiteral("--archive"), archive };
     struct Case {
         const char* name;
-        const char* program; // held in its step; none: the download is
+        QStringList server;
+        const char* program; // held in its step; none: the conversation is
     };
     const Case cases[] = {
-        { "the download", nullptr },
-        { "the listing", "gzip" },
-        { "the unpacking", "tar" },
+        { "the connection", { QStringLiteral("--mode"), QStringLiteral("unanswered") }, nullptr },
+        { "the download", { QStringLiteral("--mode"), QStringLiteral("trickle-pieces"), QStringLiteral("--pace"), QStringLiteral("0.05") }, nullptr },
+        { "the listing", serves, "gzip" },
+        { "the unpacking", serves, "tar" },
     };
-    const QString archive = scriptArchive(QStringLiteral("plain"), "touch '" + marker().toUtf8() + "'\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(holder);
         if (c.program)
             standIn(QLatin1String(c.program), holds);
-        const QStringList serverMode = c.program
-            ? QStringList{ QStringLiteral("--mode"), QStringLiteral("archive"), QStringLiteral("--archive"), archive }
-            : QStringList{ QStringLiteral("--mode"), QStringLiteral("trickle-pieces"), QStringLiteral("--pace"), QStringLiteral("0.05") };
-        const HostileServer server(serverMode);
+        const HostileServer server(c.server);
         QProcess probe;
         start(probe, probeCommand(server, QStringLiteral("install")));
+        const QString out = path(QStringLiteral("out"));
         if (c.program)
             ASSERT_TRUE(waitFor([&holder] { return QFile::exists(holder); })) << "the step was never reached";
+        else if (c.server.contains(QStringLiteral("unanswered")))
+            // Its first log line comes just before it connects.
+            ASSERT_TRUE(waitFor([&out] { return readFile(out).contains("Запуск с командой установки версии"); })) << "the client never started";
         else
             ASSERT_TRUE(waitFor([this] { return !QDir(downloadBase()).isEmpty(); })) << "the download never began";
 
