@@ -72,7 +72,8 @@ QString groupOf(const QMap<int, QString>& groups, int policy)
 
 void logPolicySet(const QString& user)
 {
-    log(LogInfo, PolicyGroupTexts::tr("Успешная установка политики для пользователя ") + user + QStringLiteral(" [Успех]"));
+    log(LogInfo,
+        PolicyGroupTexts::tr("Успешная установка политики для пользователя ") + user + PolicyGroupTexts::tr(" [Успех]"));
 }
 
 // Adds for policy 0 the user to both groups of the kind, otherwise to the
@@ -236,7 +237,8 @@ void clearUserAuthPolicy(const QString& user, const QString& adminUser, const QS
         removeUserFromPolicyGroupIPA(user, adminUser, adminPassword);
         break;
     }
-    log(LogInfo, PolicyGroupTexts::tr("Успешная очистка политики для пользователя ") + user + QStringLiteral(" [Успех]"));
+    log(LogInfo,
+        PolicyGroupTexts::tr("Успешная очистка политики для пользователя ") + user + PolicyGroupTexts::tr(" [Успех]"));
 }
 
 void setUserAuthPolicy(const QString& user, int policy, const QString& adminUser, const QString& adminPassword)

@@ -447,7 +447,7 @@ bool ProfileController::createProfilePKCS(const QString& pin, const QString& use
                 throw DVException(tr("Ошибка в процессе создания профиля. Профиль не создан."));
             return true;
         });
-        log(LogInfo, tr("Успешная смена пароля для пользователя ") + userName + QStringLiteral(" [Успех]"));
+        log(LogInfo, tr("Успешная смена пароля для пользователя ") + userName + tr(" [Успех]"));
         return created;
     });
 }
@@ -513,7 +513,7 @@ bool ProfileController::editNetworkProfile(QString pin, QString userName, QStrin
             return token.editProfile(userName, oldDomain, newDomain, pwd, false);
         });
         if (edited)
-            log(LogInfo, tr("Успешное обновление профиля для пользователя ") + userName + QStringLiteral(" [Успех]"));
+            log(LogInfo, tr("Успешное обновление профиля для пользователя ") + userName + tr(" [Успех]"));
         return edited;
     });
 }

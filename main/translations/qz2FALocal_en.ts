@@ -3251,6 +3251,10 @@ Check the correctness of the data.</translation>
 <context>
     <name>PolicyGroupTexts</name>
     <message>
+        <source> [Успех]</source>
+        <translation> [Success]</translation>
+    </message>
+    <message>
         <source>Название группы не задано</source>
         <translation>Group name was not set</translation>
     </message>
@@ -3296,6 +3300,10 @@ Check the correctness of the data.</translation>
 </context>
 <context>
     <name>ProfileController</name>
+    <message>
+        <source> [Успех]</source>
+        <translation> [Success]</translation>
+    </message>
     <message>
         <source>с обновлением</source>
         <translation>with update of the</translation>
@@ -3581,6 +3589,10 @@ The password must not be a palindrome!</translation>
 </context>
 <context>
     <name>ProfileTableController</name>
+    <message>
+        <source> [Успех]</source>
+        <translation> [Success]</translation>
+    </message>
     <message>
         <source>Установка текущего профиля %1</source>
         <translation>Setting the current profile %1</translation>

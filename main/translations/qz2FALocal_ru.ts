@@ -3222,6 +3222,10 @@
 <context>
     <name>PolicyGroupTexts</name>
     <message>
+        <source> [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Название группы не задано</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3267,6 +3271,10 @@
 </context>
 <context>
     <name>ProfileController</name>
+    <message>
+        <source> [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>с обновлением</source>
         <translation type="unfinished"></translation>
@@ -3530,6 +3538,10 @@
 </context>
 <context>
     <name>ProfileTableController</name>
+    <message>
+        <source> [Успех]</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Установка текущего профиля %1</source>
         <translation type="unfinished"></translation>

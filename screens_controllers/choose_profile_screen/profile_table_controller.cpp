@@ -137,7 +137,7 @@ void ProfileTableController::setCurrentProfile(int row)
         return;
     }
     const int id = rowValue(row, ProfileTableModel::ProfileIdRole).toInt();
-    log(LogInfo, tr("Установка текущего профиля %1").arg(id) + QStringLiteral(" [Успех]"));
+    log(LogInfo, tr("Установка текущего профиля %1").arg(id) + tr(" [Успех]"));
     setCurrentProfileIndex(id);
 }
 
@@ -168,7 +168,7 @@ bool ProfileTableController::setProfilePolicy(int row, int policy, QString domai
                            emit m_model->dataChanged(m_model->index(row, 0),
                                                      m_model->index(row, m_model->columnCount() - 1), {});
                            log(LogInfo, tr("ProfileTableController: Привязка политики входа для пользователя ") +
-                                            user + QStringLiteral(" [Успех]"));
+                                            user + tr(" [Успех]"));
                            return true;
                        });
 }
