@@ -1,12 +1,16 @@
 #include "descendants.h"
 
+#include "logger.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,7 +52,9 @@ QHash<pid_t, ProcessEntry> processTable()
 
 Descendants::Descendants()
 {
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0)
+        log(LogWarning, QStringLiteral("Cannot become the subreaper of our descendants: %1; what they detach may outlive a stopped step")
+                            .arg(QString::fromLocal8Bit(std::strerror(errno))));
     const QHash<pid_t, ProcessEntry> table = processTable();
     for (auto it = table.begin(); it != table.end(); ++it) {
         if (it->parent == ::getpid())
