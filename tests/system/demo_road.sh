@@ -5,14 +5,17 @@
 #    the configurator's first screen is drawn;
 #  - with --try-logon, after a wizard run that set up the local no-PKI
 #    logon for "demo", the PIN typed on standard input logs on through the
-#    "login" service and a wrong PIN is refused.
+#    "login" service and a wrong PIN is refused;
+#  - neither the configurator's run nor a diagnostic archive collected into
+#    the administrator's home touches the host's /root.
 # The person walking the wizard is played by a stand-in in place of the
 # configurator that makes what the wizard's local no-PKI road makes (the
 # wizard itself is walked in-process by the wizard road tests): the include
 # line in common-auth, the PIN policy group and the profile on the token.
 #
-# Runs in a private mount namespace of its own with tmpfs over /tmp and
-# /home, so the host's /tmp and /home are never written.
+# Runs in a private mount namespace of its own with tmpfs over /tmp, /home
+# and /root, so the host's are never written; the /root here stands for the
+# host's, which the demo's sandbox must leave as it was.
 #
 # Usage: demo_road.sh SOURCE_DIR BUILD_DIR PROFILE_TOOL
 set -u
@@ -30,6 +33,14 @@ source "$(dirname "$0")/held_root.sh"
 hold_root
 src=$held$src bin=$held$bin profile_tool=$held$profile_tool
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
+
+# Root's home as the host has it, with something of root's in it.
+mount -t tmpfs -o mode=0700 dv-demo-road /root || { echo "FAIL: tmpfs over /root"; exit 1; }
+mkdir -p /root/.cache
+echo "root's own" > /root/.cache/kept
+export HOME=/root
+root_home() { find /root -printf '%p %y %m %s %T@\n' | sort; }
+root_before=$(root_home)
 
 # A build folder of the newcomer's under BASE: the programs are the test
 # build's, the demo token store and the pictures go into the folder itself.
@@ -70,6 +81,9 @@ set -e
 sed -i '1i auth include qz-tf-auth_nopki' /etc/pam.d/common-auth
 usermod -a -G qz_local_pin demo
 "$profile_tool" 0x11 "$pin" demo "\$(hostname | cut -d. -f1 | tr '[:lower:]' '[:upper:]')" Demo-Pass-2024
+# Diagnostics -> Collect, whose folder is the administrator's home.
+bash "$clone/main/resources/support/dv_log_grabber.sh" "\$HOME/DV_LOGS_demo" >/dev/null
+test -s "\$HOME/DV_LOGS_demo.tgz"
 EOF
 chmod 755 "$build/main/qzdrovak"
 # A display the stand-in never opens: the demo's road with a display.
@@ -89,5 +103,10 @@ for case in "${cases[@]}"; do
     fi
 done
 
+if [[ $(root_home) != "$root_before" ]]; then
+    fail "the demo changed root's home:"
+    diff <(echo "$root_before") <(root_home)
+fi
+
 [[ $failures -eq 0 ]] || exit 1
-echo "demo road from checkouts under /tmp and /home: ok"
+echo "demo road from checkouts under /tmp and /home, root's home left as it was: ok"

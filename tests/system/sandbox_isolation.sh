@@ -32,9 +32,10 @@ inside=$("$sandbox" --distro astra --hostname sandbox-ws --keep "$src" --keep "$
     test -f /etc/astra_version && echo distro-ok
     test -f /etc/pam.d/qz-tf-auth && getent group qz_local_pin qz_local_pass qz_net_pin qz_net_pass >/dev/null && echo product-ok
     touch /usr/lib/dv-sandbox-probe.$$ /usr/lib64/dv-sandbox-probe.$$ && echo libdir-ok
+    test \"\$(stat -c %a /root)\" = 700 && touch /root/dv-sandbox-probe.$$ && echo roothome-ok
 ") || fail "commands inside the sandbox failed: $inside"
 
-for word in user-ok group-ok home-ok shadow-ok distro=astra pam-ok host-ok recorder-ok distro-ok product-ok libdir-ok; do
+for word in user-ok group-ok home-ok shadow-ok distro=astra pam-ok host-ok recorder-ok distro-ok product-ok libdir-ok roothome-ok; do
     grep -q -- "$word" <<<"$inside" || fail "inside: missing $word in: $inside"
 done
 
@@ -46,6 +47,10 @@ after=$(sha256sum /etc/pam.d/common-auth /etc/passwd /etc/group /etc/shadow 2>/d
 [[ $(hostname) == "$real_host" ]] || fail "the host name leaked out"
 [[ -e /etc/astra_version ]] && fail "the distribution fixture leaked out"
 [[ -e /usr/lib/dv-sandbox-probe.$$ || -e /usr/lib64/dv-sandbox-probe.$$ ]] && fail "a file in a library directory leaked out"
+if [[ -e /root/dv-sandbox-probe.$$ ]]; then
+    rm -f /root/dv-sandbox-probe.$$
+    fail "a file in root's home leaked out"
+fi
 
 # A program the machine has is missing in a sandbox made without it, by any
 # path, and only there.

@@ -1,12 +1,12 @@
 #!/bin/bash
-# A checkout under /tmp or /home, where a newcomer clones, is hidden by the
-# sandbox's own /tmp and /home: the sandbox run from it must still see the
-# kept trees and a token store inside them, through the token library as
-# the configurator sees it, while /tmp and /home stay private.
+# A checkout under /tmp, /home or root's home, where a newcomer clones, is
+# hidden by the sandbox's own /tmp, /home and /root: the sandbox run from it
+# must still see the kept trees and a token store inside them, through the
+# token library as the configurator sees it, and a copy of the session's X
+# cookie kept there, while /tmp, /home and /root stay private.
 #
-# The checkout is the source tree bound under /tmp and /home inside a
-# private mount namespace of the test's own, over tmpfs, so the host's /tmp
-# and /home are never written.
+# The checkout is the source tree bound under each inside a private mount
+# namespace of the test's own, over tmpfs, so the host's are never written.
 #
 # Usage: sandbox_kept_trees.sh SOURCE_DIR QZEMU_CTL TOKEN_LIBRARY
 set -u
@@ -24,7 +24,7 @@ hold_root
 src=$held$src ctl=$held$ctl lib=$held$lib
 
 failures=0
-for base in /tmp /home; do
+for base in /tmp /home /root; do
     mount -t tmpfs -o mode=0755 dv-kept-trees "$base" || fail "tmpfs over $base"
     clone=$base/newcomer/drovak
     mkdir -p "$clone" "$base/newcomer/build"
@@ -35,15 +35,18 @@ for base in /tmp /home; do
     slot=$("$ctl" --store "$store" add-reader) || fail "add-reader"
     "$ctl" --store "$store" add-token --slot-id "$slot" --label "$label" >/dev/null || fail "add-token"
     touch "$base/outside-only"
+    # The session's X cookie where root's or a user's session keeps it.
+    echo cookie > "$base/.Xauthority"
 
-    inside=$("$clone/tests/sandbox/dv-sandbox" --distro astra --keep "$clone" --keep "$base/newcomer/build" \
+    inside=$(DISPLAY=:0 XAUTHORITY=$base/.Xauthority "$clone/tests/sandbox/dv-sandbox" --distro astra --keep "$clone" --keep "$base/newcomer/build" \
         --token-store "$store" -- bash -c '
             env -u QZPKCS11_EMULATOR_STORE pkcs11-tool --module "$1" --list-token-slots 2>&1
             [[ -f $2/tests/sandbox/dv-sandbox ]] && echo "source tree kept"
             [[ -e $3/outside-only ]] || echo "private $3"
             systemctl reboot && grep -q "systemctl reboot" "$DV_SANDBOX_LOG" && echo "recorders in place"
+            [[ $(cat "$XAUTHORITY") == cookie ]] && echo "X cookie along"
         ' check "$lib" "$clone" "$base" 2>&1)
-    for want in "token label *: $label" "source tree kept" "private $base" "recorders in place"; do
+    for want in "token label *: $label" "source tree kept" "private $base" "recorders in place" "X cookie along"; do
         if ! grep -q -- "$want" <<<"$inside"; then
             echo "FAIL: checkout under $base: no \"$want\" in:"
             echo "$inside"
@@ -52,4 +55,4 @@ for base in /tmp /home; do
     done
 done
 [[ $failures -eq 0 ]] || exit 1
-echo "kept trees under /tmp and /home: ok"
+echo "kept trees under /tmp, /home and /root: ok"
