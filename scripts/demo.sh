@@ -1,7 +1,9 @@
 #!/bin/bash
 # Runs the configurator against the emulated token inside the sandbox, with a
 # fresh demo token store of two tokens, on this session's display; without a
-# display, under Xvfb with a picture of its first screen. With --try-logon,
+# display, under Xvfb with a picture of its first screen, or, when options
+# are given, with those options and no display (its console modes, such as
+# --help, need none; its wizard says it needs one). With --try-logon,
 # once the configurator has ended, the same sandbox tries a logon of the demo
 # account through the PAM stack the wizard set up, the PIN typed at the
 # terminal.
@@ -116,6 +118,13 @@ if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
     exec "${sandbox[@]}" -- "${inside[@]}" "$app" ${args[@]+"${args[@]}"}
 fi
 
+# The options are the configurator's: run with them as given, never dropped
+# for the picture.
+if [[ ${#args[@]} -gt 0 ]]; then
+    echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): the configurator runs with the options given;"
+    echo "without a display only its console modes work."
+    exec "${sandbox[@]}" -- "${inside[@]}" "$app" "${args[@]}"
+fi
 shots="$build/demo-screenshots"
 echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): the configurator runs under Xvfb,"
 echo "where nobody can see it. A picture of its first screen goes to $shots/."

@@ -2,7 +2,8 @@
 # The demo (scripts/demo.sh, what the README's first command runs) from a
 # checkout under /tmp and under /home, as a newcomer clones it:
 #  - without a display, the sandbox sees the demo tokens and the picture of
-#    the configurator's first screen is drawn;
+#    the configurator's first screen is drawn; options given reach the
+#    configurator instead;
 #  - with --try-logon, after a wizard run that set up the local no-PKI
 #    logon for "demo", the PIN typed on standard input logs on through the
 #    "login" service and a wrong PIN is refused;
@@ -72,6 +73,16 @@ for base in /tmp /home; do
         [[ -s $build/demo-screenshots/smoke_first_screen.png ]] || fail "under $base no picture of the first screen"
     fi
 done
+
+# Options given without a display reach the configurator (its console help
+# here) instead of being dropped for the picture.
+rm -f "$build/demo-screenshots/smoke_first_screen.png"
+log=$base/help.log
+if ! run_demo "$log" "" --help; then
+    fail "the demo with --help failed:"; cat "$log"
+elif ! grep -q -- "--help-network-install" "$log" || [[ -e $build/demo-screenshots/smoke_first_screen.png ]]; then
+    fail "--help without a display did not reach the configurator:"; cat "$log"
+fi
 
 # The logon tried after the wizard, with the stand-in for the person.
 rm "$build/main/qzdrovak"
