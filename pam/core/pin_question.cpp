@@ -19,7 +19,9 @@ bool askHidden(pam_handle_t* pamh, const std::string& question, SecretString& an
 
 bool askPin(pam_handle_t* pamh, const std::string& label, SecretString& pin)
 {
-    return askHidden(pamh, "Укажите PIN для " + label + ": ", pin);
+    // The label is the token's to choose: escaped, so that a token cannot
+    // write lines of its own or control codes on the user's terminal.
+    return askHidden(pamh, "Укажите PIN для " + escapedForLog(label) + ": ", pin);
 }
 
 bool logonPin(const ModuleContext& context, const std::string& label, SecretString& pin)

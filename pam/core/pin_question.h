@@ -12,7 +12,8 @@
 bool askHidden(pam_handle_t* pamh, const std::string& question, SecretString& answer);
 
 // Asks "Укажите PIN для <label>: " without echo, the one PIN question of the
-// modules; false when the conversation gives no answer at all.
+// modules, with the label escaped as for a log line; false when the
+// conversation gives no answer at all.
 bool askPin(pam_handle_t* pamh, const std::string& label, SecretString& pin);
 
 // The PIN of a token logon: PAM_AUTHTOK when an earlier module set it,

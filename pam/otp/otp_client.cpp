@@ -97,7 +97,9 @@ bool parseReply(const pam_handle_t* pamh, const std::string& text, Json::Value& 
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     if (!reader->parse(text.data(), text.data() + text.size(), &reply, &errors)) {
-        moduleLog(pamh, LOG_ERR, "[Error] Не удалось обработать тело запрос, текст ошибки %s", errors.c_str());
+        // The parser's report quotes the reply and runs over several lines.
+        moduleLog(pamh, LOG_ERR, "[Error] Не удалось обработать тело запрос, текст ошибки %s",
+                  escapedForLog(errors).c_str());
         return false;
     }
     return true;
@@ -189,7 +191,9 @@ OtpPostOutcome OtpClient::postWithin(const std::string& endpoint, const Json::Va
     const CURLcode rc = curl_easy_perform(curl.get());
     if (rc != CURLE_OK) {
         const char* text = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(rc);
-        moduleLog(m_pamh, LOG_ERR, "[Error] Не удалось выполнить запрос к %s, текст ошибки %s", target.c_str(), text);
+        // libcurl's text may quote what the server sent.
+        moduleLog(m_pamh, LOG_ERR, "[Error] Не удалось выполнить запрос к %s, текст ошибки %s", target.c_str(),
+                  escapedForLog(text).c_str());
         return isUnreachable(rc) ? OtpPostOutcome::Unreachable : OtpPostOutcome::Failed;
     }
     long status = 0;

@@ -59,7 +59,7 @@ bool judgeVerdict(const ModuleContext& context, bool answered, const Json::Value
     }
     if (verdict.result == -1) {
         tellUser(context, verdict.errorId.empty() ? std::string(kUnknownError)
-                                               : "Получена ошибка аутентификации: " + verdict.error);
+                                               : "Получена ошибка аутентификации: " + escapedForLog(verdict.error));
     } else {
         tellUser(context, verdict.result == 0 ? zeroResultText : kInvalidReply);
     }
@@ -213,7 +213,7 @@ bool OtpLogon::beginSmsMessaging()
         return true;
     }
     if (answer.result == -1 && !answer.errorId.empty()) {
-        tellUser(m_context, "Получена ошибка запроса SMS пароля: " + answer.error);
+        tellUser(m_context, "Получена ошибка запроса SMS пароля: " + escapedForLog(answer.error));
     } else {
         moduleLog(m_pamh, LOG_ERR, "%s", kUnknownError);
     }

@@ -80,11 +80,12 @@ private:
 int statusOf(const pam_handle_t* pamh, const ProbeCounts& counts, const std::string& pamUser)
 {
     if (counts.user == 3) {
-        moduleLog(pamh, LOG_INFO, "Для пользователя %s не настроена OTP аутентификация на сервере", pamUser.c_str());
+        moduleLog(pamh, LOG_INFO, "Для пользователя %s не настроена OTP аутентификация на сервере",
+                  escapedForLog(pamUser).c_str());
         return OtpUserNotConfigured;
     }
     if (counts.allTokensBlocked()) {
-        moduleLog(pamh, LOG_INFO, "Для пользователя %s заблокированы все токены", pamUser.c_str());
+        moduleLog(pamh, LOG_INFO, "Для пользователя %s заблокированы все токены", escapedForLog(pamUser).c_str());
         return OtpTokensBlocked;
     }
     if (counts.server == 3) {
@@ -110,7 +111,10 @@ std::string checkOtpMethodAvailability(const OtpClient& client, const Json::Valu
             return std::string();
         }
         if (answer.result == -1 && !answer.errorId.empty()) {
-            moduleLog(client.pamh(), LOG_INFO, "Ответ сервера на запрос доступности токена: %s", answer.error.c_str());
+            // The server's own words: escaped, so that it (or anyone on a
+            // plain HTTP path) cannot forge log records.
+            moduleLog(client.pamh(), LOG_INFO, "Ответ сервера на запрос доступности токена: %s",
+                      escapedForLog(answer.error).c_str());
             return answer.errorId;
         }
     }

@@ -1,6 +1,7 @@
 // The no-PKI logon module through the real libpam, against the stand-in
 // token library.
 
+#include "host_token_login.h"
 #include "nopki_bench.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,59 @@ TEST_F(NoPkiModuleTest, CallersLibraryLogVariableIsEscapedAndBounded)
         EXPECT_EQ(record.text.find_first_of("\n\r\x1b"), std::string::npos) << record.text;
     }
 }
+
+// The token's label is the token's to choose: it reaches the user's
+// terminal escaped, so a token can neither start lines of its own there nor
+// send control codes.
+TEST_F(NoPkiModuleTest, TokenLabelReachesThePromptEscaped)
+{
+    const CK_SLOT_ID slot = tokens.insert({ "0A1B2C3D", "Orvane Lumen", "Iv\nroot# \x1b[2J\x1b]0;x\x07\xc2\x9b", kPin });
+    writeProfiles(slot, kPin, { "ivanov", localDomain(), kPassword });
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+
+    EXPECT_EQ(authenticate("ivanov"), PAM_SUCCESS);
+
+    EXPECT_EQ(conversation.prompts(),
+              std::vector<std::string> { "Укажите PIN для Iv\\x0aroot# \\x1b[2J\\x1b]0;x\\x07\\xc2\\x9b: " });
+}
+
+// A host process that is logged in to the token itself: the token answers
+// "already logged in" without a look at the PIN, so no PIN can be checked.
+// The logon is refused, right PIN or wrong, says why in the log, and leaves
+// the host's login as it was.
+struct HostLoginCase
+{
+    const char* name;
+    const char* pin;
+};
+
+void PrintTo(const HostLoginCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NoPkiHostLoginTest : public NoPkiBench, public ::testing::WithParamInterface<HostLoginCase>
+{
+};
+
+TEST_P(NoPkiHostLoginTest, LogonWhosePinCannotBeCheckedIsRefused)
+{
+    const CK_SLOT_ID slot = tokens.insert({ "0A1B2C3D", "Orvane Lumen", "T", kPin });
+    writeProfiles(slot, kPin, { "ivanov", localDomain(), kPassword });
+    const HostTokenLogin host(slot, kPin);
+    conversation.answer(PAM_PROMPT_ECHO_OFF, GetParam().pin);
+
+    EXPECT_EQ(authenticate("ivanov"), PAM_AUTHINFO_UNAVAIL);
+
+    EXPECT_FALSE(reportAfter().hasAuthtok) << "no password reaches the next module";
+    EXPECT_FALSE(reportAfter().hasPin);
+    EXPECT_TRUE(log.containsFragment("уже авторизован этим процессом: PIN-код не может быть проверен"));
+    EXPECT_TRUE(host.loggedIn()) << "the host's login is not the module's to end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pins, NoPkiHostLoginTest,
+                         ::testing::Values(HostLoginCase { "WrongPin", "00000000" }, HostLoginCase { "RightPin", kPin }),
+                         [](const ::testing::TestParamInfo<HostLoginCase>& info) { return std::string(info.param.name); });
 
 // PAM_SILENT: the question still goes, the message about the wrong PIN
 // does not.

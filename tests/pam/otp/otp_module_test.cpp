@@ -285,6 +285,58 @@ INSTANTIATE_TEST_SUITE_P(
                       SmsStartCase { "success_instead_of_started", "ok", nullptr }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ------------------------------------------------------- server's own text
+
+// The server's error text (from the server, or anyone on a plain HTTP path)
+// with a line break, a forged log record and terminal control codes reaches
+// root's log and the person logging on escaped, whichever answer carries it.
+const char kForgedText[] = "Неверный код\nDec 14 07:00:00 ws sshd[42]: Accepted password for root\r\x1b[2K\x1b]0;x\x07\xc2\x9b";
+const char kForgedShown[] =
+    "Неверный код\\x0aDec 14 07:00:00 ws sshd[42]: Accepted password for root\\x0d\\x1b[2K\\x1b]0;x\\x07\\xc2\\x9b";
+
+struct ForgedTextCase
+{
+    const char* name;
+    const char* codeAnswer;  // "1" starts SMS messaging
+    const char* endpoint;    // the request whose answer carries the text
+    const char* userPrefix;
+};
+
+void PrintTo(const ForgedTextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OtpForgedTextTest : public OtpModuleTest, public ::testing::WithParamInterface<ForgedTextCase>
+{
+};
+
+TEST_P(OtpForgedTextTest, ServerTextIsEscapedInLogAndMessage)
+{
+    const ForgedTextCase& c = GetParam();
+    const Json::Value refusal = FakeOtpServer::result(-1, "E_USER_NOT_FOUND", kForgedText);
+    offer("ok", "ok", "ok",
+          { { "/CheckPushAuthAvailability", refusal },
+            { "/CheckMessagingAuthAvailability", refusal },
+            { c.endpoint, FakeOtpServer::result(-1, "E_FORGED", kForgedText) } });
+    conversation.answer(PAM_PROMPT_ECHO_OFF, c.codeAnswer);
+
+    EXPECT_EQ(authenticate("ivanov"), PAM_AUTHINFO_UNAVAIL);
+
+    EXPECT_EQ(errors(), std::vector<std::string> { c.userPrefix + std::string(kForgedShown) });
+    EXPECT_TRUE(log.contains(LOG_INFO, std::string("Ответ сервера на запрос доступности токена: ") + kForgedShown));
+    for (const PamLogRecord& record : log.records()) {
+        EXPECT_EQ(record.text.find_first_of("\n\r\x1b\x07"), std::string::npos) << record.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, OtpForgedTextTest,
+    ::testing::Values(ForgedTextCase { "verdict", "314159", "/Authenticate", "Получена ошибка аутентификации: " },
+                      ForgedTextCase { "sms_start", "1", "/BeginAuthenticateMessagingBySystemUser",
+                                       "Получена ошибка запроса SMS пароля: " }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ------------------------------------------------------- PUSH
 
 TEST_F(OtpModuleTest, PushAloneAsksNothingAndConfirms)

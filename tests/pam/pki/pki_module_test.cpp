@@ -1,6 +1,7 @@
 // The certificate logon module through the real libpam, against the stand-in
 // token library, with bound certificate files under the sandbox's /home.
 
+#include "host_token_login.h"
 #include "pki_bench.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,32 @@ TEST_P(PkiPinTest, PinSources)
 
 INSTANTIATE_TEST_SUITE_P(Pins, PkiPinTest, ::testing::ValuesIn(kPinCases),
                          [](const ::testing::TestParamInfo<PinCase>& info) { return info.param.name; });
+
+// A host process that is logged in to the token itself: the token answers
+// "already logged in" without a look at the PIN, so the signature would
+// prove nothing about the person. The logon is refused, right PIN or
+// wrong, says why in the log, and leaves the host's login as it was.
+class PkiHostLoginTest : public PkiBench, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(PkiHostLoginTest, LogonWhosePinCannotBeCheckedIsRefused)
+{
+    const CK_SLOT_ID slot = insertToken("Orvane Lumen");
+    bind("ivanov", pemOf(makeIdentity(slot, "Orvane Lumen")));
+    const HostTokenLogin host(slot, kPin);
+    conversation.answer(PAM_PROMPT_ECHO_OFF, GetParam());
+
+    EXPECT_EQ(authenticate("ivanov"), PAM_AUTHINFO_UNAVAIL);
+
+    EXPECT_TRUE(log.containsFragment("уже авторизован этим процессом: PIN-код не может быть проверен"));
+    EXPECT_TRUE(host.loggedIn()) << "the host's login is not the module's to end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pins, PkiHostLoginTest, ::testing::Values("87654321", "12345678"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "WrongPin" : "RightPin");
+                         });
 
 // has_cert answers from the bound file alone; the token library is made to
 // fail so that any use of it would show.
