@@ -40,6 +40,8 @@ Numbers may be decimal or 0x-prefixed hexadecimal.
   list                                 readers and tokens, one line each
   dump [--slot-id N]                   objects, attributes, stored passwords and PINs
   set-pin-counters --slot-id N [--user REMAINING[/LIMIT]] [--so REMAINING[/LIMIT]]
+  fill-memory --slot-id N              use up the token's free memory: new objects and
+                                       growing values then answer CKR_DEVICE_MEMORY
   add-fault --function NAME --rv CODE|kill-after [--slot-id N] [--skip N] [--times N]
                                        make NAME answer CODE (after skipping N calls,
                                        for N calls; --times -1, the default, for ever)
@@ -363,6 +365,18 @@ int commandSetCounters(StoreFile& store, const Options& o)
     return 0;
 }
 
+int commandFillMemory(StoreFile& store, const Options& o)
+{
+    checkKnown(o, {"--slot-id"});
+    const CK_SLOT_ID slot = requiredSlot(o);
+    store.update([&](StoreData& d) {
+        StoredToken& t = tokenOf(d, slot);
+        t.usedMemory = t.totalMemory;
+        return true;
+    });
+    return 0;
+}
+
 int commandAddFault(StoreFile& store, const Options& o)
 {
     checkKnown(o, {"--function", "--rv", "--slot-id", "--skip", "--times"});
@@ -426,6 +440,7 @@ int run(int argc, char** argv)
         {"list", commandList},
         {"dump", commandDump},
         {"set-pin-counters", commandSetCounters},
+        {"fill-memory", commandFillMemory},
         {"add-fault", commandAddFault},
         {"clear-faults", commandClearFaults},
     };

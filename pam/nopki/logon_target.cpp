@@ -93,11 +93,12 @@ ProfileSearch selectProfile(QZAuthNoPKI& auth, const params_st& params, const st
     return ProfileSearch::Found;
 }
 
-void settlePreviousPassword(const pam_handle_t* pamh, const QZAuthNoPKI& auth, const std::string& user)
+bool settlePreviousPassword(const pam_handle_t* pamh, const QZAuthNoPKI& auth, const std::string& user)
 {
     try {
-        auth.settlePreviousPassword(user);
+        return auth.settlePreviousPassword(user);
     } catch (const std::exception& e) {
         moduleLog(pamh, LOG_WARNING, "Не удалось проверить сохраненный прежний пароль профиля: %s", e.what());
     }
+    return false;
 }

@@ -29,5 +29,6 @@ ProfileSearch selectProfile(QZAuthNoPKI& auth, const params_st& params, const st
 
 // QZAuthNoPKI::settlePreviousPassword for the logged-in profile of user; a
 // token that cannot do it is logged and the logon or change goes on with
-// the token's password, as it would without the kept copy.
-void settlePreviousPassword(const pam_handle_t* pamh, const QZAuthNoPKI& auth, const std::string& user);
+// the token's password, as it would without the kept copy. True when copies
+// are left that the account could not be asked about.
+bool settlePreviousPassword(const pam_handle_t* pamh, const QZAuthNoPKI& auth, const std::string& user);

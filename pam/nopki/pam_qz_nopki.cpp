@@ -18,10 +18,53 @@
 #include <security/pam_ext.h>
 #include <security/pam_modules.h>
 
+#include <openssl/evp.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
 namespace {
+
+// PAM data of a logon that left kept copies of a previous password it could
+// not check against the account (a network account, or a caller that may
+// not read the shadow file): the account's own module after this one
+// decides, and setcred, which runs only for a logon the stack accepted,
+// removes them. The data is the digest of the password handed on (libpam
+// clears PAM_AUTHTOK when the authentication ends), so that setcred knows
+// the token still holds the password the account took.
+const char kUnsettledDataName[] = "qz-auth_nopki_unsettled";
+using PasswordDigest = std::array<unsigned char, 32>;
+
+bool digestOf(const SecretString& password, PasswordDigest& digest)
+{
+    unsigned int length = 0;
+    return EVP_Digest(password.data(), password.size(), digest.data(), &length, EVP_sha256(), nullptr) == 1
+        && length == digest.size();
+}
+
+void freeDigest(pam_handle_t* /*pamh*/, void* data, int /*status*/)
+{
+    std::free(data);
+}
+
+void markUnsettled(pam_handle_t* pamh, const SecretString& password)
+{
+    PasswordDigest digest {};
+    if (!digestOf(password, digest)) {
+        return;
+    }
+    void* copy = std::malloc(digest.size());
+    if (copy == nullptr) {
+        return;
+    }
+    std::memcpy(copy, digest.data(), digest.size());
+    if (pam_set_data(pamh, kUnsettledDataName, copy, freeDigest) != PAM_SUCCESS) {
+        std::free(copy);
+    }
+}
 
 int logonWithToken(const ModuleContext& context, const std::string& user, const std::string& host)
 {
@@ -39,8 +82,11 @@ int logonWithToken(const ModuleContext& context, const std::string& user, const 
         return PAM_AUTHINFO_UNAVAIL;
     }
     auth.login(pin);
-    settlePreviousPassword(context.pamh, auth, user);
+    const bool unsettled = settlePreviousPassword(context.pamh, auth, user);
     const SecretString password = auth.getPassword();
+    if (unsettled) {
+        markUnsettled(context.pamh, password);
+    }
     if (pam_set_item(context.pamh, PAM_AUTHTOK, password.c_str()) != PAM_SUCCESS) {
         // The next module would check whatever the item held before.
         moduleLog(context.pamh, LOG_ERR, "[Error] Не удалось передать пароль следующему модулю");
@@ -53,6 +99,47 @@ int logonWithToken(const ModuleContext& context, const std::string& user, const 
         moduleLog(context.pamh, LOG_ERR, "PAM_SUCCESS");
     }
     return PAM_SUCCESS;
+}
+
+// After an accepted logon that left kept copies unsettled: the account took
+// the password handed on, so when that is still the token's password the
+// account is on it and the copies have served their purpose.
+void forgetSettledCopies(const ModuleContext& context)
+{
+    const void* mark = nullptr;
+    if (pam_get_data(context.pamh, kUnsettledDataName, &mark) != PAM_SUCCESS || mark == nullptr) {
+        return;
+    }
+    PasswordDigest handedOn {};
+    std::memcpy(handedOn.data(), mark, handedOn.size());
+    // Once only, whatever comes of it.
+    pam_set_data(context.pamh, kUnsettledDataName, nullptr, nullptr);
+    const void* pin = nullptr;
+    if (pam_get_data(context.pamh, kPinDataName, &pin) != PAM_SUCCESS || pin == nullptr) {
+        return;
+    }
+    std::string user;
+    std::string host;
+    if (readLogonTarget(context, user, host) != PAM_SUCCESS) {
+        return;
+    }
+    QZAuthNoPKI auth(context.pamh);
+    if (selectProfile(auth, context.params, user, host, NamedToken::EitherPart) != ProfileSearch::Found) {
+        return;
+    }
+    auth.login(SecretString(static_cast<const char*>(pin)));
+    PasswordDigest present {};
+    if (!digestOf(auth.getPassword(), present) || present != handedOn) {
+        moduleLog(context.pamh, LOG_WARNING,
+                  "Пароль на электронном ключе пользователя %s изменился во время входа: сохраненная копия прежнего "
+                  "пароля оставлена",
+                  escapedForLog(user).c_str());
+        return;
+    }
+    auth.forgetPreviousPasswords();
+    moduleLog(context.pamh, LOG_INFO,
+              "Учетная запись %s приняла пароль с электронного ключа: сохраненная копия прежнего пароля удалена",
+              escapedForLog(user).c_str());
 }
 
 // The failures the user is told about, besides the log.
@@ -97,8 +184,17 @@ QZ_PAM_ENTRY int pam_sm_authenticate(pam_handle_t* pamh, int flags, int argc, co
     });
 }
 
-QZ_PAM_ENTRY int pam_sm_setcred(pam_handle_t* /*pamh*/, int /*flags*/, int /*argc*/, const char** /*argv*/)
+// Gives no credentials: it only tidies the token after an accepted logon,
+// and never turns that logon into a failure.
+QZ_PAM_ENTRY int pam_sm_setcred(pam_handle_t* pamh, int flags, int argc, const char** argv)
 {
+    if ((flags & PAM_DELETE_CRED) == 0) {
+        runGuarded(pamh, PAM_SUCCESS, [&] {
+            const ModuleContext context(pamh, flags, argc, argv);
+            forgetSettledCopies(context);
+            return PAM_SUCCESS;
+        });
+    }
     return PAM_SUCCESS;
 }
 

@@ -182,23 +182,39 @@ void QZAuthNoPKI::replacePassword(const SecretString& password) const
     if (!checkComplexity(password)) {
         throw WrongPassword();
     }
-    PreviousPassword(session(), profileKey()).keep(getPassword());
+    keepPreviousPassword();
     writePassword(password);
 }
 
-void QZAuthNoPKI::settlePreviousPassword(const std::string& account) const
+void QZAuthNoPKI::keepPreviousPassword() const
+{
+    const SecretString present = getPassword();
+    try {
+        PreviousPassword(session(), profileKey()).keep(present);
+    } catch (const TokenException& e) {
+        // Refusing the change here would lock out a user whose password has
+        // expired, for want of a copy that only helps if the change is cut
+        // off: the change goes on without it.
+        moduleLog(pamh(), LOG_WARNING,
+                  "Электронный ключ не принял копию прежнего пароля (%s): смена пароля выполняется без возможности "
+                  "восстановления, если она будет прервана",
+                  e.what());
+    }
+}
+
+bool QZAuthNoPKI::settlePreviousPassword(const std::string& account) const
 {
     const PreviousPassword copies(session(), profileKey());
     const std::vector<SecretString> previous = copies.read();
     if (previous.empty()) {
-        return;
+        return false;
     }
     switch (checkAccountPassword(account, getPassword())) {
     case AccountPassword::Unknown:
-        return;
+        return true;
     case AccountPassword::Matches:
         copies.forget();
-        return;
+        return false;
     case AccountPassword::Differs:
         break;
     }
@@ -217,6 +233,12 @@ void QZAuthNoPKI::settlePreviousPassword(const std::string& account) const
     // Either set right now, or the account got a password elsewhere and the
     // copies no longer tell anything.
     copies.forget();
+    return false;
+}
+
+void QZAuthNoPKI::forgetPreviousPasswords() const
+{
+    PreviousPassword(session(), profileKey()).forget();
 }
 
 std::string QZAuthNoPKI::profileKey() const

@@ -39,14 +39,21 @@ public:
     // setPassword for a change that the modules after this one complete in
     // the system's password file: the present password is kept on the token
     // (PreviousPassword) before the new one is written, until
-    // settlePreviousPassword sees the account with the new one.
+    // settlePreviousPassword sees the account with the new one. The copy is
+    // a safety net only: a token without room for it (or without data
+    // objects) gets the new password all the same, with a log line that the
+    // net is missing.
     void replacePassword(const SecretString& password) const;
     // Sets the token right after a change that was cut off: when the account
     // (a local one, in the shadow file) has a kept previous password rather
     // than the token's, the token gets it back; once it has the token's, the
     // kept copies go. Nothing happens when the account cannot be asked (the
-    // process is not root, or the account is not local).
-    void settlePreviousPassword(const std::string& account) const;
+    // process is not root, or the account is not local): true then when
+    // copies are left for forgetPreviousPasswords once a logon shows the
+    // account on the token's password.
+    bool settlePreviousPassword(const std::string& account) const;
+    // Removes the kept copies of the profile's previous password.
+    void forgetPreviousPasswords() const;
     // At least 8 bytes with a lower-case letter, an upper-case letter and a
     // digit.
     static bool checkComplexity(const SecretString& password);
@@ -59,6 +66,7 @@ public:
 private:
     bool readProfile(CK_OBJECT_HANDLE handle, Profile& profile) const;
     void writePassword(const SecretString& password) const;
+    void keepPreviousPassword() const;
     // Names the profile's kept copies: its id, else user@domain.
     std::string profileKey() const;
 

@@ -44,6 +44,8 @@ const char kTypePrompt[] = "Тип пароля (manual | auto): ";
 const char kNewPrompt[] = "Введите новый пароль: ";
 const char kDaysPrompt[] = "Дней до смены пароля (-1 - бессрочно): ";
 const uid_t kNonRootUid = 4242;
+// How the store's dump names a kept copy of a previous password.
+const char kKeptCopyApplication[] = "qz-tf-auth previous password";
 
 std::string readFile(const std::string& path)
 {
@@ -471,6 +473,26 @@ TEST_P(ExpiredTest, ThreeUnacceptableAnswersChangeNothing)
     EXPECT_FALSE(after.hasAuthtok) << "the PIN of the first phase is not left for the next module";
 }
 
+// A token whose memory is full cannot take the kept copy of the previous
+// password: the change goes on without that safety net (the log says so),
+// so an expired password never locks the user out for want of it.
+TEST_P(ExpiredTest, FullTokenTakesTheChangeWithoutTheKeptCopy)
+{
+    writeProfile(user, QZ_PASSWORD_TYPE_MANUAL);
+    tokens.ctl({ "fill-memory", "--slot-id", std::to_string(slot) });
+    const std::string same = "New-Account-Pass-2"; // as long as the old one: the value does not grow
+    ASSERT_EQ(same.size(), std::string(kOldPassword).size());
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+    conversation.answer(PAM_PROMPT_ECHO_OFF, same);
+
+    ASSERT_EQ(run(), PAM_SUCCESS);
+
+    EXPECT_EQ(stored().password, same);
+    EXPECT_EQ(after.authtok, same);
+    EXPECT_TRUE(log.containsFragment("Электронный ключ не принял копию прежнего пароля"));
+    EXPECT_EQ(tokens.ctl({ "dump" }).find(kKeptCopyApplication), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Callers, ExpiredTest, ::testing::Values(ExpiredCase { "root", true }, ExpiredCase { "user", false }),
                          [](const ::testing::TestParamInfo<ExpiredCase>& info) { return std::string(info.param.name); });
 
@@ -576,6 +598,35 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase { "no_shadow_line", { { kOff, kPin }, { kOn, "auto" }, { kOn, "30" } },
                       "Не удалось изменить срок действия пароля", "Не удалось найти пользователя", true }),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// A network account has no shadow line to settle a kept copy against: the
+// copy goes once a logon with the token's new password has been accepted
+// by the whole stack (setcred), and not before.
+TEST_F(ChauthtokTest, NetworkAccountsKeptCopyGoesAfterTheNextAcceptedLogon)
+{
+    const std::string host = upperHost();
+    ASSERT_NE(host.find('.'), std::string::npos) << "the sandbox's host name has a domain";
+    user = addUser({}, true);
+    writeProfiles(slot, kPin, { user, host.substr(host.find('.') + 1), kOldPassword, QZ_PASSWORD_TYPE_MANUAL });
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+    conversation.answer(PAM_PROMPT_ECHO_OFF, "Fresh-Pass-77");
+    ASSERT_EQ(chauthtok(PAM_CHANGE_EXPIRED_AUTHTOK, { "net_auth" }), PAM_SUCCESS);
+    ASSERT_NE(tokens.ctl({ "dump" }).find(kKeptCopyApplication), std::string::npos) << "the change kept a copy";
+
+    dir.write("dv-net-logon", { std::string("auth required ") + DV_PAM_NOPKI_MODULE + " net_auth",
+                                std::string("auth optional ") + DV_PAM_PROBE_MODULE + " report" });
+    PamTransaction pam(dir, "dv-net-logon", user, conversation);
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+    ASSERT_EQ(pam.authenticate(), PAM_SUCCESS);
+    EXPECT_EQ(conversation.probeReports().back().authtok, "Fresh-Pass-77");
+    EXPECT_NE(tokens.ctl({ "dump" }).find(kKeptCopyApplication), std::string::npos)
+        << "kept while the account's own module has not yet taken the password";
+
+    EXPECT_EQ(pam.setcred(), PAM_SUCCESS);
+
+    EXPECT_EQ(tokens.ctl({ "dump" }).find(kKeptCopyApplication), std::string::npos);
+    EXPECT_TRUE(log.containsFragment("сохраненная копия прежнего пароля удалена"));
+}
 
 TEST_F(ChauthtokTest, FailedRandomDrawFailsTheChange)
 {
