@@ -1,6 +1,6 @@
 #include "fake_otp_server.h"
 
-#include "token_store.h"
+#include "temp_dir.h"
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -200,18 +200,4 @@ int FakeOtpServer::unusedPort()
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     close(fd);
     return ntohs(address.sin_port);
-}
-
-const TestTls& TestTls::get()
-{
-    static TempDir dir("dv-otp-tls");
-    static const TestTls tls = [] {
-        TestTls made;
-        made.dir = dir.path();
-        if (runCommand({ DV_MAKE_TEST_TLS, made.dir }).status != 0) {
-            throw std::runtime_error("make_test_tls.sh failed");
-        }
-        return made;
-    }();
-    return tls;
 }

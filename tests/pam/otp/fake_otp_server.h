@@ -60,7 +60,9 @@ private:
     int m_port = 0;
 };
 
-// The TLS material of make_test_tls.sh, made once per test program.
+// The TLS material of make_test_tls.sh, made once per test program (with
+// the other certificates of these tests, so that the server alone needs no
+// command runner).
 struct TestTls
 {
     static const TestTls& get();

@@ -1,5 +1,6 @@
 #include "test_certificates.h"
 
+#include "fake_otp_server.h"
 #include "temp_dir.h"
 #include "token_store.h"
 
@@ -77,4 +78,18 @@ void writeCertificate(CK_SLOT_ID slot, const std::string& pin, const std::vector
     }
     C_Finalize(nullptr);
     check(rv, "writing the certificate");
+}
+
+const TestTls& TestTls::get()
+{
+    static TempDir dir("dv-otp-tls");
+    static const TestTls tls = [] {
+        TestTls made;
+        made.dir = dir.path();
+        if (runCommand({ DV_MAKE_TEST_TLS, made.dir }).status != 0) {
+            throw std::runtime_error("make_test_tls.sh failed");
+        }
+        return made;
+    }();
+    return tls;
 }
