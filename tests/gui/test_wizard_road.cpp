@@ -10,6 +10,7 @@
 #include "configuration_controller.h"
 #include "profile_controller.h"
 #include "controller_fixture.h"
+#include "fake_otp_server.h"
 #include "global_vals.h"
 #include "net_fakes.h"
 #include "sandbox_guard.h"
@@ -24,6 +25,7 @@
 #include <QLocale>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QTest>
 
 #include <algorithm>
@@ -957,13 +959,18 @@ int main(int argc, char** argv)
 // Switching off while no-PKI logon is in force, with profiles whose passwords
 // were generated on two tokens: each token's PIN is asked once and each such
 // user's new password, which the account and the profile take, and only then
-// is the logon switched off.
+// is the logon switched off. The one-time password is in force beside it for
+// an account of its own, so that a road that stops can show it still asked.
 class SwitchOffRoad : public WizardRoad
 {
 protected:
     SwitchOffRoad() : WizardRoad({ kSecondPin }) {}
 
     static inline const QString kSecondPin = QStringLiteral("97531864");
+    static inline const QString kOtpService = QStringLiteral("dv-switch-off-otp");
+    static inline const QString kOtpApiPath = QStringLiteral("/api/v4.1");
+    static inline const QString kOtp = QStringLiteral("314159");
+    static inline const QString kOtpAccountPassword = QStringLiteral("Otp-Account-1");
 
     struct Account {
         QString user;
@@ -979,6 +986,7 @@ protected:
     // before it are kept in m_before.
     void prepare(const QList<Account>& accounts)
     {
+        ASSERT_NO_FATAL_FAILURE(putOtpInForce());
         GlobalVals* vals = GlobalVals::instance();
         for (const Account& a : accounts) {
             addUser(a.user, QStringLiteral("Before-Switch-1"));
@@ -1066,9 +1074,77 @@ protected:
         EXPECT_EQ(Token::readPinCounters(m_moreSlots.at(0), false).remaining, m_counters.at(1));
     }
 
+    // OTP checking on, its settings written as the OTP screen writes them and
+    // kept byte for byte; the real module runs ahead of the account's own
+    // password in a service of its own, so that the token logons of the road
+    // are not asked for a code. The fake server takes one code from anybody.
+    void putOtpInForce()
+    {
+        m_otpServer = std::make_unique<FakeOtpServer>(FakeOtpServer::Options{ kOtpApiPath.toStdString(), {}, {} });
+        Json::Value script;
+        script["/CheckOtpAuthAvailability"] = FakeOtpServer::result(1);
+        script["/CheckPushAuthAvailability"] = FakeOtpServer::result(-1, "E_USER_NOT_FOUND", "not found");
+        script["/CheckMessagingAuthAvailability"] = FakeOtpServer::result(-1, "E_USER_NOT_FOUND", "not found");
+        Json::Value authenticate;
+        authenticate["when"]["Password"] = kOtp.toStdString();
+        authenticate["then"] = FakeOtpServer::result(1);
+        authenticate["else"] = FakeOtpServer::result(-1, "E_INVALID_OTP", "invalid");
+        script["/Authenticate"] = authenticate;
+        m_otpServer->script(script);
+
+        m_otpUser = QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower().left(24)
+                    + QStringLiteral("otp");
+        addUser(m_otpUser, kOtpAccountPassword);
+        installServiceFile(QStringLiteral("qz-tf-net-auth_otp"), QStringLiteral("pam_qz_otp.so"),
+                           QStringLiteral(DV_PAM_OTP_MODULE));
+        writeFileBytes(QStringLiteral("/etc/pam.d/") + kOtpService,
+                       "auth include qz-tf-net-auth_otp\nauth required pam_unix.so\naccount required pam_permit.so\n");
+        ConfigurationController configuration(nullptr, nullptr);
+        ASSERT_TRUE(configuration.saveOtpSettings(true, QStringLiteral("127.0.0.1"), QString::number(m_otpServer->port()),
+                                                  QStringLiteral("HTTP"), QStringLiteral("Drovak"),
+                                                  QVariant(QStringList{ kOtpApiPath }), kOtpApiPath, false, false));
+        m_otpSettings = readFileBytes(ConfigurationController::otpSettingsPath());
+        ASSERT_TRUE(m_otpSettings.contains("isActive=true")) << m_otpSettings.toStdString();
+    }
+
+    int codesSent(const QString& code) const
+    {
+        const std::string path = (kOtpApiPath + QStringLiteral("/Authenticate")).toStdString();
+        int sent = 0;
+        for (const OtpServerRequest& request : m_otpServer->requests())
+            sent += request.path == path && request.body["Password"].asString() == code.toStdString() ? 1 : 0;
+        return sent;
+    }
+
+    // The settings file as it was, and the logon asks for the code: the
+    // password alone is refused, the code with it reaches the server and
+    // logs on.
+    void expectOtpStillAsked()
+    {
+        EXPECT_EQ(readFileBytes(ConfigurationController::otpSettingsPath()), m_otpSettings);
+        EXPECT_FALSE(pamLogon(kOtpService, m_otpUser, kOtpAccountPassword)) << "the account's password alone";
+        EXPECT_TRUE(pamLogon(kOtpService, m_otpUser, kOtp + QLatin1Char('\n') + kOtpAccountPassword)) << "code and password";
+        EXPECT_EQ(codesSent(kOtp), 1) << "the code reached the server";
+    }
+
+    // Switched off with every other setting kept: the password alone logs on
+    // and no code is asked for.
+    void expectOtpOff()
+    {
+        const QSettings settings(ConfigurationController::otpSettingsPath(), QSettings::IniFormat);
+        EXPECT_EQ(settings.value(QStringLiteral("isActive")).toString(), QStringLiteral("false"));
+        EXPECT_EQ(settings.value(QStringLiteral("host")).toString(), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(settings.value(QStringLiteral("currentPathToApiEndpoint")).toString(), kOtpApiPath);
+        EXPECT_TRUE(pamLogon(kOtpService, m_otpUser, kOtpAccountPassword)) << "the account's password alone";
+        EXPECT_TRUE(m_otpServer->requests().empty()) << "no question went to the server";
+    }
+
     QMap<QString, QByteArray> m_before;
     QMap<QString, QByteArray> m_inForce;
     QList<CK_ULONG> m_counters;
+    std::unique_ptr<FakeOtpServer> m_otpServer;
+    QString m_otpUser;
+    QByteArray m_otpSettings;
 };
 
 TEST_F(SwitchOffRoad, ReplacesEveryGeneratedPasswordTokenByTokenThenSwitchesOff)
@@ -1086,6 +1162,7 @@ TEST_F(SwitchOffRoad, ReplacesEveryGeneratedPasswordTokenByTokenThenSwitchesOff)
 
     expectSameFiles(pamDirectory(), m_before);
     EXPECT_FALSE(ConfigurationController(nullptr, nullptr).isSet2FAnopki());
+    expectOtpOff();
     expectNoPinAttemptSpent();
     const QString host = ProfileController().getLocalHostNameWithoutDomain();
     for (const Account& a : accounts) {
@@ -1135,6 +1212,7 @@ TEST_F(SwitchOffRoad, StopsOnTheFirstFailedPasswordChangeAndSwitchesNothingOff)
     EXPECT_EQ(m_driver->currentScreen(), QStringLiteral("twoStepsSettingsScreen"));
     expectSameFiles(pamDirectory(), m_inForce);
     EXPECT_TRUE(ConfigurationController(nullptr, nullptr).isSet2FAnopki());
+    expectOtpStillAsked();
     expectNoPinAttemptSpent();
     for (const Account& a : accounts) {
         SCOPED_TRACE(a.user.toStdString());
@@ -1149,4 +1227,25 @@ TEST_F(SwitchOffRoad, StopsOnTheFirstFailedPasswordChangeAndSwitchesNothingOff)
     ASSERT_NE(profile, 0u);
     EXPECT_TRUE(token.isAutoPasswordProfile(profile)) << "the profile keeps its generated password";
     EXPECT_NE(token.readPassword(profile), accounts.at(1).typed);
+}
+
+// The walk is through but the token logon cannot be switched off at its end
+// (the PAM files cannot be written): the error is shown, and the one-time
+// password, which goes off only after the rest, is still asked for.
+TEST_F(SwitchOffRoad, AFailureAtTheEndLeavesTheOneTimePasswordOn)
+{
+    // No generated password anywhere: the walk finds nobody on either token.
+    ASSERT_NO_FATAL_FAILURE(prepare({}));
+    struct ReadOnlyPamDirectory {
+        ReadOnlyPamDirectory() { shell(QStringLiteral("mount --bind /etc/pam.d /etc/pam.d && mount -o remount,bind,ro /etc/pam.d")); }
+        ~ReadOnlyPamDirectory() { shell(QStringLiteral("umount /etc/pam.d")); }
+    } readOnly;
+    ASSERT_NO_FATAL_FAILURE(confirmSwitchOff());
+    picture(QStringLiteral("switch_off_failed_at_the_end"));
+    expectError(shown("QObject", "Не удалось отключить двухфакторную аутентификацию: строки подключения модулей "
+                                 "остались в файлах PAM (подробности в журнале)"));
+    ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("finishScreen"))) << "now on " << m_driver->currentScreen().toStdString();
+    expectSameFiles(pamDirectory(), m_inForce);
+    expectOtpStillAsked();
+    expectNoPinAttemptSpent();
 }

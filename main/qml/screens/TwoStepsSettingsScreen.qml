@@ -81,8 +81,9 @@ ScreenFrame {
                            rightArea, disableConfirmed, null, true)
     }
 
+    // Nothing is switched off, the one-time password included, before the
+    // password walk is through: a walk that stops leaves the logon as it was.
     function disableConfirmed() {
-        ConfigurationController.disableNetworkOtpAuth()
         if (ConfigurationController.isSet2FAnopki())
             startPasswordWalk()
         else
@@ -185,9 +186,12 @@ ScreenFrame {
         W.showError(notSwitchedOff + " " + reason, rightArea)
     }
 
+    // The one-time password goes off last, once the token logon is off: a
+    // switch-off that fails before leaves the OTP asked for, and a settings
+    // file that cannot be written is reported like any other failure.
     function switchOff() {
         W.showPreloader()
-        const disabled = ConfigurationController.disable2FA()
+        const disabled = ConfigurationController.disable2FA() && ConfigurationController.disableNetworkOtpAuth()
         W.hidePreloader()
         if (!disabled && !W.isErrorActive())
             W.showModalError(qsTr("Непредвиденная ошибка удаления конфигурации") + Translator.emptyString, rightArea)
