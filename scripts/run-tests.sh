@@ -41,8 +41,10 @@ dv_build "$DV_ROOT/build-sanitize" --target dv_unit_tests -- \
     || dv_stage_failed "unit tests under ASan and UBSan" "$DV_ROOT/build-sanitize"
 
 # Two PAM logons at once on two threads, with the modules, the token stand-in
-# and the harness built under ThreadSanitizer; only what that test needs is
-# built. Not instrumented: libpam, the C and C++ runtime, OpenSSL, GoogleTest.
+# and the harness built under ThreadSanitizer: the no-PKI module twice, and
+# the certificate logon and the OTP module's token look beside it, sharing
+# the modules' state library; only what those tests need is built. Not
+# instrumented: libpam, the C and C++ runtime, OpenSSL, GoogleTest.
 cmake -S "$DV_ROOT" -B "$DV_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDV_WERROR=ON -DDV_TSAN=ON \
     -DDV_BUILD_GUI=OFF >/dev/null \
     && cmake --build "$DV_ROOT/build-tsan" --target pam_concurrency_test pam_pki_concurrency_test \

@@ -101,6 +101,55 @@ void BaseQZWorker::login(const SecretString& pin)
     m_login = std::make_unique<TokenLogin>(m_pamh, m_slotId, m_session, pin, this);
 }
 
+bool BaseQZWorker::searchAllTokens(const char* what, const TokenLook& look)
+{
+    std::vector<CK_SLOT_ID> busy;
+    for (const CK_SLOT_ID slot : getSlotIds()) {
+        const LookResult result = lookAtToken(slot, what, look, TokenHold::kGlance);
+        if (result == LookResult::Found) {
+            return true;
+        }
+        if (result == LookResult::Busy) {
+            busy.push_back(slot);
+        }
+    }
+    bool stillBusy = false;
+    for (const CK_SLOT_ID slot : busy) {
+        const LookResult result = lookAtToken(slot, what, look, TokenHold::kPatience);
+        if (result == LookResult::Found) {
+            return true;
+        }
+        stillBusy = stillBusy || result == LookResult::Busy;
+    }
+    if (stillBusy) {
+        throw TokenBusyException();
+    }
+    return false;
+}
+
+BaseQZWorker::LookResult BaseQZWorker::lookAtToken(CK_SLOT_ID slot, const char* what, const TokenLook& look,
+                                                   std::chrono::milliseconds patience)
+{
+    setSlotId(slot);
+    LookResult result = LookResult::Absent;
+    try {
+        openSession();
+        if (look(patience)) {
+            return LookResult::Found;
+        }
+    } catch (const TokenBusyException&) {
+        result = LookResult::Busy;
+    } catch (const std::exception& e) {
+        moduleLog(m_pamh, LOG_ERR, "Ошибка поиска %s на токене в слоте %lx. %s", what, slot, e.what());
+    } catch (...) {
+        moduleLog(m_pamh, LOG_ERR, "Ошибка поиска %s на токене в слоте %lx", what, slot);
+    }
+    if (m_session != 0) {
+        closeSession();
+    }
+    return result;
+}
+
 std::vector<CK_SLOT_ID> BaseQZWorker::getSlotIds() const
 {
     CK_ULONG count = 0;

@@ -8,6 +8,8 @@
 
 #include <security/pam_modules.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,7 +58,10 @@ public:
     // on one token take turns.
     void login(const SecretString& pin);
     // This worker's turn at the selected token, for a search (TokenHold).
-    TokenHold holdToken() const { return TokenHold(m_pamh, m_slotId, this); }
+    TokenHold holdToken(std::chrono::milliseconds patience = TokenHold::kPatience) const
+    {
+        return TokenHold(m_pamh, m_slotId, this, patience);
+    }
 
     std::vector<CK_SLOT_ID> getSlotIds() const;
     CK_TOKEN_INFO getTokenInfo(CK_SLOT_ID slot) const;
@@ -68,7 +73,23 @@ public:
 protected:
     void setSlotId(CK_SLOT_ID slot) { m_slotId = slot; }
 
+    // Looks at every token present, in slot order, until look (run with the
+    // slot selected and a session open on it, given how long to wait for
+    // the token's hold) finds what it seeks; the slot and session then stay.
+    // A token held by another transaction is passed over after a glance and
+    // looked at again, with the full patience, only when no other token had
+    // it: a person's typing on one token must not hold a logon whose profile
+    // is on another. A failure on one token is logged ("Ошибка поиска <what>
+    // на токене ...") and the search goes on. Raises TokenBusyException when
+    // nothing was found and a token stayed busy.
+    using TokenLook = std::function<bool(std::chrono::milliseconds patience)>;
+    bool searchAllTokens(const char* what, const TokenLook& look);
+
 private:
+    enum class LookResult { Found, Absent, Busy };
+    LookResult lookAtToken(CK_SLOT_ID slot, const char* what, const TokenLook& look,
+                           std::chrono::milliseconds patience);
+
     const pam_handle_t* m_pamh;
     TokenLibraryUse m_library;
     CK_SLOT_ID m_slotId = 0;

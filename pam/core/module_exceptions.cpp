@@ -26,6 +26,11 @@ const char* UnimplementedTokenException::what() const noexcept
     return "Неподдерживаемый тип электронного ключа!";
 }
 
+const char* TokenBusyException::what() const noexcept
+{
+    return "Электронный ключ занят другим входом в систему! Повторите попытку позже.";
+}
+
 const char* UnimplementedException::what() const noexcept
 {
     return "Данная функция не реализована!";

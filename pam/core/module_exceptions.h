@@ -40,6 +40,14 @@ public:
     const char* what() const noexcept override;
 };
 
+// The token is held by another transaction of the process for longer than
+// a logon waits (TokenHold).
+class TokenBusyException : public std::exception
+{
+public:
+    const char* what() const noexcept override;
+};
+
 // A token kind the certificate logon cannot sign with.
 class UnimplementedException : public std::exception
 {

@@ -61,7 +61,17 @@ NoPkiPasswordChange::NoPkiPasswordChange(const ModuleContext& context, const Pas
 
 int NoPkiPasswordChange::run()
 {
-    const int rc = runGuarded(m_pamh, PAM_SERVICE_ERR, [this] { return change(); });
+    const int rc = runGuarded(m_pamh, PAM_SERVICE_ERR, [this] {
+        try {
+            return change();
+        } catch (const TokenBusyException& e) {
+            // Another transaction of this process kept the token past the
+            // wait: the user may try again once it is done.
+            userError(m_context, "%s", e.what());
+            moduleLog(m_pamh, LOG_ERR, "[Error] %s", e.what());
+            return PAM_AUTHTOK_LOCK_BUSY;
+        }
+    });
     // The modules after this one take PAM_AUTHTOK as the new account
     // password: after a failure it must hold neither the PIN nor a password
     // the token did not take.

@@ -171,6 +171,8 @@ int authenticate(const ModuleContext& context)
         return refuseWithMessage(context, e);
     } catch (const UnimplementedTokenException& e) {
         return refuseWithMessage(context, e);
+    } catch (const TokenBusyException& e) {
+        return refuseWithMessage(context, e);
     }
 }
 

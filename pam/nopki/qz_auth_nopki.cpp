@@ -77,13 +77,14 @@ std::vector<QZAuthNoPKI::Profile> QZAuthNoPKI::getProfiles() const
     return profiles;
 }
 
-bool QZAuthNoPKI::findProfile(const std::string& user, const std::string& host, AuthType type)
+bool QZAuthNoPKI::findProfile(const std::string& user, const std::string& host, AuthType type,
+                              std::chrono::milliseconds patience)
 {
     m_profile = Profile();
     if (session() == 0) {
         openSession();
     }
-    const TokenHold turn = holdToken();
+    const TokenHold turn = holdToken(patience);
     for (const Profile& candidate : getProfiles()) {
         if (candidate.user != user) {
             continue;
@@ -108,23 +109,9 @@ bool QZAuthNoPKI::findProfile(const std::string& user, const std::string& host, 
 
 bool QZAuthNoPKI::findTokenWithProfile(const std::string& user, const std::string& host, AuthType type)
 {
-    for (const CK_SLOT_ID slot : getSlotIds()) {
-        setSlotId(slot);
-        try {
-            openSession();
-            if (findProfile(user, host, type)) {
-                return true;
-            }
-        } catch (const std::exception& e) {
-            moduleLog(pamh(), LOG_ERR, "Ошибка поиска профиля на токене в слоте %lx. %s", slot, e.what());
-        } catch (...) {
-            moduleLog(pamh(), LOG_ERR, "Ошибка поиска профиля на токене в слоте %lx", slot);
-        }
-        if (session() != 0) {
-            closeSession();
-        }
-    }
-    return false;
+    return searchAllTokens("профиля", [&](std::chrono::milliseconds patience) {
+        return findProfile(user, host, type, patience);
+    });
 }
 
 SecretString QZAuthNoPKI::getPassword() const

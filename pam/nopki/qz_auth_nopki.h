@@ -3,6 +3,7 @@
 #include "base_qz_worker.h"
 #include "secret_string.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,10 @@ public:
     static HostMatch matchHost(const std::string& domain, const std::string& host, AuthType type);
 
     std::vector<Profile> getProfiles() const;
-    bool findProfile(const std::string& user, const std::string& host, AuthType type);
+    // The user's profile on the selected token, waiting for its hold at
+    // most patience (TokenHold).
+    bool findProfile(const std::string& user, const std::string& host, AuthType type,
+                     std::chrono::milliseconds patience = TokenHold::kPatience);
     bool findTokenWithProfile(const std::string& user, const std::string& host, AuthType type);
     SecretString getPassword() const;
     CK_ULONG getPasswordType() const;

@@ -82,14 +82,14 @@ bool QZAuthPKI::readCertificateObject(CK_OBJECT_HANDLE handle, std::string& id, 
     return true;
 }
 
-bool QZAuthPKI::findCertificate(const std::string& fingerprint)
+bool QZAuthPKI::findCertificate(const std::string& fingerprint, std::chrono::milliseconds patience)
 {
     if (session() == 0) {
         openSession();
     }
     m_certificateId.clear();
     m_certificate.clear();
-    const TokenHold turn = holdToken();
+    const TokenHold turn = holdToken(patience);
     m_handles = findCertificateObjects(session());
 
     for (const CK_OBJECT_HANDLE handle : m_handles) {
@@ -114,26 +114,15 @@ bool QZAuthPKI::findCertificate(const std::string& fingerprint)
 
 bool QZAuthPKI::findTokenWithCertificate(const std::string& fingerprint)
 {
-    for (const CK_SLOT_ID slot : getSlotIds()) {
-        setSlotId(slot);
-        try {
-            openSession();
-            if (findCertificate(fingerprint)) {
-                const CK_TOKEN_INFO info = getTokenInfo(slot);
-                setSlotTypeFromModel(rtrim(info.model, sizeof(info.model)));
-                m_tokenLabel = rtrim(info.label, sizeof(info.label));
-                return true;
-            }
-        } catch (const std::exception& e) {
-            moduleLog(pamh(), LOG_ERR, "Ошибка поиска сертификата на токене в слоте %lx. %s", slot, e.what());
-        } catch (...) {
-            moduleLog(pamh(), LOG_ERR, "Ошибка поиска сертификата на токене в слоте %lx", slot);
+    return searchAllTokens("сертификата", [&](std::chrono::milliseconds patience) {
+        if (!findCertificate(fingerprint, patience)) {
+            return false;
         }
-        if (session() != 0) {
-            closeSession();
-        }
-    }
-    return false;
+        const CK_TOKEN_INFO info = getTokenInfo(slotId());
+        setSlotTypeFromModel(rtrim(info.model, sizeof(info.model)));
+        m_tokenLabel = rtrim(info.label, sizeof(info.label));
+        return true;
+    });
 }
 
 void QZAuthPKI::getKeys()

@@ -3,6 +3,7 @@
 #include "base_qz_worker.h"
 #include "gost_engine_handle.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@ public:
 
     explicit QZAuthPKI(const pam_handle_t* pamh);
 
-    bool findCertificate(const std::string& fingerprint);
+    // The certificate on the selected token, waiting for its hold at most
+    // patience (TokenHold).
+    bool findCertificate(const std::string& fingerprint, std::chrono::milliseconds patience = TokenHold::kPatience);
     bool findTokenWithCertificate(const std::string& fingerprint);
     // The signing key and the public key that share the certificate's CKA_ID.
     void getKeys();

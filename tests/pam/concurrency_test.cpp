@@ -17,13 +17,11 @@
 #include "pam_transaction.h"
 #include "profile_writer.h"
 #include "scripted_conversation.h"
+#include "thread_gate.h"
 #include "token_store.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,30 +34,7 @@ const char kPinB[] = "33334444";
 const char kPasswordA[] = "Ivanov-Pass-1";
 const char kPasswordB[] = "Petrov-Pass-2";
 const char kWrongPinMessage[] = "Неправильно введен PIN-код пользователя!";
-const auto kPatience = std::chrono::seconds(30);
-
-// A one-way gate between the threads; waiting gives up after kPatience so
-// that a module that serialised the two logons fails the test, not hangs it.
-class Gate
-{
-public:
-    void open()
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    bool wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, kPatience, [this] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-};
+const char kBusyMessage[] = "Электронный ключ занят другим входом в систему! Повторите попытку позже.";
 
 struct Logon
 {
@@ -161,10 +136,10 @@ TEST_P(HeldLogonTest, TheSecondLogonLeavesTheFirstLoggedIn)
     dir.write(kService, { std::string("auth [success=ok ignore=ignore default=bad] ") + DV_PAM_NOPKI_MODULE,
                           std::string("auth [default=ignore] ") + DV_PAM_PROBE_MODULE + " report" });
 
-    HeldLogon first(dir, kService, "ivanov", kPinA);
+    HeldLogon first(dir, kService, "ivanov", kPinA, slotA);
     Logon second;
     second.conversation.answer(PAM_PROMPT_ECHO_OFF, param.pin);
-    ASSERT_TRUE(first.runAlongside(log, [&] { run(dir, param.user, second); }))
+    ASSERT_TRUE(first.runAlongside([&] { run(dir, param.user, second); }))
         << "the first logon was not held after its login, or the second one hung";
 
     EXPECT_EQ(first.result(), PAM_SUCCESS) << "the second logon ended the first one's login";
@@ -192,5 +167,63 @@ INSTANTIATE_TEST_SUITE_P(
         SecondLogon { "SameTokenRightPin", "ivanov", kPinA, PAM_SUCCESS, kPasswordA, 0 },
         SecondLogon { "SameTokenWrongPin", "ivanov", kPinB, PAM_AUTHINFO_UNAVAIL, nullptr, 1 }),
     [](const ::testing::TestParamInfo<SecondLogon>& info) { return std::string(info.param.name); });
+
+// A transaction that keeps its token's login while a person answers (the
+// password change at its questions) must not keep another token's logon
+// waiting, and keeps its own token's logon waiting only for a bounded time:
+// that logon then fails, telling its user the token is busy. The first logon
+// here is held after its login until the second has ended.
+struct StalledCase
+{
+    const char* name;
+    const char* user;
+    const char* pin;
+    int result;
+    const char* authtok; // what the second hands on, when it succeeds
+    const char* told;    // the second's message to its user, if any
+};
+
+class StalledLoginTest : public ::testing::TestWithParam<StalledCase>
+{
+};
+
+TEST_P(StalledLoginTest, HoldsOnlyItsOwnTokenAndThatOnlyForABoundedTime)
+{
+    const StalledCase& param = GetParam();
+    const PamSyslogCapture log;
+    TokenStore tokens;
+    const CK_SLOT_ID slotA = tokens.insert({ "0A0A0A0A", "Orvane Lumen", "Token A", kPinA });
+    writeProfiles(slotA, kPinA, { "ivanov", ModuleHarness::localDomain(), kPasswordA });
+    writeProfiles(tokens.insert({ "0B0B0B0B", "Orvane Lumen", "Token B", kPinB }), kPinB,
+                  { "petrov", ModuleHarness::localDomain(), kPasswordB });
+    const PamServiceDir dir;
+    dir.write(kService, { std::string("auth [success=ok ignore=ignore default=bad] ") + DV_PAM_NOPKI_MODULE,
+                          std::string("auth [default=ignore] ") + DV_PAM_PROBE_MODULE + " report" });
+
+    HeldLogon stalled(dir, kService, "ivanov", kPinA, slotA);
+    Logon second;
+    second.conversation.answer(PAM_PROMPT_ECHO_OFF, param.pin);
+    ASSERT_TRUE(stalled.runAlongside([&] { run(dir, param.user, second); }, HeldLogon::Release::WhenOtherEnds))
+        << "the second logon waited as long as the first was held";
+
+    EXPECT_EQ(second.result, param.result);
+    if (param.authtok != nullptr) {
+        ASSERT_EQ(second.conversation.probeReports().size(), 1u);
+        EXPECT_EQ(second.conversation.probeReports().front().authtok, param.authtok);
+    }
+    const std::vector<std::string> told = second.conversation.textsOf(PAM_ERROR_MSG);
+    EXPECT_EQ(told, param.told == nullptr ? std::vector<std::string>() : std::vector<std::string> { param.told });
+    EXPECT_EQ(stalled.result(), PAM_SUCCESS) << "the stalled logon lost its login";
+    EXPECT_EQ(tokens.userPinFailures(slotA), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SecondLogons, StalledLoginTest,
+    ::testing::Values(
+        // The search passes the stalled token by and finds the profile on
+        // the other one.
+        StalledCase { "OtherToken", "petrov", kPinB, PAM_SUCCESS, kPasswordB, nullptr },
+        StalledCase { "SameToken", "ivanov", kPinA, PAM_AUTHINFO_UNAVAIL, nullptr, kBusyMessage }),
+    [](const ::testing::TestParamInfo<StalledCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "pam_syslog_capture.h"
 #include "pam_transaction.h"
 #include "scripted_conversation.h"
+
+#include <p11-kit/pkcs11.h>
 
 #include <functional>
 #include <string>
@@ -10,29 +11,47 @@
 // A no-PKI logon through the real libpam that is held right after its login
 // to the token (at its read of the password) while other token work of the
 // same process runs on a second thread: the moment at which a logout of
-// someone else's ends this logon's login. The service must run the no-PKI
-// module; the logon answers its PIN question with pin.
+// someone else's ends this logon's login, and at which a transaction that
+// sits at a password-change question keeps its token. The service must run
+// the no-PKI module; the logon answers its PIN question with pin and logs in
+// to the token in slot.
 class HeldLogon
 {
 public:
-    HeldLogon(const PamServiceDir& dir, std::string service, std::string user, const std::string& pin);
+    HeldLogon(const PamServiceDir& dir, std::string service, std::string user, const std::string& pin,
+              CK_SLOT_ID slot);
 
-    // Runs other while the logon is held; the logon goes on once other has
-    // ended or waits for the token (the module's waiting line in the log).
-    // Returns when both have ended; false when the logon never reached its
-    // hold or other neither ended nor waited within the patience limit.
-    bool runAlongside(const PamSyslogCapture& log, const std::function<void()>& other);
+    // When the held logon goes on.
+    enum class Release {
+        // Once other has ended, or waits on the logon's hold of its token
+        // (seen in the modules' shared state, not in a log line).
+        WhenOtherWaitsOrEnds,
+        // Only once other has ended: a stall longer than any wait.
+        WhenOtherEnds,
+    };
+
+    // Runs other while the logon is held. Returns when both have ended;
+    // false when the logon never reached its hold or other did not get to
+    // its release point within the patience limit.
+    bool runAlongside(const std::function<void()>& other, Release release = Release::WhenOtherWaitsOrEnds);
 
     int result() const { return m_result; }
     const ScriptedConversation& conversation() const { return m_conversation; }
-
-    // The module's log line of a logon that waits for another one's login.
-    static const char kWaitingLine[];
 
 private:
     const PamServiceDir& m_dir;
     const std::string m_service;
     const std::string m_user;
+    const CK_SLOT_ID m_slot;
     ScriptedConversation m_conversation;
     int m_result = PAM_SYSTEM_ERR;
 };
+
+// Polls ready until it is true; false when it was not within the patience
+// limit.
+bool waitUntilTrue(const std::function<bool()>& ready);
+
+// Waits until a transaction waits on the hold of the token in slot (seen in
+// the modules' shared state), or done is true; false when neither came
+// within the patience limit.
+bool waitForHoldWaiter(CK_SLOT_ID slot, const std::function<bool()>& done);

@@ -1,0 +1,50 @@
+#ifndef QZDV_PROCESS_STATE_H
+#define QZDV_PROCESS_STATE_H
+
+/* What the product's PAM modules share in one process: the count of the
+ * transactions that use the token library, and which transaction holds each
+ * token. The stack loads every module with local scope, so state kept inside
+ * a module is that module's alone; this small private library is loaded once
+ * per process (by its soname) whichever module needs it first, and its state
+ * lives as long as any module of the product is loaded. The interface is
+ * plain C, so that modules and library built apart still agree on it. */
+
+#include <p11-kit/pkcs11.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The library is built with hidden symbols; these are its interface. */
+#define QZDV_STATE_API __attribute__((visibility("default")))
+
+/* One transaction starts using the token library. The first user in the
+ * process initialises it with the standard's flag for operating-system
+ * locking; a library that the host process initialised itself is left to
+ * it. CKR_OK, or the initialisation's failure (nothing counted then). */
+QZDV_STATE_API CK_RV qzdv_library_enter(void);
+
+/* One transaction's use ends. The last one finalises the library, only when
+ * a transaction of ours initialised it. */
+QZDV_STATE_API void qzdv_library_leave(void);
+
+enum { QZDV_HOLD_TAKEN = 0, QZDV_HOLD_BUSY = 1 };
+
+/* Takes the token in the slot for owner, waiting up to timeout_ms while
+ * another owner holds it (0: no wait). An owner that holds the token takes
+ * it again at once; each take is given back once. QZDV_HOLD_TAKEN or
+ * QZDV_HOLD_BUSY (not taken). */
+QZDV_STATE_API int qzdv_hold_take(CK_SLOT_ID slot, const void* owner, unsigned long timeout_ms);
+
+/* Gives back one take of the token in the slot. */
+QZDV_STATE_API void qzdv_hold_give(CK_SLOT_ID slot);
+
+/* How many transactions wait now for the token in the slot: a waiter counts
+ * from the moment it waits on the hold until it has it or gives up. */
+QZDV_STATE_API unsigned long qzdv_hold_waiters(CK_SLOT_ID slot);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
