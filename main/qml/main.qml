@@ -125,13 +125,18 @@ Window {
         if (top !== null) {
             if (holdsFocus(layout))
                 screenFocusItem = mainWindow.activeFocusItem
-            if (!holdsFocus(top))
-                top.forceActiveFocus()
+            // A window holding the focus itself hands it to its first control.
+            if (!holdsFocus(top) || mainWindow.activeFocusItem === top)
+                typeof top.takeFocus === "function" ? top.takeFocus() : top.forceActiveFocus()
         } else if (!holdsFocus(layout)) {
-            if (screenFocusItem !== null && screenFocusItem.visible && screenFocusItem.enabled)
+            if (screenFocusItem !== null && screenFocusItem.visible && screenFocusItem.enabled) {
                 screenFocusItem.forceActiveFocus()
-            else
+            } else {
                 everything.forceActiveFocus()
+                // A screen shown while a window was open gets its first control now.
+                if (stackView.currentItem !== null && typeof stackView.currentItem.focusFirstControl === "function")
+                    stackView.currentItem.focusFirstControl()
+            }
             screenFocusItem = null
         }
     }

@@ -9,7 +9,10 @@ Rectangle {
     id: button
 
     property alias text: label.text
-    property color textColor: "white"
+    // Filled, or white with a coloured text: a window draws the button Enter
+    // presses filled and its other answers white.
+    property bool primary: true
+    property color textColor: primary ? "white" : "#2a72c7"
     property color borderColor: "#1f5fa8"
     property string iconSource: ""
     property string iconPlace: "none"
@@ -27,7 +30,7 @@ Rectangle {
     implicitWidth: Math.max(120, row.implicitWidth + 32)
     implicitHeight: 40
     radius: 6
-    color: "#2a72c7"
+    color: primary ? "#2a72c7" : "white"
     border.color: borderColor
     border.width: isDefault ? 2 : 1
     opacity: active ? (mouse.pressed ? 0.8 : 1.0) : 0.4
@@ -58,15 +61,8 @@ Rectangle {
         }
     }
 
-    Rectangle {
-        objectName: "focusFrame"
-        visible: button.activeFocus
-        anchors.fill: parent
-        anchors.margins: -4
-        radius: button.radius + 3
-        color: "transparent"
-        border.color: "#f0a030"
-        border.width: 2
+    FocusFrame {
+        cornerRadius: button.radius
     }
 
     MouseArea {

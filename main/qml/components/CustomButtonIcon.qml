@@ -1,6 +1,7 @@
 import QtQuick 2.15
 
-// Icon button with a tool tip; `actionIcon` is called on click.
+// Icon button with a tool tip; `actionIcon` is called on click, and on
+// Space or Enter while Tab has given it the keyboard focus.
 Item {
     id: iconButton
 
@@ -9,8 +10,18 @@ Item {
     property int tipPositionIcon: 0
     property var actionIcon: null
 
+    function press() {
+        if (iconButton.actionIcon)
+            iconButton.actionIcon()
+    }
+
     implicitWidth: 36
     implicitHeight: 36
+    activeFocusOnTab: true
+
+    Keys.onSpacePressed: iconButton.press()
+    Keys.onReturnPressed: iconButton.press()
+    Keys.onEnterPressed: iconButton.press()
 
     Image {
         anchors.fill: parent
@@ -25,5 +36,9 @@ Item {
         toolTip: iconButton.toolTipIcon
         tipPosition: iconButton.tipPositionIcon
         action: iconButton.actionIcon
+    }
+
+    FocusFrame {
+        cornerRadius: 4
     }
 }

@@ -2,13 +2,18 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 
 // Check box whose hover and press can be mirrored from a neighbouring label.
+// Tab gives it the keyboard focus (a click leaves the focus where it was, as
+// on a button) and Space toggles it; it draws the focus frame around itself
+// unless `ownFocusFrame` is off for an owner that frames box and label.
 CheckBox {
     id: box
 
     property bool hoveredText: false
     property bool pressedText: false
+    property bool ownFocusFrame: true
 
     padding: 0
+    focusPolicy: Qt.TabFocus
     indicator: Rectangle {
         implicitWidth: 20
         implicitHeight: 20
@@ -27,5 +32,9 @@ CheckBox {
             color: "#2a72c7"
             visible: box.checked
         }
+    }
+
+    FocusFrame {
+        visible: box.ownFocusFrame && box.activeFocus
     }
 }

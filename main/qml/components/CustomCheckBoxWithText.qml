@@ -21,6 +21,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         hoveredText: labelMouse.containsMouse
         pressedText: labelMouse.pressed
+        ownFocusFrame: false
     }
 
     Text {
@@ -39,5 +40,9 @@ Item {
             enabled: root.enabled
             onClicked: box.toggle()
         }
+    }
+
+    FocusFrame {
+        target: box
     }
 }

@@ -54,6 +54,10 @@ Item {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: box.popup.visible ? box.popup.close() : box.popup.open()
             }
+
+            FocusFrame {
+                cornerRadius: 4
+            }
         }
     }
 }

@@ -3,7 +3,9 @@ import QtQuick 2.15
 // Round radio button with an optional title beside it. In a group it is
 // checked exactly while the group's `selected` is this button; a click selects
 // it (a radio button is never unchecked by its own click) and emits
-// clickForButton. Disabled, it ignores clicks.
+// clickForButton. Disabled, it ignores clicks. A button of a group takes
+// the keyboard focus by Tab, and Space selects it as a click does; the
+// circle of a bigger choice leaves that to the choice.
 Item {
     id: radio
 
@@ -18,6 +20,12 @@ Item {
     implicitWidth: circle.width + (titleText === "" ? 0 : 10 + title.implicitWidth)
     implicitHeight: Math.max(buttonSize, title.implicitHeight)
     opacity: enabled ? 1.0 : 0.4
+    activeFocusOnTab: radioGroup !== null
+
+    Keys.onSpacePressed: {
+        radio.select()
+        radio.clickForButton()
+    }
 
     function select() {
         if (radioGroup)
@@ -70,5 +78,9 @@ Item {
             radio.select()
             radio.clickForButton()
         }
+    }
+
+    FocusFrame {
+        cornerRadius: 4
     }
 }

@@ -2,8 +2,10 @@ import QtQuick 2.15
 
 // A choice of a wizard screen: a radio circle beside a title and a
 // description, optionally with a separator line under it. It is checked
-// exactly while its group's `selected` is this item; a click anywhere on it
-// selects it and emits click.
+// exactly while its group's `selected` is this item; a click anywhere on it,
+// or Space while it has the keyboard focus, selects it and emits click. Tab
+// reaches every choice; the arrow keys move the focus and the choice to the
+// next shown and enabled choice of the same group, as in a radio group.
 Item {
     id: choice
 
@@ -24,6 +26,41 @@ Item {
     implicitWidth: circleSize + circleSpace + Math.max(titleText.implicitWidth, descriptionText.implicitWidth)
     implicitHeight: Math.max(circleSize, texts.implicitHeight) + (lineEnabled ? 17 : 0)
     opacity: enabled ? 1.0 : 0.5
+    activeFocusOnTab: true
+
+    function choose() {
+        if (choice.radioGroup)
+            choice.radioGroup.selected = choice
+        choice.click()
+    }
+
+    // The choices of the same group beside this one, in their order.
+    function groupChoices() {
+        const siblings = choice.parent ? choice.parent.children : [choice]
+        const found = []
+        for (let i = 0; i < siblings.length; ++i) {
+            const other = siblings[i]
+            if (other === choice || (choice.radioGroup !== null && other.radioGroup === choice.radioGroup
+                                     && other.visible && other.enabled))
+                found.push(other)
+        }
+        return found
+    }
+
+    function chooseNeighbour(step) {
+        const group = groupChoices()
+        const next = group[group.indexOf(choice) + step]
+        if (next === undefined)
+            return
+        next.forceActiveFocus(Qt.TabFocusReason)
+        next.choose()
+    }
+
+    Keys.onSpacePressed: choice.choose()
+    Keys.onUpPressed: choice.chooseNeighbour(-1)
+    Keys.onLeftPressed: choice.chooseNeighbour(-1)
+    Keys.onDownPressed: choice.chooseNeighbour(1)
+    Keys.onRightPressed: choice.chooseNeighbour(1)
 
     CustomRadioButton {
         id: circle
@@ -70,13 +107,22 @@ Item {
 
     // Above the circle, so that a click on it selects through here as well
     // and the circle never takes the choice into its own hands.
+    // A click moves the keyboard focus along while the group holds it, so
+    // that the frame stays on the chosen one.
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: {
-            if (choice.radioGroup)
-                choice.radioGroup.selected = choice
-            choice.click()
+            const group = choice.groupChoices()
+            for (let i = 0; i < group.length; ++i) {
+                if (group[i].activeFocus)
+                    choice.forceActiveFocus(Qt.TabFocusReason)
+            }
+            choice.choose()
         }
+    }
+
+    FocusFrame {
+        cornerRadius: 4
     }
 }

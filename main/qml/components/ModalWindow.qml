@@ -13,6 +13,11 @@ Rectangle {
     id: window
 
     property alias title: titleText.text
+    // The control that takes the keyboard focus when the window opens and
+    // gave it to none of its own; without one, its first control in Tab
+    // order (its default answer when that is a button), or the window
+    // itself when it has none.
+    property Item firstControl: null
     default property alias content: body.data
 
     Keys.onReturnPressed: if (window.takesKeys()) window.pressDefault()
@@ -23,6 +28,36 @@ Rectangle {
         const main = window.Window.window
         return window.visible && (main === null || typeof main.topModalWindow !== "function"
                                   || main.topModalWindow() === window)
+    }
+
+    function holds(item) {
+        for (let inside = item; inside !== null; inside = inside.parent) {
+            if (inside === window)
+                return true
+        }
+        return false
+    }
+
+    function takeFocus() {
+        let first = window.firstControl
+        if (first === null || !first.visible || !first.enabled) {
+            // The focus chain is never walked from an item out of it (a
+            // window under a question): the walk would not come back to its start.
+            first = body.visible && body.enabled ? body.nextItemInFocusChain(true) : null
+            if (first !== null && !holds(first))
+                first = null
+        }
+        // A question, whose first control is one of its answers: the answer
+        // Enter gives takes the focus, so that its frame says which it is.
+        if (first !== null && first.isDefault !== undefined) {
+            const answer = shownButton(window, "isDefault")
+            if (answer !== null)
+                first = answer
+        }
+        if (first !== null)
+            first.forceActiveFocus(Qt.TabFocusReason)
+        else
+            window.forceActiveFocus()
     }
 
     function pressDefault() { pressMarked("isDefault") }

@@ -21,6 +21,11 @@ ComboBox {
     font.pixelSize: 13
     textRole: "display"
     wheelEnabled: false
+    // Tab gives it the keyboard focus, and the arrow keys then change the
+    // policy; a click only opens the list, as on the other controls.
+    focusPolicy: Qt.TabFocus
+
+    FocusFrame {}
 
     // Every name measured in the box's font; the measures stay hidden.
     Item {

@@ -1,9 +1,12 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 
 // Common layout of a wizard screen: a title, the content and a footer with the
-// language button on the left and "Назад" / "Далее" on the right.
-Item {
+// language button on the left and "Назад" / "Далее" on the right. A focus
+// scope: the stack focuses a screen as it shows it, and the control inside
+// that holds the keys keeps them.
+FocusScope {
     id: frame
 
     property alias title: titleText.text
@@ -12,6 +15,11 @@ Item {
     property bool nextActive: true
     property bool backActive: true
     property alias nextText: nextButton.text
+    // The control that takes the keyboard focus when the screen is shown;
+    // without one, the first control of the content in Tab order (the chosen
+    // one when that is a choice of a group). A screen without a control of
+    // its own leaves the focus to the window, where Enter is "next".
+    property Item firstControl: null
     default property alias content: contentArea.data
 
     signal nextClicked()
@@ -36,6 +44,46 @@ Item {
         const main = frame.Window.window
         return main !== null && typeof main.topModalWindow === "function" && main.topModalWindow() !== null
     }
+
+    function contains(item) {
+        for (let inside = item; inside !== null; inside = inside.parent) {
+            if (inside === contentArea)
+                return true
+        }
+        return false
+    }
+
+    function takesFocus(item) {
+        return item !== null && item !== undefined && item.visible && item.enabled
+    }
+
+    function firstContentControl() {
+        if (takesFocus(frame.firstControl))
+            return frame.firstControl
+        // The focus chain is never walked from an item out of it (a screen
+        // under the preloader): the walk would not come back to its start.
+        if (!takesFocus(contentArea))
+            return null
+        const first = contentArea.nextItemInFocusChain(true)
+        if (first === null || !contains(first))
+            return null
+        const group = first.radioGroup
+        if (group !== undefined && group !== null && takesFocus(group.selected))
+            return group.selected
+        return first
+    }
+
+    // The first control takes the focus when the screen comes up, unless a
+    // window opened on the way holds the keys.
+    function focusFirstControl() {
+        if (windowOpen())
+            return
+        const first = firstContentControl()
+        if (first !== null)
+            first.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    StackView.onActivated: frame.focusFirstControl()
 
     Keys.onReturnPressed: frame.pressDefault()
     Keys.onEnterPressed: frame.pressDefault()

@@ -23,6 +23,8 @@ ScreenFrame {
                                          || mode === ConfigurationController.noAuth()
 
     title: qsTr("Выберите способ аутентификации") + Translator.emptyString
+    // The kinds come first for the keys, before the update settings icon above them.
+    firstControl: choices.selected
     onBackClicked: screen.back()
     onNextClicked: {
         if (choices.selected === networkChoice)

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
 import "../components"
 import "../js/windows.js" as W
 
@@ -324,6 +325,12 @@ ScreenFrame {
             headerPositioning: ListView.OverlayHeader
             flickableDirection: Flickable.AutoFlickIfNeeded
             contentWidth: screen.tableWidth
+            // The arrow keys choose the row above or below, as a click does;
+            // the current row follows, so the view scrolls to it.
+            currentIndex: screen.selectedRow
+            activeFocusOnTab: true
+            Keys.onUpPressed: if (screen.selectedRow > 0) screen.selectRow(screen.selectedRow - 1)
+            Keys.onDownPressed: if (screen.selectedRow + 1 < count) screen.selectRow(screen.selectedRow + 1)
             ScrollBar.vertical: ScrollBar {}
             ScrollBar.horizontal: ScrollBar {}
 
@@ -411,6 +418,14 @@ ScreenFrame {
                     }
                 }
             }
+        }
+
+        // Around the table while it holds the keys itself (on its current
+        // row), not while a policy box of a row has them.
+        FocusFrame {
+            target: profileTable
+            visible: profileTable.activeFocus && (Window.activeFocusItem === profileTable
+                                                  || Window.activeFocusItem === profileTable.currentItem)
         }
     }
 

@@ -149,6 +149,10 @@ ScreenFrame {
             boundsBehavior: Flickable.StopAtBounds
             contentWidth: screen.tableWidth
             flickableDirection: Flickable.AutoFlickIfNeeded
+            // The arrow keys choose the row above or below, as a click does.
+            activeFocusOnTab: true
+            Keys.onUpPressed: if (screen.selectedRow > 0) screen.selectRow(screen.selectedRow - 1)
+            Keys.onDownPressed: if (screen.selectedRow + 1 < count) screen.selectRow(screen.selectedRow + 1)
 
             header: Row {
                 Repeater {
@@ -202,6 +206,11 @@ ScreenFrame {
                 }
             }
         }
+    }
+
+    FocusFrame {
+        anchors.fill: tableArea
+        target: tokenTable
     }
 
     BusyIndicator {

@@ -21,6 +21,32 @@ ScreenFrame {
             Config.isLicenseRead = true
     }
 
+    // The keys a reader scrolls a text with: a line, a page, or to either
+    // end, so that the text can be read to its end by keyboard alone.
+    function scrollByKey(event) {
+        const line = 40
+        const last = Math.max(0, licenseView.contentHeight - licenseView.height)
+        let target = licenseView.contentY
+        if (event.key === Qt.Key_Down)
+            target += line
+        else if (event.key === Qt.Key_Up)
+            target -= line
+        else if (event.key === Qt.Key_PageDown)
+            target += licenseView.height - line
+        else if (event.key === Qt.Key_PageUp)
+            target -= licenseView.height - line
+        else if (event.key === Qt.Key_End)
+            target = last
+        else if (event.key === Qt.Key_Home)
+            target = 0
+        else
+            return
+        licenseView.contentY = Math.max(0, Math.min(last, target))
+        event.accepted = true
+    }
+
+    firstControl: licenseView
+
     Rectangle {
         anchors.top: parent.top
         anchors.topMargin: 16
@@ -39,6 +65,8 @@ ScreenFrame {
             contentWidth: width
             contentHeight: licenseText.paintedHeight
             boundsBehavior: Flickable.StopAtBounds
+            activeFocusOnTab: true
+            Keys.onPressed: screen.scrollByKey(event)
             ScrollBar.vertical: ScrollBar {
                 objectName: "licenseScrollBar"
                 policy: ScrollBar.AlwaysOn
@@ -56,7 +84,14 @@ ScreenFrame {
                 wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.RichText
                 text: Translator.licenseText
+                // A click to select leaves the text its copy keys; the
+                // scrolling keys stay the view's.
+                Keys.onPressed: screen.scrollByKey(event)
             }
+        }
+
+        FocusFrame {
+            target: licenseText.activeFocus ? licenseText : licenseView
         }
     }
 

@@ -4,7 +4,8 @@ import "../js/windows.js" as W
 
 // Asks the administrator to confirm an action. Enter answers "Да", or "Нет"
 // when `safeDefault` is set for a question whose "Да" destroys something;
-// Esc answers "Нет".
+// Esc answers "Нет". The answer Enter gives is the one drawn as the default:
+// filled, and holding the keyboard focus when the question opens.
 ModalWindow {
     id: window
 
@@ -39,6 +40,7 @@ ModalWindow {
         CustomButton {
             objectName: "confirmationYes"
             isDefault: !window.safeDefault
+            primary: isDefault
             text: qsTr("Да") + Translator.emptyString
             onClick: {
                 W.showPreloader()
@@ -53,8 +55,7 @@ ModalWindow {
             isDefault: window.safeDefault
             isCancel: true
             text: qsTr("Нет") + Translator.emptyString
-            color: "white"
-            textColor: "#2a72c7"
+            primary: isDefault
             onClick: {
                 W.hideModal(window)
                 if (window.cancelCallback)

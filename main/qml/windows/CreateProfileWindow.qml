@@ -14,7 +14,7 @@ ModalWindow {
     readonly property bool isLocalHost: hostName === ProfileController.getLocalHostNameWithoutDomain()
     readonly property bool isLocalUser: ProfileController.isLocalUser(userBox.editText, hostName)
     readonly property bool canUpdateSystem: isLocalHost && isLocalUser
-    readonly property var listOfTextElements: [userBox, hostField].concat(passwordFields.textFields)
+    readonly property var listOfTextElements: [userBox, hostField].concat(passwordFields.requiredFields)
 
     signal cancel()
     signal updateProfiles()
@@ -29,20 +29,23 @@ ModalWindow {
         userBox.currentIndex = userBox.count > 0 ? 0 : -1
         hostField.text = ProfileController.getLocalHostNameWithoutDomain()
         passwordFields.reset()
-        userBox.forceActiveFocus()
+        // With a keyboard reason the box hands the focus on to its text, so
+        // that typing goes into the name.
+        userBox.forceActiveFocus(Qt.TabFocusReason)
     }
 
-    // Enter moves to the next empty field; with none left it creates.
+    // Enter moves to the next empty required field; with none left it
+    // presses the default button, as Enter does anywhere in a window.
     function enterPressed() {
         for (let i = 0; i < listOfTextElements.length; ++i) {
             const field = listOfTextElements[i]
             const text = field === userBox ? userBox.editText : field.text
             if (text === "" && !field.activeFocus) {
-                field.forceActiveFocus()
+                field.forceActiveFocus(Qt.TabFocusReason)
                 return
             }
         }
-        create()
+        window.pressDefault()
     }
 
     function create() {
@@ -139,6 +142,12 @@ ModalWindow {
                 if (found !== -1 && found !== currentIndex)
                     currentIndex = found
             }
+
+            // The box's text takes the keys it is given.
+            FocusFrame {
+                target: userBox.contentItem
+                cornerRadius: 2
+            }
         }
 
         Text { font.pixelSize: 13; color: "#555555"; text: qsTr("Имя компьютера") + Translator.emptyString }
@@ -149,6 +158,10 @@ ModalWindow {
             selectByMouse: true
             Keys.onReturnPressed: window.enterPressed()
             Keys.onEnterPressed: window.enterPressed()
+
+            FocusFrame {
+                cornerRadius: 2
+            }
         }
 
         ProfilePasswordFields {

@@ -58,6 +58,7 @@ ModalWindow {
 
         CustomButton {
             objectName: "certRemove"
+            primary: false
             text: qsTr("Удалить") + Translator.emptyString
             onClick: window.remove()
         }
@@ -65,8 +66,6 @@ ModalWindow {
             objectName: "certRemoveNo"
             isDefault: true
             isCancel: true
-            color: "white"
-            textColor: "#2a72c7"
             text: qsTr("Нет") + Translator.emptyString
             onClick: {
                 window.cancel()

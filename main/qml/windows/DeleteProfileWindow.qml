@@ -62,6 +62,7 @@ ModalWindow {
 
         CustomButton {
             objectName: "profileRemove"
+            primary: false
             text: qsTr("Удалить") + Translator.emptyString
             onClick: window.remove()
         }
@@ -69,8 +70,6 @@ ModalWindow {
             objectName: "profileRemoveNo"
             isDefault: true
             isCancel: true
-            color: "white"
-            textColor: "#2a72c7"
             text: qsTr("Нет") + Translator.emptyString
             onClick: window.cancel()
         }

@@ -34,16 +34,17 @@ ModalWindow {
         passwordFields.focusPassword()
     }
 
-    // Enter moves to the next empty field; with none left it saves.
+    // Enter moves to the next empty required field; with none left it
+    // presses the default button, as Enter does anywhere in a window.
     function enterPressed() {
-        const fields = passwordFields.textFields
+        const fields = passwordFields.requiredFields
         for (let i = 0; i < fields.length; ++i) {
             if (fields[i].text === "" && !fields[i].activeFocus) {
                 fields[i].forceActiveFocus()
                 return
             }
         }
-        save()
+        window.pressDefault()
     }
 
     function save() {

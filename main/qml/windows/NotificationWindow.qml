@@ -26,6 +26,8 @@ ModalWindow {
     implicitWidth: 520
     implicitHeight: 320
     focus: visible
+    // The question of install mode comes after the window opened.
+    onInstallChanged: if (visible) takeFocus()
 
     // Hides the window, shows an error that was kept while this one was up,
     // then runs the callback.
@@ -117,6 +119,7 @@ ModalWindow {
             objectName: "notificationYes"
             visible: window.install
             text: qsTr("Да") + Translator.emptyString
+            primary: false
             onClick: window.installMissing()
         }
         CustomButton {
@@ -125,8 +128,6 @@ ModalWindow {
             isCancel: true
             visible: window.install
             text: qsTr("Нет") + Translator.emptyString
-            color: "white"
-            textColor: "#2a72c7"
             onClick: window.close()
         }
     }

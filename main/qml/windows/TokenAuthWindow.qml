@@ -135,6 +135,10 @@ ModalWindow {
         selectByMouse: true
         Keys.onReturnPressed: window.accept()
         Keys.onEnterPressed: window.accept()
+
+        FocusFrame {
+            cornerRadius: 2
+        }
     }
 
     CustomCheckBoxWithText {
