@@ -188,12 +188,12 @@ void NetInstaller::createP11KitModule()
     QSaveFile file { QLatin1String(kP11KitModulePath) };
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         *m_collector << tr("Добавлении модуля Карвинской Библиотеки в p11-kit [Неудача]");
-        throw DVException(QStringLiteral("Не удалось добавить модуль Карвинской Библиотеки в p11-kit"));
+        throw DVException(tr("Не удалось добавить модуль Карвинской Библиотеки в p11-kit"));
     }
     const QByteArray content = QByteArrayLiteral("module: ") + GlobalVals::instance()->pkcs11LibraryPath().toLocal8Bit();
     if (file.write(content) != content.size() || !file.commit()) {
         *m_collector << tr("Создание модуля Карвинской Библиотеки для p11-kit [Неудача]");
-        throw DVException(QStringLiteral("Не удалось создать модуль Карвинской Библиотеки для p11-kit"));
+        throw DVException(tr("Не удалось создать модуль Карвинской Библиотеки для p11-kit"));
     }
     // p11-kit reads module files in every user's programs, whatever umask
     // the configurator was started with.

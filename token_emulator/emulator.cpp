@@ -424,6 +424,8 @@ CK_RV Emulator::waitForSlotEvent(CK_FLAGS flags, CK_SLOT_ID_PTR slot, CK_VOID_PT
         if (flags & CKF_DONT_BLOCK)
             return CKR_NO_EVENT;
         lock.unlock();
+        // Tells a test that the wait has looked, found nothing and blocks.
+        callHook(QZEMU_HOOK_WAIT_BLOCKED);
         std::this_thread::sleep_for(kEventPoll);
         lock.lock();
     }

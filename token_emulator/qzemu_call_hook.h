@@ -10,6 +10,10 @@ extern "C" {
 
 typedef void (*qzemu_call_hook)(const char* function, void* context);
 
+// Also given as the function, without the library's lock held, each time a
+// blocking C_WaitForSlotEvent has found no event and goes on waiting.
+#define QZEMU_HOOK_WAIT_BLOCKED "C_WaitForSlotEvent (blocked)"
+
 // Sets the hook (null removes it). Set it while no call is running.
 void qzemu_set_call_hook(qzemu_call_hook hook, void* context);
 

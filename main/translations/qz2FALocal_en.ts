@@ -2496,8 +2496,16 @@ Check the correctness of the data.</translation>
         <translation>Adding the Karvin Library module to p11-kit [Failure]</translation>
     </message>
     <message>
+        <source>Не удалось добавить модуль Карвинской Библиотеки в p11-kit</source>
+        <translation>Failed to add the Karvin Library module to p11-kit</translation>
+    </message>
+    <message>
         <source>Создание модуля Карвинской Библиотеки для p11-kit [Неудача]</source>
         <translation>Creating the Karvin Library module for p11-kit [Failure]</translation>
+    </message>
+    <message>
+        <source>Не удалось создать модуль Карвинской Библиотеки для p11-kit</source>
+        <translation>Failed to create the Karvin Library module for p11-kit</translation>
     </message>
     <message>
         <source>Не удалось сменить права доступа для %1</source>

@@ -1,6 +1,7 @@
 // What several processes and threads see of one store: writes, removal,
 // slot events, fork, injected faults and a damaged store.
 #include "emulator_fixture.h"
+#include "qzemu_call_hook.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -131,21 +133,71 @@ TEST_F(ProcessTest, APulledTokenEndsItsSessionsAndRaisesOneEventPerChange)
     EXPECT_EQ(info.state, CKS_RW_PUBLIC_SESSION); // the login went with the token
 }
 
+// Counts, through the library's call hook, the blocking waits for a slot
+// event that found none and went on waiting.
+class BlockedWaits {
+public:
+    explicit BlockedWaits(const Pkcs11Module& module)
+        : set_(module.vendor<decltype(&qzemu_set_call_hook)>("qzemu_set_call_hook"))
+    {
+        if (set_)
+            set_(&BlockedWaits::hook, this);
+    }
+    ~BlockedWaits()
+    {
+        if (set_)
+            set_(nullptr, nullptr);
+    }
+    BlockedWaits(const BlockedWaits&) = delete;
+    BlockedWaits& operator=(const BlockedWaits&) = delete;
+
+    bool hooked() const { return set_ != nullptr; }
+    int count() const { return count_.load(); }
+    // Waits, a generous while at most, until a wait has blocked after the
+    // given count was read.
+    bool blockedSince(int seen) const
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (count_.load() <= seen) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+private:
+    static void hook(const char* function, void* self)
+    {
+        if (std::strcmp(function, QZEMU_HOOK_WAIT_BLOCKED) == 0)
+            ++static_cast<BlockedWaits*>(self)->count_;
+    }
+
+    decltype(&qzemu_set_call_hook) set_;
+    std::atomic<int> count_{0};
+};
+
 TEST_F(ProcessTest, BlockingWaitReturnsOnAnEventAndOnFinalize)
 {
     const CK_SLOT_ID slot = store->addToken();
     init();
+    const BlockedWaits blocked(module());
+    ASSERT_TRUE(blocked.hooked());
     CK_SLOT_ID event = 0;
     CK_RV rv = CKR_GENERAL_ERROR;
+    int seen = blocked.count();
     std::thread waiter([&] { rv = p11()->C_WaitForSlotEvent(0, &event, nullptr); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool firstBlocked = blocked.blockedSince(seen);
     store->ctl({"remove", "--slot-id", std::to_string(slot)});
     waiter.join();
+    ASSERT_TRUE(firstBlocked) << "the wait returned before the event";
     EXPECT_EQ(rv, CKR_OK);
     EXPECT_EQ(event, slot);
 
+    seen = blocked.count();
     std::thread second([&] { rv = p11()->C_WaitForSlotEvent(0, &event, nullptr); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool secondBlocked = blocked.blockedSince(seen);
+    EXPECT_TRUE(secondBlocked) << "the wait returned before the library was finalised";
     EXPECT_EQ(p11()->C_Finalize(nullptr), CKR_OK);
     initialized = false;
     second.join();

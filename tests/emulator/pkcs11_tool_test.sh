@@ -99,9 +99,44 @@ pins)
 hotplug)
     # Phase one lists slots on demand; phase two waits for slot events: the
     # removal made during phase one, then the insertion made while it waits.
-    out=$( (sleep 0.5; "$ctl" remove --slot-id "$rsa"; echo; sleep 0.5; echo x; sleep 0.5; echo; sleep 0.5; echo
-            sleep 0.5; "$ctl" insert --slot-id "$rsa"; sleep 0.5; echo x) \
-           | timeout 30 pkcs11-tool --module "$lib" --test-hotplug 2>&1)
+    # The tool reads one line per step; each step is given once the tool
+    # shows it has done the one before (its output unbuffered).
+    mkfifo "$store_root/input"
+    stdbuf -o0 timeout 60 pkcs11-tool --module "$lib" --test-hotplug <"$store_root/input" >"$store_root/output" 2>&1 &
+    tool=$!
+    trap 'kill "$tool" 2>/dev/null || true; rm -rf "$store_root"' EXIT
+    exec 3>"$store_root/input"
+    # shown COUNT TEXT: waits, a generous while at most, until TEXT has
+    # appeared COUNT times in the tool's output.
+    shown() {
+        local waited
+        for ((waited = 0; waited < 600; waited++)); do
+            [[ $(grep -oF -- "$2" "$store_root/output" | wc -l) -ge $1 ]] && return 0
+            kill -0 "$tool" 2>/dev/null || break
+            sleep 0.1
+        done
+        cat "$store_root/output" >&2
+        fail "the tool did not show '$2' $1 time(s)"
+    }
+    prompt="Please press return to continue, x to exit"
+    shown 1 "$prompt"
+    "$ctl" remove --slot-id "$rsa"
+    echo >&3                 # phase one lists the slots: the reader is empty
+    shown 2 "$prompt"
+    echo x >&3               # on to phase two
+    shown 3 "$prompt"
+    echo >&3                 # the removal made in phase one is an event
+    shown 4 "$prompt"
+    echo >&3                 # now the tool waits for the next event
+    shown 2 "Calling C_WaitForSlotEvent"
+    "$ctl" insert --slot-id "$rsa"
+    shown 5 "$prompt"
+    echo x >&3
+    exec 3>&-
+    status=0
+    wait "$tool" || status=$?
+    out=$(cat "$store_root/output")
+    [[ $status -eq 0 ]] || { echo "$out" >&2; fail "the tool ended with status $status"; }
     expect "Testing card detection using C_WaitForSlotEvent()" "$out"
     [[ $(grep -c "Calling C_WaitForSlotEvent: event on slot $slot" <<<"$out") -eq 2 ]] \
         || { echo "$out"; fail "expected two events on $slot"; }

@@ -4,7 +4,10 @@
 # from the sources in a scratch copy, so a new tr()/qsTr() text that nobody
 # translated counts. A text the extraction tool cannot place (a tr() call
 # without a class context, for instance) never reaches the catalogue at all,
-# so any complaint of the tool fails the check too.
+# so any complaint of the tool fails the check too; so does a Russian text
+# handed to the user (an exception, an error signal, a console line) without
+# tr(), which the tool never sees, unless it is one of the few texts shown
+# untranslated on purpose.
 #   check_translations.sh LUPDATE SOURCE_ROOT EN_TS
 set -euo pipefail
 lupdate=$1
@@ -20,7 +23,41 @@ if [[ -s "$scratch/lupdate.log" ]]; then
     cat "$scratch/lupdate.log"
     exit 1
 fi
-/usr/bin/python3 - "$scratch/en.ts" <<'PY'
+status=0
+/usr/bin/python3 - "$root" <<'PY' || status=1
+import os
+import re
+import sys
+# Texts the product shows in Russian whatever the language (as the source
+# literal reads, escapes included).
+untranslated = {
+    "--otp-path-to-api-endpoint - необязательный параметр, по умолчанию - '/api/v4.1'",
+    "Ошибка, превышено время ожидания ответа.\\n",
+}
+literal = r'(?:(?:QStringLiteral|QLatin1String|QString::fromUtf8|QString)\s*\(\s*)?"((?:[^"\\\n]|\\.)*)"'
+shown = re.compile(r'(?:\bDVException|\bemit\s+\w+|\brefuse|\bprintLine)\s*\(\s*(?:[^()";]*,\s*)?' + literal
+                   + r'|<<\s*' + literal)
+cyrillic = re.compile('[\u0400-\u04ff]')
+found = []
+for folder in ("common", "main", "screens_controllers"):
+    for base, _, files in os.walk(os.path.join(sys.argv[1], folder)):
+        for name in sorted(files):
+            if not name.endswith((".cpp", ".h")):
+                continue
+            path = os.path.join(base, name)
+            with open(path, encoding="utf-8") as source:
+                text = source.read()
+            for match in shown.finditer(text):
+                value = match.group(1) if match.group(1) is not None else match.group(2)
+                if cyrillic.search(value) and value not in untranslated:
+                    line = text.count("\n", 0, match.start()) + 1
+                    found.append(f"{os.path.relpath(path, sys.argv[1])}:{line}: {value}")
+if found:
+    print(f"{len(found)} Russian text(s) shown to the user without tr() (never translated):")
+    print("\n".join(found))
+    sys.exit(1)
+PY
+/usr/bin/python3 - "$scratch/en.ts" <<'PY' || status=1
 import sys
 import xml.etree.ElementTree as ET
 missing = []
@@ -38,3 +75,4 @@ if missing:
     sys.exit(1)
 print("English catalogue complete")
 PY
+exit $status

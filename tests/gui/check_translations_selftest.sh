@@ -1,8 +1,9 @@
 #!/bin/bash
 # The translation check itself: on a tiny source tree it passes only when
 # every text has a finished English translation, and fails for a text that
-# has none, in any context, and for a tr() call the extraction tool cannot
-# place in a context (such a text would never reach the catalogue).
+# has none, in any context, for a tr() call the extraction tool cannot place
+# in a context, and for a Russian text shown without tr() (neither would ever
+# reach the catalogue).
 #   check_translations_selftest.sh LUPDATE CHECK_SCRIPT
 set -uo pipefail
 lupdate=$1
@@ -80,5 +81,13 @@ mkdir -p "$root/main/qml"
 printf 'import QtQuick 2.15\nText { text: qsTr("Четвёртый") }\n' >"$root/main/qml/Screen.qml"
 expect fail "a QML text without English" "$root"
 
-echo "$((4 - failures)) passed, $failures failed"
+root=$(tree bypassed)
+cat >>"$root/main/thrower.cpp" <<'CPP'
+#include <QString>
+struct DVException { explicit DVException(const QString&) {} };
+void fail() { throw DVException(QStringLiteral("Пятый")); }
+CPP
+expect fail "a Russian exception text without tr()" "$root"
+
+echo "$((5 - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]

@@ -185,17 +185,28 @@ TEST(SharedWaitDialog, RunProcessKeepsUiAliveAndAlwaysHides)
 {
     QWidget parent;
     parent.show();
-    for (const char* program : { "sleep 0.4", "/nonexistent/program" }) {
+    // A generous limit for a command that would never end.
+    GlobalVals::instance()->setProcessTimeoutMsecs(60000);
+    for (const char* program : { "cat", "/nonexistent/program" }) {
         bool sawDialog = false;
         bool parentBlocked = false;
-        QTimer::singleShot(100, [&] {
+        QProcess process;
+        // cat ends when its input is closed, which only this timer does once
+        // the command runs: the command succeeds only when a timer fired
+        // while it ran.
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (process.state() != QProcess::Running)
+                return;
             sawDialog = sharedWaitDialog()->isVisible() && sharedWaitDialog()->text() == QStringLiteral("Ожидание");
             parentBlocked = !parent.isEnabled();
+            process.closeWriteChannel();
+            check.stop();
         });
-        QProcess process;
+        check.start(10);
         process.setProgram(QLatin1String(program));
         runProcessWithWaitDialog(&parent, &process, QStringLiteral("Ожидание"));
-        const bool slow = QByteArray(program).startsWith("sleep");
+        const bool slow = QByteArray(program) == "cat";
         EXPECT_EQ(processSucceeded(process), slow) << program;
         if (slow) {
             EXPECT_TRUE(sawDialog) << "a timer fired while the command ran, with the dialog up";
@@ -205,6 +216,7 @@ TEST(SharedWaitDialog, RunProcessKeepsUiAliveAndAlwaysHides)
         EXPECT_TRUE(parent.isEnabled()) << program;
         QApplication::processEvents();
     }
+    GlobalVals::instance()->setProcessTimeoutMsecs(GlobalVals::kDefaultProcessTimeoutMsecs);
 }
 
 } // namespace
