@@ -266,14 +266,22 @@ void TestWizard::enterPressesNextOnlyWhenItMayAndEscapeLeavesAScreenAlone()
     QCOMPARE(m_driver->currentScreen(), QStringLiteral("chooseAuthScreen"));
 }
 
-// Tab gives a button the keyboard focus and draws its frame; Enter presses
-// that button; no frame is drawn while no button has the focus.
+// The chosen kind holds the focus as the screen opens; Tab gives a button
+// the keyboard focus and draws its frame; Enter presses that button; no
+// frame is drawn while nothing on the screen has the focus.
 void TestWizard::tabMarksTheFocusedButtonAndEnterPressesIt()
 {
     walkToLogonKindScreen();
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(!m_driver->find(QStringLiteral("focusFrame")), "no button has the focus yet");
+    QQuickItem* network = m_driver->find(QStringLiteral("authNetwork"));
+    QVERIFY(network);
+    QQuickItem* chosen = network->property("checked").toBool() ? network : m_driver->find(QStringLiteral("authLocal"));
+    QVERIFY(chosen && chosen->property("checked").toBool());
+    QVERIFY2(chosen->hasActiveFocus(), "the chosen kind holds the focus");
+    QQuickItem* chosenFrame = m_driver->find(QStringLiteral("focusFrame"));
+    QVERIFY(chosenFrame);
+    QCOMPARE(chosenFrame->parentItem(), chosen);
     QQuickItem* back = m_driver->find(QStringLiteral("backButton"));
     QVERIFY(back);
     // The buttons of the screen one after another, back among them.

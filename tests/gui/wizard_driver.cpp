@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
+#include <algorithm>
+
 WizardDriver::WizardDriver(const QString& screenshotDir) : m_screenshotDir(screenshotDir)
 {
     QDir().mkpath(m_screenshotDir);
@@ -268,6 +270,55 @@ QFileDialog* WizardDriver::shownFileDialog()
         return dialog != nullptr;
     }, 5000));
     return dialog;
+}
+
+void WizardDriver::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(window(), key, modifiers);
+}
+
+void WizardDriver::type(const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window(), c.toLatin1());
+}
+
+QQuickItem* WizardDriver::focused() const
+{
+    return window() ? window()->activeFocusItem() : nullptr;
+}
+
+QString WizardDriver::focusedName() const
+{
+    const QQuickItem* item = focused();
+    if (!item)
+        return QString();
+    return item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className()) : item->objectName();
+}
+
+namespace {
+
+// A shown focus frame drawn for the item: its target, and around it.
+bool framed(QQuickItem* item, const QQuickItem* target)
+{
+    if (!item->isVisible())
+        return false;
+    if (item->objectName() == QLatin1String("focusFrame") && item->property("target").value<QQuickItem*>() == target) {
+        const QRectF frame = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return frame.contains(target->mapRectToScene(QRectF(0, 0, target->width(), target->height())));
+    }
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [target](QQuickItem* child) { return framed(child, target); });
+}
+
+} // namespace
+
+bool WizardDriver::focusShownOn(const QString& objectName) const
+{
+    // A view or a box may pass the focus on to an item of its own (a list's
+    // current row, a box's text): it still holds the keys.
+    QQuickItem* item = find(objectName);
+    return item && item->hasActiveFocus() && framed(window()->contentItem(), item);
 }
 
 QStringList WizardDriver::warnings() const

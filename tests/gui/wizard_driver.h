@@ -39,6 +39,19 @@ public:
     // an empty text when the window could not be grabbed or saved.
     QString screenshot(const QString& name);
 
+    // A key pressed and released as a person presses it, on whatever holds
+    // the keyboard focus; text typed key by key the same way.
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void type(const QString& text);
+    // The item that holds the keyboard focus, and its objectName (or its
+    // class when it has none) for messages; null and empty when none does.
+    QQuickItem* focused() const;
+    QString focusedName() const;
+    // Whether the named item holds the keyboard focus, with its focus frame
+    // drawn around it.
+    bool focusShownOn(const QString& objectName) const;
+
+
     QStringList warnings() const;
     const QmlTestEnvironment& environment() const { return m_environment; }
 

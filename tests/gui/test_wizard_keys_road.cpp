@@ -1,0 +1,256 @@
+// The README's demo road walked with the keyboard alone, as a person without
+// a mouse walks it under Xvfb: the agreement read to its end with Ctrl+End and
+// accepted with Space, "Local" chosen with an arrow key, set up, without
+// certificates, the token chosen in its table, a profile for the user made in
+// the profile window with Enter (its optional fields left empty), the user's
+// policy chosen in its row and finish; every control on the way holds the
+// focus with its frame drawn. Afterwards a real PAM logon with the token's
+// PIN succeeds. Runs only inside the sandbox.
+
+#include "controller_fixture.h"
+#include "global_vals.h"
+#include "net_fakes.h"
+#include "sandbox_guard.h"
+#include "wizard_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kLogonService = QStringLiteral("dv-wizard-keys-road");
+const QString kUser = QStringLiteral("keysroad");
+const QString kPassword = QStringLiteral("Keys-Road-2024x");
+const QString kSecondPin = QStringLiteral("97531864");
+
+QString shown(const char* context, const char* source)
+{
+    return QCoreApplication::translate(context, source);
+}
+
+class KeysRoad : public ControllerTest
+{
+protected:
+    // A second token, so that the arrow keys have a row to move to.
+    KeysRoad() : ControllerTest(QStringLiteral("Orvane Lumen"), { kSecondPin }) {}
+
+    void SetUp() override
+    {
+        if (osType() == GlobalVals::UnknownOS)
+            GTEST_SKIP() << "no logon mode can be put in force on a system of unknown kind";
+        ControllerTest::SetUp();
+        prepareLogonStack(kLogonService);
+        GlobalVals::instance()->setTokens({});
+        GlobalVals::instance()->setCurrentTokenIndex(-1);
+        m_driver = std::make_unique<WizardDriver>(QStringLiteral(DV_SCREENSHOT_DIR "/keys_road"));
+        ASSERT_TRUE(m_driver->load());
+        m_driver->window()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_driver->window()));
+    }
+
+    void TearDown() override
+    {
+        m_driver.reset();
+        QStringList& warnings = QmlTestEnvironment::recordedMessages();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+        warnings.clear();
+        ControllerTest::TearDown();
+    }
+
+    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 60000); }
+
+    QVariant property(const QString& objectName, const char* name) const { return m_driver->property(objectName, name); }
+
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { m_driver->key(key, modifiers); }
+
+    void picture(const QString& name) { EXPECT_FALSE(m_driver->screenshot(name).isEmpty()) << name.toStdString(); }
+
+    // The named control holds the keys, with its frame drawn around it.
+    void expectFocus(const QString& objectName)
+    {
+        EXPECT_TRUE(waitFor([&] { return m_driver->focusShownOn(objectName); }))
+            << "the focus is on " << m_driver->focusedName().toStdString() << ", not on " << objectName.toStdString();
+    }
+
+    void expectScreen(const QString& screen)
+    {
+        ASSERT_TRUE(m_driver->waitForScreen(screen)) << "now on " << m_driver->currentScreen().toStdString();
+        picture(screen);
+    }
+
+    // The keys of the way, each naming the control that has the focus after it.
+    void expectTabOrder(Qt::KeyboardModifiers modifiers, const QStringList& order)
+    {
+        for (const QString& next : order) {
+            key(Qt::Key_Tab, modifiers);
+            expectFocus(next);
+        }
+    }
+
+    void readAndAcceptAgreement()
+    {
+        expectScreen(QStringLiteral("licenseScreen"));
+        expectFocus(QStringLiteral("licenseView"));
+        EXPECT_FALSE(property(QStringLiteral("licenseAccept"), "enabled").toBool());
+        key(Qt::Key_PageDown);
+        EXPECT_GT(property(QStringLiteral("licenseView"), "contentY").toReal(), 0) << "PageDown scrolls the text";
+        key(Qt::Key_End, Qt::ControlModifier);
+        ASSERT_TRUE(waitFor([&] { return property(QStringLiteral("licenseAccept"), "enabled").toBool(); }))
+            << "read to its end by keys, the agreement can be accepted";
+        key(Qt::Key_Tab);
+        expectFocus(QStringLiteral("licenseAcceptBox"));
+        key(Qt::Key_Space);
+        EXPECT_TRUE(property(QStringLiteral("licenseAcceptBox"), "checked").toBool());
+        picture(QStringLiteral("licenseScreen_accepted"));
+        key(Qt::Key_Return);
+    }
+
+    // The chosen choice of a group holds the focus; the arrow key moves the
+    // focus and the choice to the wanted one.
+    void chooseByArrow(const QString& wanted, const QString& neighbour)
+    {
+        if (!property(wanted, "checked").toBool()) {
+            ASSERT_TRUE(property(neighbour, "checked").toBool()) << neighbour.toStdString();
+            expectFocus(neighbour);
+            key(property(wanted, "y").toReal() > property(neighbour, "y").toReal() ? Qt::Key_Down : Qt::Key_Up);
+        }
+        expectFocus(wanted);
+        EXPECT_TRUE(property(wanted, "checked").toBool()) << wanted.toStdString();
+    }
+
+    void chooseTokenRow()
+    {
+        expectScreen(QStringLiteral("chooseTokenScreen"));
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenRow_1")) != nullptr; }));
+        expectFocus(QStringLiteral("tokenTable"));
+        QQuickItem* screen = m_driver->find(QStringLiteral("chooseTokenScreen"));
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->property("selectedRow").toInt(), 0);
+        key(Qt::Key_Down);
+        EXPECT_EQ(screen->property("selectedRow").toInt(), 1) << "Down chooses the next token";
+        picture(QStringLiteral("chooseTokenScreen_second"));
+        key(Qt::Key_Up);
+        EXPECT_EQ(screen->property("selectedRow").toInt(), 0) << "Up chooses the first token again";
+        key(Qt::Key_Return);
+    }
+
+    // "+", the PIN, then the user and the password, each finished by Enter.
+    void createProfileByKeys()
+    {
+        expectFocus(QStringLiteral("createProfileButton"));
+        key(Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenAuthWindow")) != nullptr; }));
+        expectFocus(QStringLiteral("tokenAuthPin"));
+        m_driver->type(kTokenPin);
+        key(Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("createProfileWindow")) != nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return m_driver->focused() != nullptr; }));
+        key(Qt::Key_A, Qt::ControlModifier);
+        m_driver->type(kUser);
+        EXPECT_EQ(property(QStringLiteral("profileUserName"), "editText").toString(), kUser);
+        key(Qt::Key_Return);
+        expectFocus(QStringLiteral("profilePassword"));
+        m_driver->type(kPassword);
+        ASSERT_TRUE(waitFor([&] { return property(QStringLiteral("profileUpdateSystemBox"), "checked").toBool(); }));
+        EXPECT_TRUE(property(QStringLiteral("profileDays"), "text").toString().isEmpty());
+        EXPECT_TRUE(property(QStringLiteral("profileLength"), "text").toString().isEmpty());
+        picture(QStringLiteral("create_profile_window"));
+        // The optional fields stay empty: Enter creates.
+        key(Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("notificationWindow")) != nullptr; }))
+            << "Enter after the password did not create; the focus is on " << m_driver->focusedName().toStdString();
+        EXPECT_EQ(property(QStringLiteral("notificationText"), "text").toString(),
+                  shown("CreateProfileWindow", "Профиль успешно создан"));
+        expectFocus(QStringLiteral("notificationOk"));
+        key(Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("notificationWindow")) == nullptr; }));
+        EXPECT_EQ(m_driver->find(QStringLiteral("createProfileWindow")), nullptr);
+    }
+
+    // The arrow keys on the row's policy box until it shows PIN only.
+    void choosePinOnlyByKeys()
+    {
+        const QString pinOnly = shown("GlobalVals", "Только по PIN-коду");
+        QQuickItem* box = m_driver->find(QStringLiteral("profilePolicy0"));
+        ASSERT_NE(box, nullptr);
+        const int steps = GlobalVals::PinOnlyPolicy - box->property("currentIndex").toInt();
+        for (int i = 0; i < std::abs(steps); ++i) {
+            key(steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_TRUE(waitFor([&] { return !m_driver->find(QStringLiteral("preloader")); }));
+        }
+        EXPECT_TRUE(waitFor([&] { return property(QStringLiteral("profilePolicy0"), "currentText").toString() == pinOnly; }))
+            << property(QStringLiteral("profilePolicy0"), "currentText").toString().toStdString();
+        expectFocus(QStringLiteral("profilePolicy0"));
+    }
+
+    std::unique_ptr<WizardDriver> m_driver;
+};
+
+TEST_F(KeysRoad, ReadmeRoadByKeysAloneEndsInAPinLogon)
+{
+    addUser(kUser, QStringLiteral("Before-Wizard-1"));
+    picture(QStringLiteral("welcome"));
+    // Nothing to choose on the welcome screen: Enter is "next".
+    key(Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(readAndAcceptAgreement());
+
+    expectScreen(QStringLiteral("chooseAuthScreen"));
+    ASSERT_TRUE(property(QStringLiteral("authLocal"), "enabled").toBool());
+    chooseByArrow(QStringLiteral("authLocal"), QStringLiteral("authNetwork"));
+    picture(QStringLiteral("chooseAuthScreen_local"));
+    // Reading order from the choices: the other kinds, then the footer; and back.
+    expectTabOrder(Qt::NoModifier, { QStringLiteral("authRemote"), QStringLiteral("languageButton"),
+                                     QStringLiteral("backButton"), QStringLiteral("nextButton") });
+    expectTabOrder(Qt::ShiftModifier, { QStringLiteral("backButton"), QStringLiteral("languageButton"),
+                                        QStringLiteral("authRemote"), QStringLiteral("authLocal") });
+    key(Qt::Key_Return);
+
+    expectScreen(QStringLiteral("twoStepsSettingsScreen"));
+    expectFocus(QStringLiteral("actionSetUp"));
+    key(Qt::Key_Return);
+
+    expectScreen(QStringLiteral("choosePkiScreen"));
+    chooseByArrow(QStringLiteral("methodNoPki"), QStringLiteral("methodPki"));
+    key(Qt::Key_Return);
+
+    ASSERT_NO_FATAL_FAILURE(chooseTokenRow());
+
+    expectScreen(QStringLiteral("chooseProfileScreen"));
+    ASSERT_NO_FATAL_FAILURE(createProfileByKeys());
+    ASSERT_TRUE(waitFor([&] { return property(QStringLiteral("profileUser0"), "text").toString() == kUser; }));
+    expectFocus(QStringLiteral("createProfileButton"));
+    expectTabOrder(Qt::NoModifier, { QStringLiteral("editProfileButton"), QStringLiteral("removeProfileButton"),
+                                     QStringLiteral("tokenEjectButton"), QStringLiteral("profileTable"),
+                                     QStringLiteral("profilePolicy0") });
+    ASSERT_NO_FATAL_FAILURE(choosePinOnlyByKeys());
+    picture(QStringLiteral("chooseProfileScreen_created"));
+    expectTabOrder(Qt::NoModifier, { QStringLiteral("languageButton"), QStringLiteral("backButton"),
+                                     QStringLiteral("nextButton") });
+    key(Qt::Key_Return);
+
+    expectScreen(QStringLiteral("finishScreen"));
+    EXPECT_TRUE(pamLogon(kLogonService, kUser, kTokenPin)) << "the token's PIN";
+    EXPECT_FALSE(pamLogon(kLogonService, kUser, QStringLiteral("00000000"))) << "a wrong PIN";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    requireSandbox();
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    // getDomainName() asks "hostname -d", which needs the name in /etc/hosts.
+    shell(QStringLiteral("echo '127.0.1.1 ws-road.example.com ws-road' >> /etc/hosts && hostname ws-road.example.com"));
+    // The product's install step makes the policy groups.
+    shell(QStringLiteral(DV_SERVICE_FILES_DIR "/create-policy-groups.sh"));
+    return RUN_ALL_TESTS();
+}
