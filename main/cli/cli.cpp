@@ -428,8 +428,13 @@ bool CommandLine::checkRequiredOptions()
         return refuse(tr("Флаг --additional-otp используется только вместе с --network-install"));
     if ((m_parser.isSet(m_networkOtpInstall) || m_parser.isSet(m_additionalOtp)) && !otpValuesGiven())
         return refuse(tr("Не задан один из параметров OTP (otp-server, otp-port, otp-protocol, otp-systemId)"));
-    if (m_parser.isSet(m_localPkiInstall) && !isLocalPkiInstallRequested())
-        return refuse(tr("Не задан один из параметров (local-user-name, local-cert-id)"));
+    if (m_parser.isSet(m_localPkiInstall)) {
+        // Named as for a profile: the administrator sees which one to add.
+        for (const QCommandLineOption* option : { &m_localUserName, &m_localCertId }) {
+            if (!m_parser.isSet(*option))
+                return refuse(tr("Не задан ключевой параметр %1").arg(option->names().constFirst()));
+        }
+    }
     // No other mode reads them: given with one, they would be ignored.
     if ((m_parser.isSet(m_localUserName) || m_parser.isSet(m_localCertId)) && !m_parser.isSet(m_localPkiInstall))
         return refuse(tr("Параметры --local-user-name и --local-cert-id используются только вместе с --local-pki-install"));

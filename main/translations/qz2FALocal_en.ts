@@ -897,10 +897,6 @@ Connect the key to the USB connector or smart card reader</translation>
         <translation>One of the OTP parameters is not given (otp-server, otp-port, otp-protocol, otp-systemId)</translation>
     </message>
     <message>
-        <source>Не задан один из параметров (local-user-name, local-cert-id)</source>
-        <translation>One of the parameters is not given (local-user-name, local-cert-id)</translation>
-    </message>
-    <message>
         <source>Укажите в качестве параметра флага --qz-greeter=&lt;on/off&gt;</source>
         <translation>Give the flag&apos;s parameter as --qz-greeter=&lt;on/off&gt;</translation>
     </message>

@@ -165,7 +165,8 @@ smartcard session without a server|Не задан параметр сессии
 network install without --cert|Не задан корневой сертификат сервера (--cert)|--network-install
 OTP install without its values|Не задан один из параметров OTP (otp-server, otp-port, otp-protocol, otp-systemId)|--network-otp-install --otp-server 10.0.0.1 --otp-port 80 --otp-protocol HTTP
 additional OTP alone|Флаг --additional-otp используется только вместе с --network-install|--additional-otp --otp-server 10.0.0.1 --otp-port 80 --otp-protocol HTTP --otp-systemId S
-local PKI without cert id|Не задан один из параметров (local-user-name, local-cert-id)|--local-pki-install --local-user-name u
+local PKI without cert id|Не задан ключевой параметр local-cert-id|--local-pki-install --local-user-name u
+local PKI without user name|Не задан ключевой параметр local-user-name|--local-pki-install --local-cert-id 01
 theme value not on/off|Укажите в качестве параметра флага --qz-greeter=<on/off>|--qz-greeter On
 eject action word|$eject_refusal|--qz-greeter-eject-action lock
 eject action 3|$eject_refusal|--qz-greeter-eject-action 3
@@ -187,6 +188,8 @@ run --user --lang en_US.UTF-8 --no-such-option
 expect "English parse error" 1 "Unknown option 'no-such-option'."
 run --user --lang en_US.UTF-8 --generate-profile --slot-id 11 --pin 1 --profile-user u
 expect "English: the missing profile option named" 1 "The key parameter password is not given"
+run --user --lang en_US.UTF-8 --local-pki-install --local-user-name u
+expect "English: the missing local PKI option named" 1 "The key parameter local-cert-id is not given"
 run --user --lang en_US.UTF-8 --local-no-pki-install --network-no-pki-install
 expect "English conflict message" 1 "Incorrect command: an attempt to configure several authentication types at once."
 
