@@ -85,15 +85,24 @@ QString describe(const QQuickItem* text, const QRectF& rect)
         .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
-// Why the text is cut, or an empty text when it is readable whole.
-QString cutReason(const QQuickItem* text, const QRectF& windowRect)
+QRectF boundsOf(const QQuickItem* item)
 {
-    if (text->property("truncated").toBool())
-        return QStringLiteral("elided");
-    QRectF shown = paintedRect(text);
-    for (const QQuickItem* ancestor = text->parentItem(); ancestor; ancestor = ancestor->parentItem()) {
-        const QRectF bounds = ancestor->mapRectToScene(QRectF(0, 0, ancestor->width(), ancestor->height()));
-        if (ancestor->inherits("QQuickFlickable")) {
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// Why the part of the item shown at this rectangle (scene coordinates) is
+// cut, or an empty text when it is seen whole or scrolls into view. Only the
+// content of a flickable scrolls: its scroll bars and the like lie on the
+// flickable itself. A moving item (a list's delegate coming in) may lie
+// outside the content for a while; with movable only what the view shows of
+// it is judged.
+QString cutReason(const QQuickItem* item, QRectF shown, const QRectF& windowRect, bool movable = false)
+{
+    const QQuickItem* below = item;
+    for (const QQuickItem* ancestor = item->parentItem(); ancestor; below = ancestor, ancestor = ancestor->parentItem()) {
+        const QRectF bounds = boundsOf(ancestor);
+        if (ancestor->inherits("QQuickFlickable")
+            && below == ancestor->property("contentItem").value<QQuickItem*>()) {
             const auto* content = ancestor->property("contentItem").value<QQuickItem*>();
             // A list's header lies before its origin, so the content starts
             // there; an unset content size (-1) is the view's own.
@@ -103,7 +112,7 @@ QString cutReason(const QQuickItem* text, const QRectF& windowRect)
                 QRectF(ancestor->property("originX").toReal(), ancestor->property("originY").toReal(),
                        contentWidth < 0 ? ancestor->width() : contentWidth,
                        contentHeight < 0 ? ancestor->height() : contentHeight));
-            if (!inside(shown, extent))
+            if (!movable && !inside(shown, extent))
                 return QStringLiteral("outside the scrolled content of ") + ancestor->objectName();
             shown = shown.intersected(bounds);
             if (shown.isEmpty())
@@ -114,6 +123,46 @@ QString cutReason(const QQuickItem* text, const QRectF& windowRect)
         }
     }
     return inside(shown, windowRect) ? QString() : QStringLiteral("outside the window");
+}
+
+// Why the text is cut, or an empty text when it is readable whole.
+QString textCutReason(const QQuickItem* text, const QRectF& windowRect)
+{
+    if (text->property("truncated").toBool())
+        return QStringLiteral("elided");
+    return cutReason(text, paintedRect(text), windowRect);
+}
+
+// Controls a person works with: a part cut off at an edge that does not
+// scroll (a combo box's arrow, a check box's box) is a part they cannot see
+// or reach.
+bool isInputControl(const QQuickItem* item)
+{
+    return item->inherits("QQuickAbstractButton") || item->inherits("QQuickComboBox")
+           || item->inherits("QQuickTextField") || item->inherits("QQuickSpinBox");
+}
+
+// A flickable that holds more than its width shows it with a horizontal
+// scroll bar drawn at rest; one drawn only while the pointer moves it leaves
+// a table's last column cut off with nothing saying that it scrolls. The bar
+// is attached to the flickable, or to the scroll view around it.
+bool sidewaysScrollShown(const QQuickItem* flickable)
+{
+    QList<QQuickItem*> candidates = flickable->childItems();
+    if (flickable->parentItem())
+        candidates += flickable->parentItem()->childItems();
+    return std::any_of(candidates.cbegin(), candidates.cend(), [](const QQuickItem* bar) {
+        constexpr int kAlwaysOn = 2;
+        return bar->inherits("QQuickScrollBar") && bar->isVisible() && bar->opacity() > 0
+               && bar->property("orientation").toInt() == Qt::Horizontal
+               && (bar->property("policy").toInt() == kAlwaysOn || bar->property("active").toBool());
+    });
+}
+
+bool hidesItsWidth(const QQuickItem* flickable)
+{
+    // An unset content width (-1) is the view's own.
+    return flickable->property("contentWidth").toReal() > flickable->width() + 0.5 && !sidewaysScrollShown(flickable);
 }
 
 // A combo box shows its choice in a text input, not a text item: the choice
@@ -136,9 +185,20 @@ void collectCut(QQuickItem* item, const QRectF& windowRect, QStringList& cut)
     if (!item->isVisible() || item->opacity() == 0)
         return;
     if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) {
-        const QString reason = cutReason(item, windowRect);
+        const QString reason = textCutReason(item, windowRect);
         if (!reason.isEmpty())
             cut << describe(item, paintedRect(item)) + QStringLiteral(": ") + reason;
+    }
+    if (isInputControl(item) && item->width() > 0 && item->height() > 0) {
+        const QString reason = cutReason(item, boundsOf(item), windowRect, true);
+        if (!reason.isEmpty())
+            cut << QStringLiteral("%1 (%2) at its edge: %3")
+                       .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName(), reason);
+    }
+    if (item->inherits("QQuickFlickable") && hidesItsWidth(item)) {
+        cut << QStringLiteral("%1 (%2) is %3 wide for content of %4 and shows no horizontal scroll bar")
+                   .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName())
+                   .arg(item->width()).arg(item->property("contentWidth").toReal());
     }
     if (item->inherits("QQuickComboBox") && comboChoiceCut(item)) {
         const auto* shown = item->property("contentItem").value<QQuickItem*>();

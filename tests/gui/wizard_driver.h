@@ -61,8 +61,10 @@ public:
     // it. Inside a Flickable it may leave the viewport (it scrolls there) but
     // not the flickable's content; a text scrolled wholly out of view is not
     // judged. A combo box that does not take typing is cut when its choice is
-    // wider than the room it has. Each item is polished first, so the layout
-    // is the final one.
+    // wider than the room it has. A control (button, check box, combo box,
+    // field) is cut when part of it is, by the same measure; a flickable whose
+    // content is wider than it is, when it shows no horizontal scroll bar at
+    // rest. Each item is polished first, so the layout is the final one.
     QStringList cutTexts() const;
     // The window resized to each size in turn (the smallest it allows and
     // 1024x768) and its cut texts there, each line led by the size; with a

@@ -54,7 +54,7 @@ Rectangle {
         flickableDirection: Flickable.AutoFlickIfNeeded
         contentWidth: table.tableWidth
         ScrollBar.vertical: ScrollBar {}
-        ScrollBar.horizontal: ScrollBar {}
+        ScrollBar.horizontal: SidewaysScrollBar {}
 
         header: Row {
             z: 2

@@ -61,7 +61,7 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         headerPositioning: ListView.OverlayHeader
         ScrollBar.vertical: ScrollBar {}
-        ScrollBar.horizontal: ScrollBar {}
+        ScrollBar.horizontal: SidewaysScrollBar {}
 
         header: Row {
             z: 2

@@ -173,7 +173,7 @@ ScreenFrame {
             flickableDirection: Flickable.AutoFlickIfNeeded
             contentWidth: screen.tableWidth
             ScrollBar.vertical: ScrollBar {}
-            ScrollBar.horizontal: ScrollBar {}
+            ScrollBar.horizontal: SidewaysScrollBar {}
             onCountChanged: if (count > 0) screen.selectedRow = 0
 
             header: Row {

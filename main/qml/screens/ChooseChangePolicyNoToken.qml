@@ -190,7 +190,7 @@ ScreenFrame {
             flickableDirection: Flickable.AutoFlickIfNeeded
             contentWidth: screen.tableWidth
             ScrollBar.vertical: ScrollBar {}
-            ScrollBar.horizontal: ScrollBar {}
+            ScrollBar.horizontal: SidewaysScrollBar {}
 
             header: Row {
                 z: 2

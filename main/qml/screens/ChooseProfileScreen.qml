@@ -332,7 +332,7 @@ ScreenFrame {
             Keys.onUpPressed: if (screen.selectedRow > 0) screen.selectRow(screen.selectedRow - 1)
             Keys.onDownPressed: if (screen.selectedRow + 1 < count) screen.selectRow(screen.selectedRow + 1)
             ScrollBar.vertical: ScrollBar {}
-            ScrollBar.horizontal: ScrollBar {}
+            ScrollBar.horizontal: SidewaysScrollBar {}
 
             header: Row {
                 z: 2

@@ -140,6 +140,8 @@ ScreenFrame {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         clip: true
+        // Drawn at rest while a column is out of sight, as the tables' own bars.
+        ScrollBar.horizontal.policy: tokenTable.contentWidth > tokenTable.width ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
 
         ListView {
             id: tokenTable

@@ -248,7 +248,7 @@ ScreenFrame {
             flickableDirection: Flickable.AutoFlickIfNeeded
             contentWidth: screen.tableWidth
             ScrollBar.vertical: ScrollBar {}
-            ScrollBar.horizontal: ScrollBar {}
+            ScrollBar.horizontal: SidewaysScrollBar {}
             onCountChanged: screen.rowsChanged()
 
             header: Row {

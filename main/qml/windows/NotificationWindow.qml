@@ -87,6 +87,9 @@ ModalWindow {
         anchors.bottom: buttons.top
         anchors.bottomMargin: 12
         clip: true
+        // The text wraps at the view's width: its unwrapped width would let
+        // the view scroll sideways into nothing.
+        contentWidth: availableWidth
 
         TextEdit {
             objectName: "notificationText"
