@@ -6,6 +6,8 @@
 
 #include <QImage>
 #include <QLocale>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -58,6 +60,7 @@ private slots:
     void enterPressesNextOnlyWhenItMayAndEscapeLeavesAScreenAlone();
     void tabMarksTheFocusedButtonAndEnterPressesIt();
     void openingWindowPutsAwayTheToolTipAndEscapeCancelsIt();
+    void layoutCheckFindsHiddenWidthAndClippedControls();
 
 private:
     const Texts& systemTexts() const { return startsInRussian() ? kRussian : kEnglish; }
@@ -343,6 +346,43 @@ void TestWizard::openingWindowPutsAwayTheToolTipAndEscapeCancelsIt()
     QVERIFY(m_driver->click(QStringLiteral("authLocal")));
     key(Qt::Key_Return);
     QVERIFY(m_driver->waitForScreen(QStringLiteral("twoStepsSettingsScreen")));
+}
+
+// The layout check itself, on items put over the welcome screen: a view that
+// holds more than its width with no scroll bar drawn at rest, and a combo box
+// its box cuts at the edge, are both reported; once the bar is drawn and the
+// box lies inside, neither is.
+void TestWizard::layoutCheckFindsHiddenWidthAndClippedControls()
+{
+    QQuickItem* root = m_driver->window()->contentItem();
+    QQmlComponent component(qmlEngine(m_driver->find(QStringLiteral("stackView"))));
+    component.setData("import QtQuick 2.15\n"
+                      "import QtQuick.Controls 2.15\n"
+                      "Item {\n"
+                      "    property alias boxX: box.x\n"
+                      "    property alias barPolicy: bar.policy\n"
+                      "    x: 300; y: 100; width: 300; height: 300; z: 1000\n"
+                      "    Item { width: 200; height: 60; clip: true\n"
+                      "        ComboBox { id: box; objectName: 'probeBox'; x: 150; width: 120; model: ['a'] } }\n"
+                      "    ListView { objectName: 'probeView'; y: 100; width: 200; height: 100; clip: true\n"
+                      "        contentWidth: 400; model: 3; delegate: Item { width: 400; height: 20 }\n"
+                      "        ScrollBar.horizontal: ScrollBar { id: bar } }\n"
+                      "}\n",
+                      QUrl());
+    std::unique_ptr<QObject> probe(component.create());
+    QVERIFY2(probe, qPrintable(component.errorString()));
+    auto* item = qobject_cast<QQuickItem*>(probe.get());
+    item->setParentItem(root);
+    const auto reported = [this](const char* name) {
+        const QStringList cut = m_driver->cutTexts();
+        return std::any_of(cut.cbegin(), cut.cend(), [name](const QString& line) { return line.contains(QLatin1String(name)); });
+    };
+    QVERIFY(reported("probeBox"));
+    QVERIFY(reported("probeView"));
+    item->setProperty("boxX", 10);
+    item->setProperty("barPolicy", 2); // ScrollBar.AlwaysOn
+    QVERIFY(!reported("probeBox"));
+    QVERIFY(!reported("probeView"));
 }
 
 QTEST_MAIN(TestWizard)
