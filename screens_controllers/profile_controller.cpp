@@ -115,13 +115,15 @@ PasswdOutcome runPasswdDialogue(const QString& userName, const QStringList& answ
     QStringList prompts;
     for (const QString& answer : answers) {
         process.waitForReadyRead(kDialogueStepMsecs);
-        said += QString::fromUtf8(process.readAll());
+        const QString news = QString::fromUtf8(process.readAll());
+        said += news;
         const QString prompt = promptOf(said);
-        // A question answered before: the password stack refused the answer
-        // and asks again. Every later answer would land on the wrong question
-        // and the run would end only with the time-out, while passwd has
-        // already said why; nothing is changed before the last answer.
-        if (!prompt.isEmpty() && prompts.contains(prompt)) {
+        // A question answered before, newly printed: the password stack
+        // refused the answer and asks again. Every later answer would land on
+        // the wrong question and the run would end only with the time-out,
+        // while passwd has already said why; nothing is changed before the
+        // last answer.
+        if (!news.isEmpty() && !prompt.isEmpty() && prompts.contains(prompt)) {
             process.kill();
             process.waitForFinished(kDialogueStepMsecs);
             const QString words = wordsOf(said + QString::fromUtf8(process.readAll()), prompts);
