@@ -1,6 +1,7 @@
 #include "group_leader_process.h"
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -13,11 +14,21 @@ GroupLeaderProcess::~GroupLeaderProcess()
     endGroup();
 }
 
-// Runs in the child between fork and exec, so the group exists before the
-// program can start anything.
+// Runs in the child between fork and exec, so the group exists, and the
+// limit holds, before the program can start anything (only
+// async-signal-safe calls here).
 void GroupLeaderProcess::setupChildProcess()
 {
     ::setsid();
+    if (m_fileSizeLimit <= 0)
+        return;
+    const struct rlimit limit { rlim_t(m_fileSizeLimit), rlim_t(m_fileSizeLimit) };
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    // A write past the limit then fails with EFBIG, which the program
+    // reports, instead of killing it without a word.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 void GroupLeaderProcess::endGroup(int graceMsecs)

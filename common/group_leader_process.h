@@ -30,6 +30,14 @@ public:
     // not running.
     void endGroup(int graceMsecs = kDefaultGraceMsecs);
 
+    // For the children started from now on: no file the child or its group
+    // writes may grow beyond bytes (0: no limit); a write past it fails
+    // ("File too large") instead of going on.
+    void setFileSizeLimit(qint64 bytes) { m_fileSizeLimit = bytes; }
+
 protected:
     void setupChildProcess() override;
+
+private:
+    qint64 m_fileSizeLimit = 0;
 };

@@ -1,39 +1,11 @@
 #include "group_process.h"
 
 #include "descendants.h"
+#include "group_leader_process.h"
 #include "process_runner.h"
 
 #include <QEventLoop>
 #include <QTimer>
-
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/types.h>
-#include <unistd.h>
-
-// The child makes itself the leader of a new group between fork and exec,
-// so that the group exists before the program can start anything, and takes
-// its limit on file size there (only async-signal-safe calls).
-class GroupProcess::Child : public QProcess
-{
-public:
-    qint64 fileSizeLimit = 0; // none
-
-protected:
-    void setupChildProcess() override
-    {
-        ::setpgid(0, 0);
-        if (fileSizeLimit <= 0)
-            return;
-        const struct rlimit limit { rlim_t(fileSizeLimit), rlim_t(fileSizeLimit) };
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        // A write past the limit then fails with EFBIG, which the program
-        // reports, instead of killing it without a word.
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        ::sigaction(SIGXFSZ, &ignore, nullptr);
-    }
-};
 
 namespace {
 
@@ -46,7 +18,7 @@ void keepTail(QByteArray& tail, const QByteArray& more)
 
 } // namespace
 
-GroupProcess::GroupProcess() : m_process(std::make_unique<Child>())
+GroupProcess::GroupProcess() : m_process(std::make_unique<GroupLeaderProcess>())
 {
     QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, [this] { takeOutput(); });
     QObject::connect(m_process.get(), &QProcess::readyReadStandardError, [this] { takeOutput(); });
@@ -71,7 +43,7 @@ QString GroupProcess::errorString() const
 
 void GroupProcess::setFileSizeLimit(qint64 bytes)
 {
-    m_process->fileSizeLimit = bytes;
+    m_process->setFileSizeLimit(bytes);
 }
 
 GroupProcess::Outcome GroupProcess::run(const QString& program, const QStringList& arguments, const QByteArray& input,
@@ -133,19 +105,7 @@ void GroupProcess::takeOutput()
 
 void GroupProcess::endGroup()
 {
-    if (m_process->state() != QProcess::NotRunning) {
-        // Whatever it prints from now on is not wanted, and must not pile up
-        // while we wait for it to go.
-        m_process->closeReadChannel(QProcess::StandardOutput);
-        m_process->closeReadChannel(QProcess::StandardError);
-        ::kill(-m_leader, SIGTERM);
-        if (!m_process->waitForFinished(kEndGraceMsecs)) {
-            ::kill(-m_leader, SIGKILL);
-            m_process->waitForFinished(kEndGraceMsecs);
-        }
-        // Members that ignored the request outlive the leader; none may stay.
-        ::kill(-m_leader, SIGKILL);
-    }
+    m_process->endGroup(kEndGraceMsecs);
     // Nor may what left the group, or was left behind by a leader that went
     // by itself: it all comes back to us as its parents go.
     if (m_descendants)

@@ -10,12 +10,12 @@
 #include <memory>
 
 class Descendants;
+class GroupLeaderProcess;
 class QEventLoop;
 
-// A child run as the leader of a process group of its own, so that it and
-// everything it starts can be ended together, and whose output is kept only
-// as a bounded tail of each stream: a script printing without end must not
-// cost memory. The group is ended when the object goes, so no child outlives
+// A child run as a GroupLeaderProcess, so that it and everything it starts
+// can be ended together, and whose output is kept only as a bounded tail of
+// each stream: a script printing without end must not cost memory. The group is ended when the object goes, so no child outlives
 // the client however the client's run ends; so is whatever the child started
 // that left the group (see Descendants).
 class GroupProcess
@@ -54,15 +54,13 @@ public:
     QByteArray standardErrorTail() const { return m_stderr; }
 
 private:
-    class Child;
-
     void takeOutput();
     void endGroup();
 
     std::function<void(const QByteArray&)> m_onOutput;
     QByteArray m_stdout;
     QByteArray m_stderr;
-    std::unique_ptr<Child> m_process;
+    std::unique_ptr<GroupLeaderProcess> m_process;
     std::unique_ptr<Descendants> m_descendants; // while a child may run
     pid_t m_leader = 0;                // the group, once started
     QEventLoop* m_waiting = nullptr; // the loop run() waits in, while it does
