@@ -1,5 +1,7 @@
 #include "tar_listing.h"
 
+#include "log_escape.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -35,7 +37,7 @@ QString unreadable()
 
 QString specialMember(const QString& name)
 {
-    return tr("Архив обновления содержит '%1' недопустимого вида: допустимы только обычные файлы, каталоги и ссылки").arg(name);
+    return tr("Архив обновления содержит '%1' недопустимого вида: допустимы только обычные файлы, каталоги и ссылки").arg(escapedForLog(name));
 }
 
 qint64 padded(qint64 size)

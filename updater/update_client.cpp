@@ -3,6 +3,7 @@
 #include "download_area.h"
 #include "dvexception.h"
 #include "installer.h"
+#include "log_escape.h"
 #include "logger.h"
 #include "packet_socket.h"
 #include "termination_signals.h"
@@ -264,8 +265,10 @@ void Client::dispatch(const Packet& packet)
 
 void Client::onError(const PacketError& packet)
 {
-    log(LogError, tr("Получена ошибка от сервера '%1'. Разъединение.").arg(packet.message));
-    printLine(stderr, tr("Получена ошибка от сервера '%1'").arg(packet.message));
+    // The text is the server's: it must not forge or hide lines of ours.
+    const QString message = escapedForLog(packet.message);
+    log(LogError, tr("Получена ошибка от сервера '%1'. Разъединение.").arg(message));
+    printLine(stderr, tr("Получена ошибка от сервера '%1'").arg(message));
     m_socket.disconnectFromHost();
     finish(kFailure);
 }

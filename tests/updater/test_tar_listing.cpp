@@ -2,6 +2,7 @@
 // every format tar writes are listed whole, and any stream whose members
 // tar would write otherwise than they are listed, or read otherwise than
 // the walk, is refused.
+#include "log_escape.h"
 #include "tar_listing.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,14 @@ TEST(TarListing, MembersAreListedByWhatTarWritesAndOddOnesRefused)
         { "a sparse member of the old format", header("f", 'S', 0) + kEnd, {}, {}, QStringLiteral("Архив обновления содержит 'f' недопустимого вида") },
         { "a character device", header("dev", '3', 0) + kEnd, {}, {}, QStringLiteral("Архив обновления содержит 'dev' недопустимого вида") },
         { "a contiguous file", header("c", '7', 10) + data(10) + kEnd, {}, {}, QStringLiteral("Архив обновления содержит 'c' недопустимого вида") },
+        // The name is the server's: it must not reach the log as lines or
+        // terminal commands of its own.
+        { "a device named with a newline and an escape sequence", header("dev\n<3>forged\x1b[2J", '3', 0) + kEnd, {}, {},
+          QStringLiteral("Архив обновления содержит 'dev\\n<3>forged\\x1b[2J' недопустимого вида") },
+        { "a sparse member whose extended name holds a newline",
+          paxHeader(record("GNU.sparse.major", "1") + record("GNU.sparse.name", "./f\nx\x1b]0;t\x07") + record("GNU.sparse.realsize", "1"))
+              + member("./GNUSparseFile.1/f", 1024) + kEnd,
+          {}, {}, QStringLiteral("Архив обновления содержит './f\\nx\\x1b]0;t\\x07' недопустимого вида") },
         { "a bad checksum", header("f", '0', 0, 1) + kEnd, {}, {}, unreadable },
         { "a directory carrying data", header("d/", '5', 600) + data(600) + kEnd, {}, {}, unreadable },
         { "a malformed extended record", paxHeader("99 size=5\n") + member("f", 5) + kEnd, {}, {}, unreadable },
@@ -162,6 +171,29 @@ TEST(TarListing, ArchivesOfEveryFormatTarWritesAreListedWhole)
         EXPECT_TRUE(listed.refusal.isEmpty()) << listed.refusal.toStdString();
         EXPECT_EQ(listed.names, QStringList({ QStringLiteral("lib/"), folder, longName, QStringLiteral("lib/s"), QStringLiteral("link"), QStringLiteral("hard") }));
         EXPECT_EQ(listed.sizes, QList<qint64>({ 0, 0, 70000, 3, 0, 0 }));
+    }
+}
+
+
+TEST(EscapedForLog, OnlyWhatCouldForgeOrHideALineIsEscaped)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QString escaped;
+    };
+    const Case cases[] = {
+        { "plain text, Cyrillic and a character beyond the first plane",
+          QStringLiteral("install.sh каталог/файл \U0001F600"), QStringLiteral("install.sh каталог/файл \U0001F600") },
+        { "a newline, a return and a tab", QStringLiteral("a\nb\rc\td"), QStringLiteral("a\\nb\\rc\\td") },
+        { "an escape sequence and a bell", QStringLiteral("\x1b[31mred\x07"), QStringLiteral("\\x1b[31mred\\x07") },
+        { "DEL and a C1 control", QStringLiteral("x\x7fy\u0085z"), QStringLiteral("x\\x7fy\\x85z") },
+        { "the line separator and a direction override", QStringLiteral("a\u2028b\u202Ec"), QStringLiteral("a\\u2028b\\u202ec") },
+        { "a backslash, so that an escape cannot be forged", QStringLiteral("a\\nb"), QStringLiteral("a\\\\nb") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(escapedForLog(c.text), c.escaped);
     }
 }
 
