@@ -4,7 +4,8 @@
 // certificates, the token chosen in its table, a profile for the user made in
 // the profile window with Enter (its optional fields left empty), the user's
 // policy chosen in its row and finish; every control on the way holds the
-// focus with its frame drawn. Afterwards a real PAM logon with the token's
+// focus with its frame drawn, and the removal question on the way answers
+// "Нет" to Enter and draws it so. Afterwards a real PAM logon with the token's
 // PIN succeeds. Runs only inside the sandbox.
 
 #include "controller_fixture.h"
@@ -191,6 +192,23 @@ protected:
         expectFocus(QStringLiteral("profilePolicy0"));
     }
 
+    // The removal question: its default answer "Нет" holds the focus and is
+    // the one drawn filled; Esc leaves the profile where it is.
+    void answerRemovalByEscape()
+    {
+        key(Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("deleteProfileWindow")) != nullptr; }));
+        expectFocus(QStringLiteral("profileRemoveNo"));
+        EXPECT_TRUE(property(QStringLiteral("profileRemoveNo"), "isDefault").toBool());
+        EXPECT_TRUE(property(QStringLiteral("profileRemoveNo"), "primary").toBool()) << "the default answer is filled";
+        EXPECT_FALSE(property(QStringLiteral("profileRemove"), "primary").toBool()) << "the other answer is not";
+        picture(QStringLiteral("delete_profile_question"));
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("deleteProfileWindow")) == nullptr; }));
+        expectFocus(QStringLiteral("removeProfileButton"));
+        EXPECT_EQ(property(QStringLiteral("profileUser0"), "text").toString(), kUser);
+    }
+
     std::unique_ptr<WizardDriver> m_driver;
 };
 
@@ -232,7 +250,12 @@ TEST_F(KeysRoad, ReadmeRoadByKeysAloneEndsInAPinLogon)
                                      QStringLiteral("profilePolicy0") });
     ASSERT_NO_FATAL_FAILURE(choosePinOnlyByKeys());
     picture(QStringLiteral("chooseProfileScreen_created"));
-    expectTabOrder(Qt::NoModifier, { QStringLiteral("languageButton"), QStringLiteral("backButton"),
+    // Back from a row's box Qt passes over the view that holds the row.
+    expectTabOrder(Qt::ShiftModifier, { QStringLiteral("tokenEjectButton"), QStringLiteral("removeProfileButton") });
+    ASSERT_NO_FATAL_FAILURE(answerRemovalByEscape());
+    // The table keeps the row's box it last had the focus on: Tab into it goes there.
+    expectTabOrder(Qt::NoModifier, { QStringLiteral("tokenEjectButton"), QStringLiteral("profilePolicy0"),
+                                     QStringLiteral("languageButton"), QStringLiteral("backButton"),
                                      QStringLiteral("nextButton") });
     key(Qt::Key_Return);
 

@@ -2,9 +2,9 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 
 // Check box whose hover and press can be mirrored from a neighbouring label.
-// Tab gives it the keyboard focus (a click leaves the focus where it was, as
-// on a button) and Space toggles it; it draws the focus frame around itself
-// unless `ownFocusFrame` is off for an owner that frames box and label.
+// Tab or a click gives it the keyboard focus and Space toggles it; it draws
+// the focus frame around itself unless `ownFocusFrame` is off for an owner
+// that frames box and label.
 CheckBox {
     id: box
 
@@ -13,7 +13,6 @@ CheckBox {
     property bool ownFocusFrame: true
 
     padding: 0
-    focusPolicy: Qt.TabFocus
     indicator: Rectangle {
         implicitWidth: 20
         implicitHeight: 20
