@@ -51,7 +51,6 @@ public:
     // drawn around it.
     bool focusShownOn(const QString& objectName) const;
 
-
     QStringList warnings() const;
     const QmlTestEnvironment& environment() const { return m_environment; }
 
