@@ -17,8 +17,6 @@ it listens, and ends when the client has gone.
   zeros         --zero-bytes of zeros in --piece-size pieces, then a last
                 empty piece
   close         closes without an answer
-  unanswered    never answers the connection: its queue is full, so the
-                client's connection attempt waits for ever
 """
 import argparse
 import os
@@ -106,14 +104,6 @@ def main():
 
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     server.bind(("127.0.0.1", 0))
-    if args.mode == "unanswered":
-        # One connection fills a queue of none; later ones are not answered.
-        server.listen(0)
-        filler = socket.create_connection(server.getsockname())
-        print("PORT %d" % server.getsockname()[1], flush=True)
-        while filler.recv(1):
-            pass
-        return 0
     server.listen(1)
     print("PORT %d" % server.getsockname()[1], flush=True)
     conn, _ = server.accept()

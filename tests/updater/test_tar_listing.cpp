@@ -174,7 +174,6 @@ TEST(TarListing, ArchivesOfEveryFormatTarWritesAreListedWhole)
     }
 }
 
-
 TEST(EscapedForLog, OnlyWhatCouldForgeOrHideALineIsEscaped)
 {
     struct Case {

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -24,6 +25,8 @@ constexpr qint64 kPeakLimitKb = 64 * 1024;
 // Limits that only a client that never ends reaches.
 constexpr int kRunLimitMsecs = 120000;
 constexpr int kConditionLimitMsecs = 60000;
+// How long the client waits for its connection to be answered.
+constexpr int kClientConnectWaitMsecs = 30000;
 
 // Polls cheaply for a condition, giving up only after limitMsecs.
 template <typename Condition>
@@ -51,6 +54,21 @@ bool alive(qint64 pid)
     const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
     const int close = stat.lastIndexOf(')');
     return close > 0 && stat.size() > close + 2 && stat.at(close + 2) != 'Z';
+}
+
+// Whether a TCP connection in the network namespace of pid waits for the
+// answer to its request (SYN-SENT).
+bool connectionPending(qint64 pid)
+{
+    for (const char* table : { "tcp", "tcp6" }) {
+        const QList<QByteArray> lines = readFile(QStringLiteral("/proc/%1/net/%2").arg(pid).arg(QLatin1String(table))).split('\n');
+        for (const QByteArray& line : lines.mid(1)) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 3 && fields.at(3) == "02")
+                return true;
+        }
+    }
+    return false;
 }
 
 // One hostile server, for one connection.
@@ -108,10 +126,27 @@ protected:
     // The probe's command line against server, with the client's settings.
     QStringList probeCommand(const HostileServer& server, const QString& mode, const QStringList& extra = {}) const
     {
-        return QStringList{ QStringLiteral(DV_UPDATE_PROBE), QStringLiteral("--server"), server.address(),
+        return probeCommand(server.address(), mode, extra);
+    }
+
+    QStringList probeCommand(const QString& serverAddress, const QString& mode, const QStringList& extra = {}) const
+    {
+        return QStringList{ QStringLiteral(DV_UPDATE_PROBE), QStringLiteral("--server"), serverAddress,
                             QStringLiteral("--mode"), mode, QStringLiteral("--download-base"), downloadBase(),
                             QStringLiteral("--report"), path(QStringLiteral("report")) }
             + extra;
+    }
+
+    // The probe in a network namespace of its own (root, as unshare needs),
+    // where a documentation network is routed to the loopback device without
+    // being one of its addresses: what is sent there is dropped without an
+    // answer or an error, so a connection to it stays pending for as long as
+    // the client waits, whatever the kernel or the load.
+    QStringList unansweredProbeCommand(const QString& mode) const
+    {
+        return QStringList{ QStringLiteral("unshare"), QStringLiteral("--net"), QStringLiteral("sh"), QStringLiteral("-c"),
+                            QStringLiteral("ip link set lo up && ip route add 192.0.2.0/24 dev lo && exec \"$0\" \"$@\"") }
+            + probeCommand(QStringLiteral("192.0.2.1:13131"), mode);
     }
 
     void start(QProcess& probe, const QStringList& command) const
@@ -485,11 +520,11 @@ TEST_F(UpdateClientBoundsTest, ASignalEndsEveryStepBeforeTheScriptAndRemovesTheF
     const QStringList serves = { QStringLiteral("--mode"), QStringLiteral("archive"), QStringLiteral("--archive"), archive };
     struct Case {
         const char* name;
-        QStringList server;
+        QStringList server;  // none: an address that never answers
         const char* program; // held in its step; none: the conversation is
     };
     const Case cases[] = {
-        { "the connection", { QStringLiteral("--mode"), QStringLiteral("unanswered") }, nullptr },
+        { "the connection", {}, nullptr },
         { "the download", { QStringLiteral("--mode"), QStringLiteral("trickle-pieces"), QStringLiteral("--pace"), QStringLiteral("0.05") }, nullptr },
         { "the listing", serves, "gzip" },
         { "the unpacking", serves, "tar" },
@@ -499,20 +534,29 @@ TEST_F(UpdateClientBoundsTest, ASignalEndsEveryStepBeforeTheScriptAndRemovesTheF
         QFile::remove(holder);
         if (c.program)
             standIn(QLatin1String(c.program), holds);
-        const HostileServer server(c.server);
+        std::unique_ptr<HostileServer> server;
+        if (!c.server.isEmpty())
+            server = std::make_unique<HostileServer>(c.server);
         QProcess probe;
-        start(probe, probeCommand(server, QStringLiteral("install")));
-        const QString out = path(QStringLiteral("out"));
+        start(probe, server ? probeCommand(*server, QStringLiteral("install")) : unansweredProbeCommand(QStringLiteral("install")));
+        const qint64 pid = probe.processId();
         if (c.program)
             ASSERT_TRUE(waitFor([&holder] { return QFile::exists(holder); })) << "the step was never reached";
-        else if (c.server.contains(QStringLiteral("unanswered")))
-            // Its first log line comes just before it connects.
-            ASSERT_TRUE(waitFor([&out] { return readFile(out).contains("Запуск с командой установки версии"); })) << "the client never started";
+        else if (!server)
+            ASSERT_TRUE(waitFor([pid] { return connectionPending(pid); }))
+                << "the client never waited for its connection: " << readFile(path(QStringLiteral("err"))).toStdString();
         else
             ASSERT_TRUE(waitFor([this] { return !QDir(downloadBase()).isEmpty(); })) << "the download never began";
 
-        ::kill(pid_t(probe.processId()), SIGTERM);
+        QElapsedTimer sinceSignal;
+        sinceSignal.start();
+        ::kill(pid_t(pid), SIGTERM);
         const ProbeRun run = finish(probe);
+        if (!server) {
+            // Not a speed target: a client that heeds the signal only when
+            // its own wait for the connection runs out has not ended on it.
+            EXPECT_LT(sinceSignal.elapsed(), kClientConnectWaitMsecs) << "the client went on waiting for its connection";
+        }
         EXPECT_TRUE(run.exitedNormally) << "the client died of the signal instead of ending";
         EXPECT_EQ(run.status, 255);
         EXPECT_TRUE(run.err.contains(QStringLiteral("Получен сигнал %1, работа прервана").arg(SIGTERM))) << run.err.toStdString();
