@@ -65,7 +65,7 @@ FocusScope {
             font.pixelSize: 14
         }
 
-        TextField {
+        CustomTextField {
             id: field
             focus: true
             objectName: root.objectName === "" ? "" : root.objectName + "Field"

@@ -56,7 +56,7 @@ Column {
                 font.pixelSize: 14
                 text: qsTr("IP-адрес или имя (hostname) целевого рабочего места") + Translator.emptyString
             }
-            TextField {
+            CustomTextField {
                 id: addressField
                 objectName: "remoteAddressField"
                 width: 420
@@ -70,7 +70,7 @@ Column {
                 font.pixelSize: 14
                 text: qsTr("порт") + Translator.emptyString
             }
-            TextField {
+            CustomTextField {
                 id: portField
                 objectName: "remotePortField"
                 width: 100
@@ -86,7 +86,7 @@ Column {
     }
     Row {
         spacing: 12
-        TextField {
+        CustomTextField {
             id: pathField
             objectName: "remotePathField"
             width: 420

@@ -260,7 +260,7 @@ ScreenFrame {
                 radioGroup: sources
                 titleText: qsTr("C сервера") + Translator.emptyString
             }
-            TextField {
+            CustomTextField {
                 id: serverField
                 objectName: "serverField"
                 width: form.fieldWidth

@@ -110,14 +110,14 @@ ModalWindow {
         spacing: 6
 
         Text { font.pixelSize: 13; color: "#555555"; text: qsTr("Имя пользователя") + Translator.emptyString }
-        TextField {
+        CustomTextField {
             id: userField
             objectName: "changePasswordUser"
             width: parent.width
             enabled: false
         }
         Text { font.pixelSize: 13; color: "#555555"; text: qsTr("Пароль") + Translator.emptyString }
-        TextField {
+        CustomTextField {
             id: passwordField
             objectName: "changePasswordPassword"
             width: parent.width

@@ -125,7 +125,7 @@ ModalWindow {
     // Seven rows of two fields share the window with the buttons: the
     // fields are a little lower than the style's 40 pixels so that all of
     // them fit without scrolling.
-    component CompactField: TextField {
+    component CompactField: CustomTextField {
         height: 32
         topPadding: 6
         bottomPadding: 6

@@ -93,7 +93,7 @@ ModalWindow {
         spacing: 6
 
         Text { font.pixelSize: 13; color: "#555555"; text: qsTr("Имя пользователя") + Translator.emptyString }
-        TextField {
+        CustomTextField {
             id: userField
             objectName: "networkProfileUserName"
             width: parent.width
@@ -103,7 +103,7 @@ ModalWindow {
             Keys.onEnterPressed: window.enterPressed()
         }
         Text { font.pixelSize: 13; color: "#555555"; text: qsTr("Домен") + Translator.emptyString }
-        TextField {
+        CustomTextField {
             id: domainField
             objectName: "networkProfileDomain"
             width: parent.width
@@ -113,7 +113,7 @@ ModalWindow {
             Keys.onEnterPressed: window.enterPressed()
         }
         Text { font.pixelSize: 13; color: "#555555"; text: qsTr("Пароль") + Translator.emptyString }
-        TextField {
+        CustomTextField {
             id: passwordField
             objectName: "networkProfilePassword"
             width: parent.width

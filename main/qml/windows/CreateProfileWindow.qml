@@ -151,17 +151,13 @@ ModalWindow {
         }
 
         Text { font.pixelSize: 13; color: "#555555"; text: qsTr("Имя компьютера") + Translator.emptyString }
-        TextField {
+        CustomTextField {
             id: hostField
             objectName: "profileHostName"
             width: parent.width
             selectByMouse: true
             Keys.onReturnPressed: window.enterPressed()
             Keys.onEnterPressed: window.enterPressed()
-
-            FocusFrame {
-                cornerRadius: 2
-            }
         }
 
         ProfilePasswordFields {

@@ -66,7 +66,7 @@ ModalWindow {
         spacing: 6
 
         Text { font.pixelSize: 13; color: "#555555"; text: qsTr("Имя пользователя") + Translator.emptyString }
-        TextField {
+        CustomTextField {
             id: loginField
             objectName: "domainAdminLogin"
             width: parent.width
@@ -76,7 +76,7 @@ ModalWindow {
             Keys.onEnterPressed: passwordField.forceActiveFocus()
         }
         Text { font.pixelSize: 13; color: "#555555"; text: qsTr("Пароль") + Translator.emptyString }
-        TextField {
+        CustomTextField {
             id: passwordField
             objectName: "domainAdminPassword"
             width: parent.width

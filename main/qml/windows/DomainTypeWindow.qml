@@ -21,9 +21,8 @@ ModalWindow {
 
     onVisibleChanged: if (visible) choices.selected = adChoice
 
-    QtObject {
+    CustomButtonGroup {
         id: choices
-        property var selected: null
     }
 
     Text {

@@ -79,7 +79,7 @@ ModalWindow {
                 width: parent.fieldWidth
                 spacing: 6
                 Text { font.pixelSize: 13; color: "#555555"; text: qsTr("Имя пользователя") + Translator.emptyString }
-                TextField {
+                CustomTextField {
                     id: userField
                     objectName: "domainUserName"
                     width: parent.width
@@ -100,7 +100,7 @@ ModalWindow {
                 width: parent.fieldWidth
                 spacing: 6
                 Text { font.pixelSize: 13; color: "#555555"; text: qsTr("Доменное имя") + Translator.emptyString }
-                TextField {
+                CustomTextField {
                     id: domainField
                     objectName: "domainUserDomain"
                     width: parent.width
@@ -114,7 +114,7 @@ ModalWindow {
             }
         }
         Text { font.pixelSize: 13; color: "#555555"; text: qsTr("Пароль") + Translator.emptyString }
-        TextField {
+        CustomTextField {
             id: passwordField
             objectName: "domainUserPassword"
             width: parent.width

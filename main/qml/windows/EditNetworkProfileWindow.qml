@@ -72,21 +72,21 @@ ModalWindow {
         spacing: 6
 
         Text { font.pixelSize: 13; color: "#555555"; text: qsTr("Имя пользователя") + Translator.emptyString }
-        TextField {
+        CustomTextField {
             objectName: "editNetworkProfileUserName"
             width: parent.width
             enabled: false
             text: window.userName
         }
         Text { font.pixelSize: 13; color: "#555555"; text: qsTr("Домен") + Translator.emptyString }
-        TextField {
+        CustomTextField {
             objectName: "editNetworkProfileDomain"
             width: parent.width
             enabled: false
             text: window.hostName
         }
         Text { font.pixelSize: 13; color: "#555555"; text: qsTr("Пароль") + Translator.emptyString }
-        TextField {
+        CustomTextField {
             id: passwordField
             objectName: "editNetworkProfilePassword"
             width: parent.width

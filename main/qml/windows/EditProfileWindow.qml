@@ -98,14 +98,14 @@ ModalWindow {
         spacing: 6
 
         Text { font.pixelSize: 13; color: "#555555"; text: qsTr("Имя пользователя") + Translator.emptyString }
-        TextField {
+        CustomTextField {
             objectName: "editProfileUserName"
             width: parent.width
             enabled: false
             text: window.userName
         }
         Text { font.pixelSize: 13; color: "#555555"; text: qsTr("Имя компьютера") + Translator.emptyString }
-        TextField {
+        CustomTextField {
             objectName: "editProfileHostName"
             width: parent.width
             enabled: false

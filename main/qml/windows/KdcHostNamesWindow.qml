@@ -69,7 +69,7 @@ ModalWindow {
         delegate: Row {
             width: list.width - 12
             spacing: 8
-            TextField {
+            CustomTextField {
                 objectName: "kdcName" + index
                 width: parent.width - removeButton.width - parent.spacing
                 text: model.name

@@ -121,7 +121,7 @@ ModalWindow {
         text: qsTr("PIN-код") + Translator.emptyString
     }
 
-    TextField {
+    CustomTextField {
         id: pinField
         objectName: "tokenAuthPin"
         anchors.top: pinTitle.bottom
@@ -135,10 +135,6 @@ ModalWindow {
         selectByMouse: true
         Keys.onReturnPressed: window.accept()
         Keys.onEnterPressed: window.accept()
-
-        FocusFrame {
-            cornerRadius: 2
-        }
     }
 
     CustomCheckBoxWithText {
