@@ -153,6 +153,33 @@ TEST_F(NetSettingsScreen, GoingToASourcesListOrFieldChoosesTheSource)
     }
 }
 
+// The three sources are one radio group by keys as well: an arrow key moves
+// the focus and the choice to the next or previous source and stops at
+// either end.
+TEST_F(NetSettingsScreen, ArrowKeysMoveTheSourceChoice)
+{
+    QQuickItem* screen = enterScreen(QStringLiteral("NetSettingsScreen.qml"), QStringLiteral("netSettingsScreen"));
+    ASSERT_NE(screen, nullptr);
+    QQuickItem* const first = m_driver->find(QStringLiteral("tokenSourceRadio"));
+    ASSERT_NE(first, nullptr);
+    first->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitFor([&] { return m_driver->focusShownOn(QStringLiteral("tokenSourceRadio")); }));
+    const struct {
+        Qt::Key key;
+        const char* source;
+    } steps[] = {
+        {Qt::Key_Down, "fileSourceRadio"},  {Qt::Key_Right, "serverSourceRadio"}, {Qt::Key_Down, "serverSourceRadio"},
+        {Qt::Key_Up, "fileSourceRadio"},    {Qt::Key_Left, "tokenSourceRadio"},   {Qt::Key_Up, "tokenSourceRadio"},
+        {Qt::Key_Right, "fileSourceRadio"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.source);
+        m_driver->key(step.key);
+        EXPECT_EQ(screen->property("source").toString(), QLatin1String(step.source));
+        EXPECT_TRUE(m_driver->focusShownOn(QLatin1String(step.source))) << m_driver->focusedName().toStdString();
+    }
+}
+
 // A certificate written to the token while the chain window is up shows
 // after "Обновить", and the first certificate is chosen again.
 TEST_F(NetSettingsScreen, TheChainWindowReadsTheTokensAgainOnUpdate)

@@ -4,8 +4,9 @@ import QtQuick 2.15
 // checked exactly while the group's `selected` is this button; a click selects
 // it (a radio button is never unchecked by its own click) and emits
 // clickForButton. Disabled, it ignores clicks. A button of a group takes
-// the keyboard focus by Tab, and Space selects it as a click does; the
-// circle of a bigger choice leaves that to the choice.
+// the keyboard focus by Tab, Space selects it as a click does, and the
+// arrow keys move to the group's other buttons; the circle of a bigger
+// choice leaves that to the choice.
 Item {
     id: radio
 
@@ -25,6 +26,21 @@ Item {
     Keys.onSpacePressed: {
         radio.select()
         radio.clickForButton()
+    }
+    Keys.onUpPressed: radio.chooseNeighbour(-1)
+    Keys.onLeftPressed: radio.chooseNeighbour(-1)
+    Keys.onDownPressed: radio.chooseNeighbour(1)
+    Keys.onRightPressed: radio.chooseNeighbour(1)
+
+    // As in any radio group, an arrow key moves the focus and the choice
+    // to the next button of the group.
+    function chooseNeighbour(step) {
+        const next = radioGroup !== null ? radioGroup.neighbour(radio, step) : null
+        if (next === null)
+            return
+        next.forceActiveFocus(Qt.TabFocusReason)
+        next.select()
+        next.clickForButton()
     }
 
     function select() {

@@ -48,9 +48,8 @@ Item {
     }
 
     function chooseNeighbour(step) {
-        const group = groupChoices()
-        const next = group[group.indexOf(choice) + step]
-        if (next === undefined)
+        const next = choice.radioGroup !== null ? choice.radioGroup.neighbour(choice, step) : null
+        if (next === null)
             return
         next.forceActiveFocus(Qt.TabFocusReason)
         next.choose()

@@ -51,9 +51,8 @@ ModalWindow {
         view: window
     }
 
-    QtObject {
+    CustomButtonGroup {
         id: group
-        property var selected: null
     }
 
     Column {

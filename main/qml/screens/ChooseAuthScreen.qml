@@ -97,9 +97,8 @@ ScreenFrame {
         view: screen
     }
 
-    QtObject {
+    CustomButtonGroup {
         id: choices
-        property var selected: null
     }
 
     Column {

@@ -26,9 +26,8 @@ ScreenFrame {
 
     Component.onCompleted: choices.selected = Config.isPki ? pkiChoice : noPkiChoice
 
-    QtObject {
+    CustomButtonGroup {
         id: choices
-        property var selected: null
     }
 
     Column {

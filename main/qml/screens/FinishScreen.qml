@@ -87,13 +87,11 @@ ScreenFrame {
         view: screen
     }
 
-    QtObject {
+    CustomButtonGroup {
         id: localGroup
-        property var selected: null
     }
-    QtObject {
+    CustomButtonGroup {
         id: remoteGroup
-        property var selected: null
     }
 
     Column {

@@ -236,9 +236,8 @@ ScreenFrame {
         property int userIndex: -1
     }
 
-    QtObject {
+    CustomButtonGroup {
         id: choices
-        property var selected: null
     }
 
     Column {
