@@ -22,6 +22,10 @@ Window {
     property bool licenseAccepted: false
     // The item of the screens that had the keyboard focus when a window opened.
     property Item screenFocusItem: null
+    // Whether the keys come to this window rather than to another of the
+    // program (a file dialog): the focus is here, or, as on a display
+    // without a window manager, on no window at all.
+    readonly property bool keysComeHere: mainWindow.active || Qt.application.state !== Qt.ApplicationActive
 
     objectName: "mainWindow"
     width: Math.min(Screen.desktopAvailableWidth, 1050)
@@ -139,6 +143,51 @@ Window {
             }
             screenFocusItem = null
         }
+    }
+
+    // While a window is open, Tab and Shift+Tab go round its own controls
+    // only: the screen and any window under it lie behind a blur, where a
+    // key must not act. Focus that is on none of its controls (the window
+    // itself, a combo box's list) goes to its first one.
+    function moveFocusInTopWindow(forward) {
+        const top = topModalWindow()
+        if (top === null)
+            return
+        const start = mainWindow.activeFocusItem
+        if (start === null || start === top || !start.visible || !start.enabled || coversItem(start)) {
+            typeof top.takeFocus === "function" ? top.takeFocus() : top.forceActiveFocus()
+            return
+        }
+        // Walked from the window's own focused control, which is shown and
+        // enabled and so in the chain: from an item out of it (a disabled
+        // one) the walk would never come back to its start. The chain is a
+        // ring, so the bound only guards against a chain changed under it.
+        let item = start
+        for (let step = 0; step < 10000; ++step) {
+            item = item.nextItemInFocusChain(forward)
+            if (item === null || item === start)
+                return
+            if (!coversItem(item)) {
+                item.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                return
+            }
+        }
+    }
+
+    // Taken before the focused control sees the key, in the whole program:
+    // a window's own Shortcut would need the focus on it, which a display
+    // without a window manager gives to none.
+    Shortcut {
+        sequence: "Tab"
+        context: Qt.ApplicationShortcut
+        enabled: mainWindow.keysComeHere && mainWindow.topModalWindow() !== null
+        onActivated: mainWindow.moveFocusInTopWindow(true)
+    }
+    Shortcut {
+        sequence: "Shift+Tab"
+        context: Qt.ApplicationShortcut
+        enabled: mainWindow.keysComeHere && mainWindow.topModalWindow() !== null
+        onActivated: mainWindow.moveFocusInTopWindow(false)
     }
 
     // The keys that reach the main window (the focus on no item of a screen

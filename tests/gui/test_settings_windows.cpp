@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -122,6 +123,7 @@ TEST_F(SettingsWindows, UpdateWindowTakesEnterAsOkAndEscapeAsCancel)
         setProperty(field, "text", QString());
         ASSERT_TRUE(m_driver->click(field));
         ASSERT_TRUE(waitFor([&] { return m_driver->find(field)->hasActiveFocus(); })) << field.toStdString();
+        EXPECT_TRUE(m_driver->focusShownOn(field)) << field.toStdString();
         for (const QChar letter : typed)
             QTest::keyClick(m_driver->window(), letter.toLatin1());
         EXPECT_EQ(text(field), typed);
@@ -152,6 +154,52 @@ TEST_F(SettingsWindows, UpdateWindowTakesEnterAsOkAndEscapeAsCancel)
     EXPECT_EQ(text(QStringLiteral("updateServerAddressField")), QStringLiteral("keys.example.com"));
     key(Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("updateSettingsWindow")) == nullptr; }));
+}
+
+// While a window is open the keys stay in it: Tab and Shift+Tab go round
+// its own controls, never to the screen behind its blur nor, with a
+// question above it, to the window under the question. Once the windows
+// are closed, the screen holds the focus again.
+TEST_F(SettingsWindows, TabAndShiftTabStayInTheTopmostWindow)
+{
+    ASSERT_NE(enterScreen(QStringLiteral("ChooseAuthScreen.qml"), QStringLiteral("chooseAuthScreen")), nullptr);
+    const auto inside = [&](const QString& holder) {
+        const QQuickItem* const top = m_driver->find(holder);
+        for (const QQuickItem* item = m_driver->focused(); item && top; item = item->parentItem()) {
+            if (item == top)
+                return true;
+        }
+        return false;
+    };
+    const auto tabsStayIn = [&](const QString& window) {
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        } presses[] = {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Tab, Qt::ShiftModifier}, {Qt::Key_Backtab, Qt::ShiftModifier}};
+        for (const auto& press : presses) {
+            QSet<QString> reached;
+            for (int i = 0; i < 12; ++i) {
+                m_driver->key(press.key, press.modifiers);
+                ASSERT_TRUE(inside(window)) << window.toStdString() << ": press " << i << " of key " << press.key
+                                            << " gave the focus to " << m_driver->focusedName().toStdString();
+                reached.insert(m_driver->focusedName());
+            }
+            EXPECT_GE(reached.size(), 2) << window.toStdString() << ": the keys went round its controls";
+        }
+    };
+
+    openWindow(QStringLiteral("updateSettingsWindow"));
+    ASSERT_NO_FATAL_FAILURE(tabsStayIn(QStringLiteral("updateSettingsWindow")));
+    evaluate(QStringLiteral("W.showConfirmation('?', rightArea, null, null)"));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(tabsStayIn(QStringLiteral("confirmationWindow")));
+
+    m_driver->key(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) == nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(tabsStayIn(QStringLiteral("updateSettingsWindow")));
+    m_driver->key(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("updateSettingsWindow")) == nullptr; }));
+    EXPECT_TRUE(waitFor([&] { return inside(QStringLiteral("chooseAuthScreen")); })) << m_driver->focusedName().toStdString();
 }
 
 TEST_F(SettingsWindows, TokenRemovalWindowsStoreTheChoiceAndRestartTheDaemon)
