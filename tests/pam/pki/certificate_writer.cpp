@@ -80,6 +80,9 @@ CK_ATTRIBUTE attribute(CK_ATTRIBUTE_TYPE type, const std::string& value)
 {
     return attribute(type, value.data(), value.size());
 }
+// An attribute only points at its value: a temporary would be gone before
+// the token reads it.
+CK_ATTRIBUTE attribute(CK_ATTRIBUTE_TYPE type, std::string&& value) = delete;
 
 CK_ATTRIBUTE attribute(CK_ATTRIBUTE_TYPE type, const Bytes& value)
 {
@@ -191,12 +194,13 @@ std::string CertificateWriter::makeIdentity(const std::string& id, const std::st
                     keys.first, "4242", issuer, 2, 30, &buffer, &length, &mechanism),
           "genCertEx");
     const std::string der = takeBuffer(buffer, length);
+    const std::string issuerName = issuer[1];
 
     std::vector<CK_ATTRIBUTE> object = {
         attribute(CKA_CLASS, kCertificateClass), attribute(CKA_TOKEN, kTrue),
         attribute(CKA_CERTIFICATE_TYPE, kX509),  attribute(CKA_LABEL, id),
         attribute(CKA_VALUE, der),               attribute(CKA_SUBJECT, commonName),
-        attribute(CKA_ID, id),                   attribute(CKA_ISSUER, std::string("Drovak test issuer")),
+        attribute(CKA_ID, id),                   attribute(CKA_ISSUER, issuerName),
     };
     CK_OBJECT_HANDLE handle = 0;
     check(C_CreateObject(session.handle(), object.data(), object.size(), &handle), "C_CreateObject");
