@@ -19,7 +19,7 @@ DV_TEST_PACKAGES=(
     softhsm2 opensc pamtester libnss3-tools xvfb xauth binutils python3 clang
     krb5-kdc krb5-admin-server krb5-user krb5-pkinit
     x11-apps x11-utils desktop-file-utils xdotool python3-tk
-    samba-ad-dc samba-ad-provision samba winbind sssd sssd-ad sssd-tools sssd-dbus libnss-sss libpam-sss
+    samba-ad-dc samba-ad-provision samba winbind sssd sssd-ad sssd-tools sssd-dbus libnss-sss libpam-sss libpam-pwquality
     adcli ldb-tools dnsutils realmd dbus
     xrdp xorgxrdp freerdp2-x11 freerdp2-shadow-x11 winpr-utils
 )
