@@ -175,7 +175,7 @@ TEST_F(NetSettingsScreen, ArrowKeysMoveTheSourceChoice)
     for (const auto& step : steps) {
         SCOPED_TRACE(step.source);
         m_driver->key(step.key);
-        EXPECT_EQ(screen->property("source").toString(), QLatin1String(step.source));
+        EXPECT_EQ(screen->property("source").toString().toStdString(), step.source);
         EXPECT_TRUE(m_driver->focusShownOn(QLatin1String(step.source))) << m_driver->focusedName().toStdString();
     }
 }
