@@ -265,15 +265,3 @@ TEST_F(KeysRoad, ReadmeRoadByKeysAloneEndsInAPinLogon)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    requireSandbox();
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    // getDomainName() asks "hostname -d", which needs the name in /etc/hosts.
-    shell(QStringLiteral("echo '127.0.1.1 ws-road.example.com ws-road' >> /etc/hosts && hostname ws-road.example.com"));
-    // The product's install step makes the policy groups.
-    shell(QStringLiteral(DV_SERVICE_FILES_DIR "/create-policy-groups.sh"));
-    return RUN_ALL_TESTS();
-}

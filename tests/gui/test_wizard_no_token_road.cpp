@@ -338,13 +338,3 @@ TEST_F(NoTokenWizardRoad, AnAccountWithoutATokenTakesThePasswordTheSystemAccepts
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    requireSandbox();
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    shell(QStringLiteral("echo '127.0.1.1 ws-road.example.com ws-road' >> /etc/hosts && hostname ws-road.example.com"));
-    shell(QStringLiteral(DV_SERVICE_FILES_DIR "/create-policy-groups.sh"));
-    return RUN_ALL_TESTS();
-}

@@ -944,18 +944,6 @@ INSTANTIATE_TEST_SUITE_P(Windows, PolicyChangeGivenUp, ::testing::Values("Questi
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    requireSandbox();
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    // getDomainName() asks "hostname -d", which needs the name in /etc/hosts.
-    shell(QStringLiteral("echo '127.0.1.1 ws-road.example.com ws-road' >> /etc/hosts && hostname ws-road.example.com"));
-    // The product's install step makes the policy groups.
-    shell(QStringLiteral(DV_SERVICE_FILES_DIR "/create-policy-groups.sh"));
-    return RUN_ALL_TESTS();
-}
-
 // Switching off while no-PKI logon is in force, with profiles whose passwords
 // were generated on two tokens: each token's PIN is asked once and each such
 // user's new password, which the account and the profile take, and only then
