@@ -49,17 +49,31 @@ void run(const PamServiceDir& dir, const std::string& user, Logon& logon)
     logon.result = pam.authenticate();
 }
 
+// Two tokens: ivanov's profile on token A, which comes first, so that a
+// search of all tokens opens a session on it; petrov's on token B. The stack
+// is the module with the probe that reports what it handed on.
+struct TwoTokenStack
+{
+    TwoTokenStack()
+        : slotA(tokens.insert({ "0A0A0A0A", "Orvane Lumen", "Token A", kPinA }))
+    {
+        writeProfiles(slotA, kPinA, { "ivanov", ModuleHarness::localDomain(), kPasswordA });
+        writeProfiles(tokens.insert({ "0B0B0B0B", "Orvane Lumen", "Token B", kPinB }), kPinB,
+                      { "petrov", ModuleHarness::localDomain(), kPasswordB });
+        dir.write(kService, { std::string("auth [success=ok ignore=ignore default=bad] ") + DV_PAM_NOPKI_MODULE,
+                              std::string("auth [default=ignore] ") + DV_PAM_PROBE_MODULE + " report" });
+    }
+
+    TokenStore tokens;
+    const CK_SLOT_ID slotA;
+    const PamServiceDir dir;
+};
+
 TEST(PamConcurrencyTest, TwoLogonsAtOnceKeepTheirOwnConversations)
 {
     const PamSyslogCapture log;
-    TokenStore tokens;
-    writeProfiles(tokens.insert({ "0A0A0A0A", "Orvane Lumen", "Token A", kPinA }), kPinA,
-                  { "ivanov", ModuleHarness::localDomain(), kPasswordA });
-    writeProfiles(tokens.insert({ "0B0B0B0B", "Orvane Lumen", "Token B", kPinB }), kPinB,
-                  { "petrov", ModuleHarness::localDomain(), kPasswordB });
-    const PamServiceDir dir;
-    dir.write(kService, { std::string("auth [success=ok ignore=ignore default=bad] ") + DV_PAM_NOPKI_MODULE,
-                          std::string("auth [default=ignore] ") + DV_PAM_PROBE_MODULE + " report" });
+    const TwoTokenStack stack;
+    const PamServiceDir& dir = stack.dir;
 
     Gate firstAsked;
     Gate secondAsked;
@@ -126,15 +140,10 @@ TEST_P(HeldLogonTest, TheSecondLogonLeavesTheFirstLoggedIn)
 {
     const SecondLogon& param = GetParam();
     const PamSyslogCapture log;
-    TokenStore tokens;
-    // Token A comes first, so a search of all tokens opens a session on it.
-    const CK_SLOT_ID slotA = tokens.insert({ "0A0A0A0A", "Orvane Lumen", "Token A", kPinA });
-    writeProfiles(slotA, kPinA, { "ivanov", ModuleHarness::localDomain(), kPasswordA });
-    writeProfiles(tokens.insert({ "0B0B0B0B", "Orvane Lumen", "Token B", kPinB }), kPinB,
-                  { "petrov", ModuleHarness::localDomain(), kPasswordB });
-    const PamServiceDir dir;
-    dir.write(kService, { std::string("auth [success=ok ignore=ignore default=bad] ") + DV_PAM_NOPKI_MODULE,
-                          std::string("auth [default=ignore] ") + DV_PAM_PROBE_MODULE + " report" });
+    TwoTokenStack stack;
+    TokenStore& tokens = stack.tokens;
+    const CK_SLOT_ID slotA = stack.slotA;
+    const PamServiceDir& dir = stack.dir;
 
     HeldLogon first(dir, kService, "ivanov", kPinA, slotA);
     Logon second;
@@ -191,14 +200,10 @@ TEST_P(StalledLoginTest, HoldsOnlyItsOwnTokenAndThatOnlyForABoundedTime)
 {
     const StalledCase& param = GetParam();
     const PamSyslogCapture log;
-    TokenStore tokens;
-    const CK_SLOT_ID slotA = tokens.insert({ "0A0A0A0A", "Orvane Lumen", "Token A", kPinA });
-    writeProfiles(slotA, kPinA, { "ivanov", ModuleHarness::localDomain(), kPasswordA });
-    writeProfiles(tokens.insert({ "0B0B0B0B", "Orvane Lumen", "Token B", kPinB }), kPinB,
-                  { "petrov", ModuleHarness::localDomain(), kPasswordB });
-    const PamServiceDir dir;
-    dir.write(kService, { std::string("auth [success=ok ignore=ignore default=bad] ") + DV_PAM_NOPKI_MODULE,
-                          std::string("auth [default=ignore] ") + DV_PAM_PROBE_MODULE + " report" });
+    TwoTokenStack stack;
+    TokenStore& tokens = stack.tokens;
+    const CK_SLOT_ID slotA = stack.slotA;
+    const PamServiceDir& dir = stack.dir;
 
     HeldLogon stalled(dir, kService, "ivanov", kPinA, slotA);
     Logon second;
