@@ -11,8 +11,13 @@ namespace {
 constexpr int kBlockBytes = 512;
 constexpr int kNameOffset = 0;
 constexpr int kNameWidth = 100;
+constexpr int kModeOffset = 100;
+constexpr int kIdWidth = 8;
+constexpr int kUidOffset = 108;
+constexpr int kGidOffset = 116;
 constexpr int kSizeOffset = 124;
 constexpr int kSizeWidth = 12;
+constexpr int kMtimeOffset = 136;
 constexpr int kChecksumOffset = 148;
 constexpr int kChecksumWidth = 8;
 constexpr int kTypeOffset = 156;
@@ -21,6 +26,10 @@ constexpr int kPrefixOffset = 345;
 constexpr int kPrefixWidth = 155;
 // Larger than any real size; keeps sums far from overflowing.
 constexpr quint64 kMaxNumber = quint64(1) << 50;
+// tar refuses a user or group id beyond its 32-bit type.
+constexpr quint64 kMaxId = 0xFFFFFFFFu;
+// The checksum of a block of 512 bytes of 255 at most.
+constexpr quint64 kMaxChecksum = 512 * 255;
 // Extended headers and long names of a real archive are a few hundred
 // bytes; they are the only data kept in memory.
 constexpr qint64 kMaxExtendedBytes = 1024 * 1024;
@@ -40,39 +49,61 @@ QString specialMember(const QString& name)
     return tr("Архив обновления содержит '%1' недопустимого вида: допустимы только обычные файлы, каталоги и ссылки").arg(escapedForLog(name));
 }
 
+QString unsafeName(const QString& name)
+{
+    return tr("Архив обновления содержит файл с недопустимым именем '%1'").arg(escapedForLog(name));
+}
+
+// A name tar would not unpack as it stands: empty (tar puts "." in its
+// place), absolute (tar drops the leading slashes) or with a ".." step (tar
+// drops everything up to it, or skips the member).
+bool nameRewrittenByTar(const QString& name)
+{
+    return name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
 qint64 padded(qint64 size)
 {
     return (size + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
 }
 
-// A numeric header field as tar reads it, but stricter: octal digits after
-// optional spaces and followed only by NULs and spaces, or a positive number
-// in GNU's base-256 form. Whatever this accepts tar reads as the same value.
-bool parseNumber(const unsigned char* field, int width, qint64* value)
+// Which numeric fields tar also reads in GNU's base-256 form: all but the
+// checksum, which it reads as octal only.
+enum class Form { Octal, OctalOrBase256 };
+
+bool isSpace(unsigned char c)
 {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A numeric header field as tar reads it (its from_header): one leading NUL
+// and any blanks skipped, then octal digits (none reads as 0) or, where tar
+// takes it, a positive base-256 number filling the field; the digits must
+// end at the field's end, a NUL or a blank. The rare forms tar also reads
+// (negative numbers, base-64 of old test versions) and values above max are
+// refused: whatever this accepts tar reads as the same value without a
+// complaint.
+bool parseNumber(const unsigned char* field, int width, Form form, quint64 max, qint64* value)
+{
+    int at = field[0] == 0 ? 1 : 0;
+    while (at < width && isSpace(field[at]))
+        ++at;
+    if (at == width)
+        return false;
     quint64 number = 0;
-    if (field[0] == 0x80) {
-        for (int i = 1; i < width; ++i) {
-            number = (number << 8) | field[i];
-            if (number > kMaxNumber)
+    if (form == Form::OctalOrBase256 && field[at] == 0x80) {
+        for (++at; at < width; ++at) {
+            number = (number << 8) | field[at];
+            if (number > max)
                 return false;
         }
-        *value = qint64(number);
-        return true;
-    }
-    int i = 0;
-    while (i < width && field[i] == ' ')
-        ++i;
-    const int digits = i;
-    for (; i < width && field[i] >= '0' && field[i] <= '7'; ++i) {
-        number = number * 8 + (field[i] - '0');
-        if (number > kMaxNumber)
-            return false;
-    }
-    if (i == digits)
-        return false;
-    for (; i < width; ++i) {
-        if (field[i] != 0 && field[i] != ' ')
+    } else {
+        for (; at < width && field[at] >= '0' && field[at] <= '7'; ++at) {
+            number = number * 8 + (field[at] - '0');
+            if (number > max)
+                return false;
+        }
+        if (at < width && field[at] != 0 && !isSpace(field[at]))
             return false;
     }
     *value = qint64(number);
@@ -98,7 +129,7 @@ bool isZeroBlock(const QByteArray& block)
 bool checksumMatches(const unsigned char* header)
 {
     qint64 recorded = 0;
-    if (!parseNumber(header + kChecksumOffset, kChecksumWidth, &recorded))
+    if (!parseNumber(header + kChecksumOffset, kChecksumWidth, Form::Octal, kMaxChecksum, &recorded))
         return false;
     qint64 unsignedSum = 0;
     qint64 signedSum = 0;
@@ -108,6 +139,19 @@ bool checksumMatches(const unsigned char* header)
         signedSum += inChecksum ? ' ' : static_cast<signed char>(header[i]);
     }
     return recorded == unsignedSum || recorded == signedSum;
+}
+
+// The fields tar reads of every member besides its name and type, each as
+// tar does: one it cannot read makes it end with an error after unpacking
+// the member anyway (a mode it cannot read sets every mode bit).
+bool numbersReadable(const unsigned char* header, qint64* size)
+{
+    qint64 unused = 0;
+    return parseNumber(header + kSizeOffset, kSizeWidth, Form::OctalOrBase256, kMaxNumber, size)
+        && parseNumber(header + kModeOffset, kIdWidth, Form::OctalOrBase256, kMaxNumber, &unused)
+        && parseNumber(header + kUidOffset, kIdWidth, Form::OctalOrBase256, kMaxId, &unused)
+        && parseNumber(header + kGidOffset, kIdWidth, Form::OctalOrBase256, kMaxId, &unused)
+        && parseNumber(header + kMtimeOffset, kSizeWidth, Form::OctalOrBase256, kMaxNumber, &unused);
 }
 
 QString fieldText(const unsigned char* field, int width)
@@ -187,7 +231,7 @@ void TarListing::takeHeader()
     }
     const auto* header = reinterpret_cast<const unsigned char*>(m_block.constData());
     qint64 size = 0;
-    if (!checksumMatches(header) || !parseNumber(header + kSizeOffset, kSizeWidth, &size)) {
+    if (!checksumMatches(header) || !numbersReadable(header, &size)) {
         refuse(unreadable());
         return;
     }
@@ -222,7 +266,7 @@ void TarListing::takeCollected()
         m_wait = Wait::Skip;
     }
     if (m_collecting == 'L')
-        m_name = QString::fromUtf8(m_collected.left(m_collected.indexOf('\0')));
+        m_longName = QString::fromUtf8(m_collected.left(m_collected.indexOf('\0')));
     else if ((m_collecting == 'x' || m_collecting == 'g') && !takeExtended(m_collected, m_collecting == 'g'))
         refuse(unreadable());
     m_collected.clear();
@@ -252,8 +296,10 @@ bool TarListing::takeExtended(const QByteArray& records, bool global)
             if (global)
                 return false;
             m_sparse = true;
-            if (keyword == "GNU.sparse.name")
+            if (keyword == "GNU.sparse.name") {
+                m_hasPaxName = true;
                 m_paxName = QString::fromUtf8(value);
+            }
         } else if (keyword == "size") {
             // A size for every member after it is no archive of ours.
             if (global || !parseDecimal(value, &m_size) || quint64(m_size) > kMaxNumber)
@@ -262,6 +308,7 @@ bool TarListing::takeExtended(const QByteArray& records, bool global)
         } else if (keyword == "path") {
             if (global)
                 return false;
+            m_hasPaxName = true;
             m_paxName = QString::fromUtf8(value);
         }
     }
@@ -272,11 +319,16 @@ void TarListing::takeMemberHeader(char type, qint64 headerSize, const QString& h
 {
     Member member;
     member.size = m_hasSize ? m_size : headerSize;
-    member.name = !m_paxName.isEmpty() ? m_paxName : !m_name.isEmpty() ? m_name : headerName;
+    // What a header says is taken even when empty, as tar takes it.
+    member.name = m_hasPaxName ? m_paxName : m_hasLongName ? m_longName : headerName;
     const bool sparse = m_sparse;
-    m_hasExtended = m_hasLongName = m_hasLongLink = m_hasSize = m_sparse = false;
-    m_name.clear();
+    m_hasExtended = m_hasLongName = m_hasLongLink = m_hasSize = m_sparse = m_hasPaxName = false;
+    m_longName.clear();
     m_paxName.clear();
+    if (nameRewrittenByTar(member.name)) {
+        refuse(unsafeName(member.name));
+        return;
+    }
 
     // tar takes a plain file whose name ends with a slash for a directory.
     const bool plain = type == '0' || type == '\0';

@@ -12,8 +12,9 @@
 // size is what tar writes, and every member whose writing is not just its
 // data (sparse, device, FIFO and the like) is refused. So that tar cannot
 // find members the walk did not see, anything that tar would read
-// differently or skip over is refused too: a bad checksum, a malformed
-// number or extended header, a link or directory carrying data.
+// differently or skip over is refused too: a bad checksum, a number in a
+// form tar does not take in its field, a malformed extended header, a link
+// or directory carrying data, a name tar would rewrite.
 // The data of the members is counted, never kept.
 class TarListing
 {
@@ -58,9 +59,10 @@ private:
     bool m_hasLongName = false;
     bool m_hasLongLink = false;
     bool m_hasSize = false;
+    bool m_hasPaxName = false;
     bool m_sparse = false;
     qint64 m_size = 0;
-    QString m_name;    // from a long-name header
-    QString m_paxName; // from an extended header, which tar prefers
+    QString m_longName; // from a long-name header
+    QString m_paxName;  // from an extended header, which tar prefers
     QString m_refusal;
 };

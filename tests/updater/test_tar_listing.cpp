@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -42,8 +43,28 @@ QByteArray octal(qint64 value, int width)
     return QByteArray::number(value, 8).rightJustified(width - 1, '0') + '\0';
 }
 
-// A ustar header with a right checksum unless told otherwise.
-QByteArray header(const QByteArray& name, char type, qint64 size, int checksumError = 0)
+// How a header spells its checksum field, given the sum of its bytes.
+using ChecksumSpelling = std::function<QByteArray(int sum)>;
+
+QByteArray octalChecksum(int sum)
+{
+    return octal(sum, 7) + ' ';
+}
+
+// A positive number in GNU's base-256 form, filling a field of width bytes.
+QByteArray base256(quint64 value, int width)
+{
+    QByteArray field(width, '\0');
+    field[0] = char(0x80);
+    for (int i = width - 1; i > 0 && value > 0; --i, value >>= 8)
+        field[i] = char(value & 0xff);
+    return field;
+}
+
+// A ustar header whose fields listed in raw (by offset) hold the given
+// bytes, with its checksum spelled by checksum.
+QByteArray rawHeader(const QByteArray& name, char type, qint64 size, const QList<QPair<int, QByteArray>>& raw = {},
+                     const ChecksumSpelling& checksum = octalChecksum, const QByteArray& link = QByteArray())
 {
     QByteArray block(512, '\0');
     block.replace(0, name.size(), name);
@@ -53,13 +74,22 @@ QByteArray header(const QByteArray& name, char type, qint64 size, int checksumEr
     block.replace(124, 12, octal(size, 12));
     block.replace(136, 12, octal(0, 12));
     block[156] = type;
+    block.replace(157, link.size(), link);
     block.replace(257, 8, QByteArray("ustar\0" "00", 8));
+    for (const auto& field : raw)
+        block.replace(field.first, field.second.size(), field.second);
     block.replace(148, 8, QByteArray(8, ' '));
     int sum = 0;
     for (const char c : block)
         sum += static_cast<unsigned char>(c);
-    block.replace(148, 8, octal(sum + checksumError, 7) + ' ');
+    block.replace(148, 8, checksum(sum).leftJustified(8, '\0', true));
     return block;
+}
+
+// A ustar header with a right checksum unless told otherwise.
+QByteArray header(const QByteArray& name, char type, qint64 size, int checksumError = 0)
+{
+    return rawHeader(name, type, size, {}, [checksumError](int sum) { return octalChecksum(sum + checksumError); });
 }
 
 QByteArray data(qint64 size)
@@ -74,9 +104,9 @@ QByteArray member(const QByteArray& name, qint64 size)
     return header(name, '0', size) + data(size);
 }
 
-QByteArray paxHeader(const QByteArray& records)
+QByteArray paxHeader(const QByteArray& records, char type = 'x')
 {
-    return header("./PaxHeaders/x", 'x', records.size()) + records + QByteArray(int((512 - records.size() % 512) % 512), '\0');
+    return header("./PaxHeaders/x", type, records.size()) + records + QByteArray(int((512 - records.size() % 512) % 512), '\0');
 }
 
 QByteArray record(const QByteArray& keyword, const QByteArray& value)
@@ -172,6 +202,130 @@ TEST(TarListing, ArchivesOfEveryFormatTarWritesAreListedWhole)
         EXPECT_EQ(listed.names, QStringList({ QStringLiteral("lib/"), folder, longName, QStringLiteral("lib/s"), QStringLiteral("link"), QStringLiteral("hard") }));
         EXPECT_EQ(listed.sizes, QList<qint64>({ 0, 0, 70000, 3, 0, 0 }));
     }
+}
+
+// A GNU long name or long link header for the next member.
+QByteArray longHeader(char type, const QByteArray& text)
+{
+    const QByteArray stored = text + '\0';
+    return header("././@LongLink", type, stored.size()) + stored + QByteArray(int((512 - stored.size() % 512) % 512), '\0');
+}
+
+// What "tar -tv" of the real tar makes of a stream: each member's name and
+// size, and whether it read the whole stream without an error.
+struct TarView {
+    QStringList names;
+    QList<qint64> sizes;
+    bool clean = false;
+    QString errors;
+};
+
+TarView tarView(const QString& archive)
+{
+    QProcess tar;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    tar.setProcessEnvironment(environment);
+    tar.start(QStringLiteral("tar"), { QStringLiteral("-tvf"), archive, QStringLiteral("--numeric-owner"), QStringLiteral("--quoting-style=literal") });
+    TarView view;
+    if (!tar.waitForFinished(60000))
+        return view;
+    view.clean = tar.exitStatus() == QProcess::NormalExit && tar.exitCode() == 0;
+    view.errors = QString::fromUtf8(tar.readAllStandardError());
+    // "<mode> <uid>/<gid> <size> <date> <time> <name>", a link's name
+    // followed by " -> <target>" or " link to <target>"; the names here
+    // hold no blanks.
+    for (const QByteArray& line : tar.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        QList<QByteArray> words;
+        for (const QByteArray& field : fields)
+            if (!field.isEmpty() && words.size() < 6)
+                words << field;
+        if (words.size() < 5)
+            continue;
+        view.sizes << words.at(2).toLongLong();
+        view.names << QString::fromUtf8(words.size() > 5 ? words.at(5) : QByteArray());
+    }
+    return view;
+}
+
+// The walk against tar's own reading of the same streams: wherever the two
+// differ, or tar reads a stream only with errors, the walk refuses it.
+TEST(TarListing, WhereverTarReadsAStreamOtherwiseTheWalkRefusesIt)
+{
+    const QByteArray hidden = header("hidden-fifo", '6', 0) + header("hidden-dir/", '5', 0) + member("hidden-file", 10);
+    const auto spelled = [](const QByteArray& before, const QByteArray& after) {
+        return [before, after](int sum) { return before + QByteArray::number(sum, 8) + after; };
+    };
+    const auto base256Checksum = [](int sum) { return base256(quint64(sum), 8); };
+    struct Case {
+        const char* name;
+        QByteArray stream;
+        bool accepted; // by the walk
+    };
+    const Case cases[] = {
+        { "plain members, a folder, and links named install.sh",
+          member("./install.sh", 700) + header("./lib/", '5', 0) + rawHeader("./install.sh", '2', 0, {}, octalChecksum, "lib/s")
+              + rawHeader("install.sh", '1', 0, {}, octalChecksum, "./install.sh") + kEnd,
+          true },
+        { "duplicate names, the second a symbolic link",
+          member("install.sh", 3) + member("install.sh", 5) + rawHeader("install.sh", '2', 0, {}, octalChecksum, "/etc/shadow") + kEnd, true },
+        { "a header hidden in a member's data", rawHeader("a", '0', hidden.size()) + hidden + member("b", 1) + kEnd, true },
+        // tar reads the checksum as octal only: it skips this header and
+        // reads the member's data as headers.
+        { "a base-256 checksum over hidden headers", rawHeader("a", '0', hidden.size(), {}, base256Checksum) + hidden + kEnd, false },
+        { "a bad checksum over hidden headers", header("a", '0', hidden.size(), 1) + hidden + kEnd, false },
+        { "the checksum in tar's other spellings",
+          rawHeader("a", '0', 0, {}, spelled(QByteArray("\0", 1), QByteArray(" ")))
+              + rawHeader("b", '0', 0, {}, spelled("  ", QByteArray("\0x", 2))) + rawHeader("c", '0', 0, {}, spelled("\t0", "\t")) + kEnd,
+          true },
+        { "a checksum of blanks", rawHeader("a", '0', 0, {}, [](int) { return QByteArray(8, ' '); }) + kEnd, false },
+        { "base-256 numbers where tar takes them",
+          rawHeader("big", '0', 1500, { { 124, base256(1500, 12) }, { 100, base256(0644, 8) }, { 108, base256(1000, 8) }, { 136, base256(1, 12) } })
+              + data(1500) + member("next", 1) + kEnd,
+          true },
+        { "a size of NULs only", rawHeader("a", '0', 0, { { 124, QByteArray(12, '\0') } }) + member("b", 1) + kEnd, true },
+        { "a negative base-256 size", rawHeader("a", '0', 0, { { 124, QByteArray(12, char(0xff)) } }) + kEnd, false },
+        { "a mode tar cannot read", rawHeader("a", '0', 0, { { 100, QByteArray("zz\0\0\0\0\0\0", 8) } }) + kEnd, false },
+        { "a user id beyond 32 bits", rawHeader("a", '0', 0, { { 108, base256(quint64(1) << 33, 8) } }) + kEnd, false },
+        { "a hard link carrying data tar skips as headers", member("f", 3) + header("install.sh", '1', hidden.size()) + hidden + kEnd, false },
+        { "GNU long name and long link",
+          longHeader('L', "lib/" + QByteArray(120, 'n')) + member("short", 4) + longHeader('K', "lib/" + QByteArray(120, 't'))
+              + longHeader('L', "install.sh") + header("ignored", '2', 0) + kEnd,
+          true },
+        { "an empty long name", longHeader('L', QByteArray()) + member("x", 0) + kEnd, false },
+        { "pax path, link path and size",
+          paxHeader(record("path", "install.sh") + record("size", "1500")) + member("ignored", 0).left(512) + data(1500)
+              + paxHeader(record("linkpath", "/etc/shadow") + record("path", "lib/l")) + header("ignored2", '2', 0) + member("c", 1) + kEnd,
+          true },
+        { "an empty pax path", paxHeader(record("path", "")) + member("x", 0) + kEnd, false },
+        { "a pax path in a global header", paxHeader(record("path", "install.sh"), 'g') + member("x", 0) + kEnd, false },
+        { "a Solaris extended header", paxHeader(record("path", "y"), 'X') + member("x", 0) + kEnd, false },
+        { "names tar rewrites", member("/etc/cron.d/x", 0) + member("a/../../b", 0) + kEnd, false },
+        { "a lone zero block, then members tar never reads", member("a", 1) + QByteArray(512, '\0') + member("b", 1) + kEnd, true },
+    };
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    int accepted = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString archive = work.filePath(QStringLiteral("a.tar"));
+        QFile file(archive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.stream);
+        file.close();
+        const Listed listed = list(c.stream);
+        const TarView tar = tarView(archive);
+        if (listed.refusal.isEmpty()) {
+            ++accepted;
+            EXPECT_TRUE(tar.clean) << "the walk took what tar reads with errors: " << tar.errors.toStdString();
+            EXPECT_EQ(listed.names, tar.names);
+            EXPECT_EQ(listed.sizes, tar.sizes);
+        }
+        EXPECT_EQ(listed.refusal.isEmpty(), c.accepted) << listed.refusal.toStdString();
+    }
+    EXPECT_GT(accepted, 0);
 }
 
 TEST(EscapedForLog, OnlyWhatCouldForgeOrHideALineIsEscaped)
