@@ -267,6 +267,39 @@ protected:
         return tarFile + QLatin1String(".gz");
     }
 
+    // A ustar archive whose one member's data is a whole archive holding
+    // install.sh, with the member's checksum in GNU's base-256 form: tar
+    // reads a checksum as octal only, so it skips that header and unpacks
+    // the hidden archive, which a walk taking base-256 there never sees.
+    QString base256ChecksumArchive(const QByteArray& scriptBody) const
+    {
+        const QString hidden = makeArchive(QStringLiteral("hidden"), [&scriptBody](const QString& dir) {
+            writeScript(dir + QLatin1String("/install.sh"), scriptBody);
+        });
+        const QString outer = path(QStringLiteral("outer.src"));
+        EXPECT_TRUE(QDir().mkpath(outer));
+        EXPECT_EQ(QProcess::execute(QStringLiteral("gzip"), { QStringLiteral("-d"), hidden }), 0);
+        EXPECT_TRUE(QFile::rename(path(QStringLiteral("hidden.tar")), outer + QLatin1String("/a")));
+        const QString tarFile = path(QStringLiteral("outer.tar"));
+        EXPECT_EQ(QProcess::execute(QStringLiteral("tar"), { QStringLiteral("--format=ustar"), QStringLiteral("-cf"), tarFile,
+                                                            QStringLiteral("-C"), outer, QStringLiteral("a") }),
+                  0);
+        QByteArray bytes = readFile(tarFile);
+        EXPECT_GE(bytes.size(), 512);
+        bytes.replace(148, 8, QByteArray(8, ' '));
+        quint32 sum = 0;
+        for (int i = 0; i < 512; ++i)
+            sum += static_cast<unsigned char>(bytes.at(i));
+        const char checksum[8] = { char(0x80), 0, 0, 0, char(sum >> 24), char(sum >> 16), char(sum >> 8), char(sum) };
+        bytes.replace(148, 8, QByteArray(checksum, 8));
+        QFile patched(tarFile);
+        EXPECT_TRUE(patched.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        patched.write(bytes);
+        patched.close();
+        EXPECT_EQ(QProcess::execute(QStringLiteral("gzip"), { QStringLiteral("-f"), tarFile }), 0);
+        return tarFile + QLatin1String(".gz");
+    }
+
     QString scriptArchive(const QString& name, const QByteArray& body) const
     {
         return makeArchive(name, [&body](const QString& dir) { writeScript(dir + QLatin1String("/install.sh"), body); });
@@ -439,6 +472,20 @@ TEST_F(UpdateClientBoundsTest, ArchivesAreRefusedBeyondTheirBoundsAndScriptsThat
         EXPECT_FALSE(QFile::exists(marker())) << "the script ran";
     }
     EXPECT_FALSE(QFile::exists(marker()));
+}
+
+TEST_F(UpdateClientBoundsTest, AnArchiveTarReadsOtherwiseThanTheWalkIsRefusedBeforeTarRuns)
+{
+    const QString archive = base256ChecksumArchive("touch '" + marker().toUtf8() + "'\n");
+    const QString reached = path(QStringLiteral("tar-ran"));
+    standIn(QStringLiteral("tar"), "touch '" + reached.toUtf8() + "'\nexec /usr/bin/tar \"$@\"\n");
+    const HostileServer server({ QStringLiteral("--mode"), QStringLiteral("archive"), QStringLiteral("--archive"), archive });
+    const ProbeRun run = runProbe(probeCommand(server, QStringLiteral("install")));
+    expectBounded(run);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.err.toStdString(), "Ошибка распаковки: список файлов архива не читается\n");
+    EXPECT_FALSE(QFile::exists(reached)) << "tar ran";
+    EXPECT_FALSE(QFile::exists(marker())) << "the script ran";
 }
 
 TEST_F(UpdateClientBoundsTest, OnlyTheTailOfTheScriptsOutputIsKept)
