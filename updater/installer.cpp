@@ -2,6 +2,7 @@
 
 #include "download_area.h"
 #include "group_process.h"
+#include "log_escape.h"
 #include "logger.h"
 #include "owned_fd.h"
 
@@ -29,14 +30,25 @@ QString tr(const char* text)
     return QCoreApplication::translate("Updater", text);
 }
 
-// What a failed step said: the tails of its output, and why it did not run
-// to an exit status when it did not.
-QString outputOf(const GroupProcess& process, GroupProcess::Outcome outcome)
+// Of a failed step's output, the end that goes into its failure text: the
+// reason is at the end, and the whole can be anything the archive or the
+// script chose to print.
+constexpr int kFailureOutputChars = 8192;
+
+// Which of a step's streams say why it failed.
+enum class Said { ErrorOutput, AllOutput };
+
+// What a failed step said, escaped and bounded: the tails of the streams
+// that are its own words (a decompressor's standard output is the archive
+// itself), and why it did not run to an exit status when it did not.
+QString outputOf(const GroupProcess& process, GroupProcess::Outcome outcome, Said said)
 {
-    QString text = QString::fromLocal8Bit(process.standardOutputTail() + process.standardErrorTail());
+    QString text = QString::fromLocal8Bit((said == Said::AllOutput ? process.standardOutputTail() : QByteArray())
+                                          + process.standardErrorTail());
     if (outcome != GroupProcess::Outcome::Finished)
         text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + process.errorString();
-    return text;
+    // Tools start and end their messages with newlines of their own.
+    return boundedForLog(text.trimmed(), kFailureOutputChars, KeptEnd::Finish);
 }
 
 qint64 diskCost(qint64 size)
@@ -90,7 +102,7 @@ QString Installer::checkListing()
     if (outcome == GroupProcess::Outcome::TimedOut)
         return tr("Ошибка распаковки. Превышено время выполнения");
     if (outcome != GroupProcess::Outcome::Finished || listing.exitCode() != 0)
-        return tr("Ошибка распаковки: %1").arg(outputOf(listing, outcome));
+        return tr("Ошибка распаковки: %1").arg(outputOf(listing, outcome, Said::ErrorOutput));
     m_listing.finish();
     if (!m_listing.refusal().isEmpty())
         return m_listing.refusal();
@@ -145,7 +157,7 @@ QString Installer::unpack()
     if (outcome == GroupProcess::Outcome::TimedOut)
         return tr("Ошибка распаковки. Превышено время выполнения");
     if (outcome != GroupProcess::Outcome::Finished || tar.exitCode() != 0)
-        return tr("Ошибка распаковки: %1").arg(outputOf(tar, outcome));
+        return tr("Ошибка распаковки: %1").arg(outputOf(tar, outcome, Said::AllOutput));
     log(LogDebug, tr("Распаковка завершилась успешно"));
     return QString();
 }
@@ -199,6 +211,6 @@ QString Installer::runScript()
     if (outcome == GroupProcess::Outcome::TimedOut)
         return tr("Ошибка установки. Превышено время выполнения");
     if (outcome != GroupProcess::Outcome::Finished || script.exitCode() != 0)
-        return tr("Ошибка установки: %1").arg(outputOf(script, outcome));
+        return tr("Ошибка установки: %1").arg(outputOf(script, outcome, Said::AllOutput));
     return QString();
 }

@@ -1,9 +1,18 @@
 #include "log_escape.h"
 
 #include <QChar>
+#include <QCoreApplication>
+#include <QStringList>
 #include <QVector>
 
+#include <algorithm>
+
 namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Updater", text);
+}
 
 bool passes(uint code)
 {
@@ -36,6 +45,11 @@ QString escape(uint code)
     return QStringLiteral("\\U%1").arg(code, 8, 16, QLatin1Char('0'));
 }
 
+QString escapedCode(uint code)
+{
+    return passes(code) ? QString::fromUcs4(&code, 1) : escape(code);
+}
+
 } // namespace
 
 QString escapedForLog(const QString& text)
@@ -44,11 +58,30 @@ QString escapedForLog(const QString& text)
     escaped.reserve(text.size());
     // By code point, so that a character beyond the first plane (a pair of
     // surrogates, each not printable alone) passes whole.
-    for (const uint code : text.toUcs4()) {
-        if (passes(code))
-            escaped += QString::fromUcs4(&code, 1);
-        else
-            escaped += escape(code);
-    }
+    for (const uint code : text.toUcs4())
+        escaped += escapedCode(code);
     return escaped;
+}
+
+QString boundedForLog(const QString& text, int maxChars, KeptEnd kept)
+{
+    const QVector<uint> codes = text.toUcs4();
+    QStringList pieces;
+    int length = 0;
+    // Whole escapes only: half of one would read as other text.
+    for (int i = 0; i < codes.size(); ++i) {
+        const QString piece = escapedCode(codes.at(kept == KeptEnd::Start ? i : codes.size() - 1 - i));
+        if (length + piece.size() > maxChars)
+            break;
+        length += piece.size();
+        pieces << piece;
+    }
+    if (kept == KeptEnd::Finish)
+        std::reverse(pieces.begin(), pieces.end());
+    QString bounded = pieces.join(QString());
+    if (pieces.size() < codes.size()) {
+        const QString mark = kept == KeptEnd::Start ? tr("…[конец обрезан, всего символов: %1]") : tr("[начало обрезано, всего символов: %1]");
+        bounded += mark.arg(text.size());
+    }
+    return bounded;
 }

@@ -9,3 +9,13 @@
 // that come from outside, such as an archive member's name or a server's
 // message, on their way into a log line or a message.
 QString escapedForLog(const QString& text);
+
+// Which end of a long text is kept.
+enum class KeptEnd { Start, Finish };
+
+// text escaped as above, of which only as many whole characters as fit in
+// maxChars are kept from the kept end; a text that was cut ends with a mark
+// saying so and how long it was. For texts from outside whose length no one
+// bounds: a server's message (its start says what went wrong), a tool's
+// error output (its end does).
+QString boundedForLog(const QString& text, int maxChars, KeptEnd kept);

@@ -350,4 +350,28 @@ TEST(EscapedForLog, OnlyWhatCouldForgeOrHideALineIsEscaped)
     }
 }
 
+TEST(BoundedForLog, OnlyWholeEscapesOfTheKeptEndAreKeptAndACutIsMarked)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        int maxChars;
+        KeptEnd kept;
+        QString bounded;
+    };
+    const Case cases[] = {
+        { "a text that fits, escaped", QStringLiteral("a\nb"), 4, KeptEnd::Start, QStringLiteral("a\\nb") },
+        { "the start, without half an escape", QStringLiteral("ab\x1b[2J"), 5, KeptEnd::Start,
+          QStringLiteral("ab…[конец обрезан, всего символов: 6]") },
+        { "the end, without half an escape", QStringLiteral("x\x07yz"), 4, KeptEnd::Finish,
+          QStringLiteral("yz[начало обрезано, всего символов: 4]") },
+        { "a character beyond the first plane is kept whole or not at all", QStringLiteral("a\U0001F600b"), 2, KeptEnd::Start,
+          QStringLiteral("a…[конец обрезан, всего символов: 4]") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(boundedForLog(c.text, c.maxChars, c.kept), c.bounded);
+    }
+}
+
 } // namespace
