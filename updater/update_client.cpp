@@ -14,12 +14,14 @@
 
 namespace {
 
-constexpr int kConnectMsecs = 30000;
 constexpr qint8 kProtocolVersion = 1;
 // What the socket takes from the kernel before we have read it: beyond this
 // the server waits, so nothing it sends piles up in our memory, above all
 // while the install script runs and nothing is read at all.
 constexpr qint64 kSocketReadBufferBytes = 1024 * 1024;
+// Of the server's error text, what goes into the log line and the failure:
+// a real one is a sentence, and a frame may carry megabytes of it.
+constexpr int kServerTextChars = 4096;
 
 QString tr(const char* text)
 {
@@ -98,10 +100,16 @@ bool Client::connectToServer()
         port = kDefaultPort;
 
     m_socket.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-    if (!waitForConnection())
+    const ConnectWait wait = waitForConnection();
+    if (wait == ConnectWait::Ended)
         return false;
     if (m_socket.state() != QAbstractSocket::ConnectedState) {
-        fail(tr("Не удалось подключиться к серверу обновлений %1:%2. %3").arg(host).arg(port).arg(m_socket.errorString()));
+        // A wait that ran out leaves the socket without an error of its own
+        // ("Unknown error").
+        const QString why = wait == ConnectWait::TimedOut
+            ? tr("Превышено время ожидания подключения (%1 с)").arg(m_settings.connectMsecs / 1000.0)
+            : m_socket.errorString();
+        fail(tr("Не удалось подключиться к серверу обновлений %1:%2. %3").arg(host).arg(port).arg(why));
         return false;
     }
     log(LogDebug, tr("Успешное подключиться к серверу %1:%2").arg(host).arg(port));
@@ -114,20 +122,26 @@ bool Client::connectToServer()
 
 // Waits with the event loop running, so that a termination signal ends the
 // run at once: a server that never answers the connection would otherwise
-// hold the client for the whole wait. False when the run has ended meanwhile.
-bool Client::waitForConnection()
+// hold the client for the whole wait.
+Client::ConnectWait Client::waitForConnection()
 {
     QEventLoop loop;
     QTimer limit;
+    bool expired = false;
     limit.setSingleShot(true);
-    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(&limit, &QTimer::timeout, &loop, [&loop, &expired] {
+        expired = true;
+        loop.quit();
+    });
     connect(&m_socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
     connect(&m_socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
     connect(m_signals.get(), &TerminationSignals::received, &loop, &QEventLoop::quit);
-    limit.start(kConnectMsecs);
+    limit.start(m_settings.connectMsecs);
     if (m_socket.state() != QAbstractSocket::ConnectedState && m_socket.state() != QAbstractSocket::UnconnectedState)
         loop.exec();
-    return !m_finished;
+    if (m_finished)
+        return ConnectWait::Ended;
+    return expired ? ConnectWait::TimedOut : ConnectWait::Answered;
 }
 
 bool Client::checkOs()
@@ -265,8 +279,9 @@ void Client::dispatch(const Packet& packet)
 
 void Client::onError(const PacketError& packet)
 {
-    // The text is the server's: it must not forge or hide lines of ours.
-    const QString message = escapedForLog(packet.message);
+    // The text is the server's: it must not forge or hide lines of ours, nor
+    // make one line of the log megabytes long.
+    const QString message = boundedForLog(packet.message, kServerTextChars, KeptEnd::Start);
     log(LogError, tr("Получена ошибка от сервера '%1'. Разъединение.").arg(message));
     printLine(stderr, tr("Получена ошибка от сервера '%1'").arg(message));
     m_socket.disconnectFromHost();

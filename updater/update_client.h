@@ -33,6 +33,7 @@ struct ClientSettings {
     QString server;                          // "host" or "host:port"
     OsVersion os = OsVersion::Unknown;       // this system, as the server knows it
     QString downloadBase = QStringLiteral("/tmp");
+    int connectMsecs = 30000;                // the wait for the connection to be answered
     int silenceMsecs = 60000;                // a server quiet this long ends the run
     int queryDeadlineMsecs = kQueryDeadlineMsecs;       // the whole answer to a query
     int downloadDeadlineMsecs = kDownloadDeadlineMsecs; // the whole archive
@@ -75,8 +76,11 @@ private slots:
     void terminate(int signalNumber);
 
 private:
+    // How the wait for the connection ended.
+    enum class ConnectWait { Answered, TimedOut, Ended };
+
     bool connectToServer();
-    bool waitForConnection();
+    ConnectWait waitForConnection();
     bool checkOs();
     int converse(const Packet& request, Packet::Type expected, const QString& sendFailure, int deadlineMsecs);
     void takeMessages();

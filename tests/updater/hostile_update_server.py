@@ -17,6 +17,8 @@ it listens, and ends when the client has gone.
   zeros         --zero-bytes of zeros in --piece-size pieces, then a last
                 empty piece
   close         closes without an answer
+  error         a type 0 message whose text is --error-hex (UTF-8, in
+                hexadecimal) repeated --error-repeat times
 """
 import argparse
 import os
@@ -27,7 +29,7 @@ import time
 
 # The wire layout as the project's test update server writes and reads it.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from update_server import frame, read_frame  # noqa: E402
+from update_server import frame, read_frame, text_bytes  # noqa: E402
 
 
 def piece(data, last):
@@ -77,6 +79,9 @@ def serve(args, conn):
             time.sleep(args.pace)
     elif args.mode == "archive":
         send_archive(args, conn)
+    elif args.mode == "error":
+        text = bytes.fromhex(args.error_hex).decode("utf-8") * args.error_repeat
+        conn.sendall(frame(bytes([0]) + text_bytes(text)))
     elif args.mode == "zeros":
         zeros = bytes(args.piece_size)
         for _ in range(args.zero_bytes // args.piece_size):
@@ -100,6 +105,8 @@ def main():
     parser.add_argument("--stall", type=float, default=2.0)
     parser.add_argument("--flood-done", default="")
     parser.add_argument("--zero-bytes", type=int, default=0)
+    parser.add_argument("--error-hex", default="")
+    parser.add_argument("--error-repeat", type=int, default=1)
     args = parser.parse_args()
 
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <sys/stat.h>
@@ -142,11 +143,11 @@ protected:
     // being one of its addresses: what is sent there is dropped without an
     // answer or an error, so a connection to it stays pending for as long as
     // the client waits, whatever the kernel or the load.
-    QStringList unansweredProbeCommand(const QString& mode) const
+    QStringList unansweredProbeCommand(const QString& mode, const QStringList& extra = {}) const
     {
         return QStringList{ QStringLiteral("unshare"), QStringLiteral("--net"), QStringLiteral("sh"), QStringLiteral("-c"),
                             QStringLiteral("ip link set lo up && ip route add 192.0.2.0/24 dev lo && exec \"$0\" \"$@\"") }
-            + probeCommand(QStringLiteral("192.0.2.1:13131"), mode);
+            + probeCommand(QStringLiteral("192.0.2.1:13131"), mode, extra);
     }
 
     void start(QProcess& probe, const QStringList& command) const
@@ -317,6 +318,16 @@ protected:
     QTemporaryDir m_work;
     bool m_standIns = false;
 };
+
+// Whether text holds a character that could forge or hide a line of a log
+// or move a terminal, other than the newlines that end its lines.
+bool holdsRawControl(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return (c.unicode() < 0x20 && c != QLatin1Char('\n')) || c.unicode() == 0x7f || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph;
+    });
+}
 
 QByteArray lastLine(const QByteArray& text)
 {
@@ -500,6 +511,81 @@ TEST_F(UpdateClientBoundsTest, OnlyTheTailOfTheScriptsOutputIsKept)
     EXPECT_TRUE(run.err.startsWith(QStringLiteral("Ошибка установки: xxx"))) << run.err.left(200).toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("the last words")));
     EXPECT_LT(run.err.size(), 256 * 1024);
+}
+
+TEST_F(UpdateClientBoundsTest, TheServersErrorTextIsLoggedEscapedAndBounded)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        int repeat;
+        QString shown;
+    };
+    const Case cases[] = {
+        { "a newline, a forged record and terminal codes",
+          QStringLiteral("нет версии\n<3>qzdrovakupdater: [ERROR]: forged\x1b[2J\r\x07\u2028end"), 1,
+          QStringLiteral("нет версии\\n<3>qzdrovakupdater: [ERROR]: forged\\x1b[2J\\r\\x07\\u2028end") },
+        { "a megabyte of text", QStringLiteral("A"), 1024 * 1024,
+          QString(4096, QLatin1Char('A')) + QStringLiteral("…[конец обрезан, всего символов: 1048576]") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostileServer server({ QStringLiteral("--mode"), QStringLiteral("error"), QStringLiteral("--error-hex"),
+                                     QString::fromLatin1(c.text.toUtf8().toHex()), QStringLiteral("--error-repeat"), QString::number(c.repeat) });
+        const ProbeRun run = runProbe(probeCommand(server, QStringLiteral("latest")));
+        expectBounded(run);
+        EXPECT_EQ(run.status, 255);
+        EXPECT_EQ(run.err.toStdString(), QStringLiteral("Получена ошибка от сервера '%1'\n").arg(c.shown).toStdString());
+        const QString out = QString::fromUtf8(run.out);
+        EXPECT_TRUE(out.contains(QStringLiteral("\nПолучена ошибка от сервера '%1'. Разъединение.\n").arg(c.shown))) << run.out.toStdString();
+        EXPECT_FALSE(holdsRawControl(out)) << run.out.toStdString();
+        EXPECT_LT(run.out.size(), 64 * 1024);
+    }
+}
+
+TEST_F(UpdateClientBoundsTest, ACutArchiveIsReportedInTheDecompressorsOwnWordsOnly)
+{
+    // Lines that would pass for the client's own records, with terminal
+    // codes, between bytes that do not compress: what gzip gives before the
+    // cut is the archive itself.
+    const QString whole = makeArchive(QStringLiteral("forging"), [](const QString& dir) {
+        writeScript(dir + QLatin1String("/install.sh"), "exit 0\n");
+        QByteArray content;
+        for (int i = 0; i < 2000; ++i) {
+            QByteArray noise(100, '\0');
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+            content += noise + "\n[ERROR]: forged\x1b[2J\x07\r";
+        }
+        QFile file(dir + QLatin1String("/forged"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    });
+    const QByteArray bytes = readFile(whole);
+    const QString cut = path(QStringLiteral("cut.tgz"));
+    QFile file(cut);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.left(bytes.size() * 3 / 5));
+    file.close();
+
+    const HostileServer server({ QStringLiteral("--mode"), QStringLiteral("archive"), QStringLiteral("--archive"), cut });
+    const ProbeRun run = runProbe(probeCommand(server, QStringLiteral("install")));
+    expectBounded(run);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("Ошибка распаковки: gzip: "))) << run.err.left(300).toStdString();
+    EXPECT_TRUE(run.err.endsWith(QStringLiteral("update.tgz: unexpected end of file\n"))) << run.err.left(300).toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("forged"))) << run.err.left(300).toStdString();
+    EXPECT_FALSE(holdsRawControl(run.err));
+    EXPECT_FALSE(run.out.contains("forged"));
+    EXPECT_FALSE(holdsRawControl(QString::fromUtf8(run.out)));
+}
+
+TEST_F(UpdateClientBoundsTest, AConnectionNeverAnsweredIsNamedATimeOut)
+{
+    const ProbeRun run = runProbe(unansweredProbeCommand(QStringLiteral("latest"), { QStringLiteral("--connect-wait"), QStringLiteral("1000") }));
+    expectBounded(run);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.err.toStdString(),
+              "Не удалось подключиться к серверу обновлений 192.0.2.1:13131. Превышено время ожидания подключения (1 с)\n");
 }
 
 TEST_F(UpdateClientBoundsTest, AServerClosingEarlyEndsAQueryWithNothingAndFailsAnInstallation)

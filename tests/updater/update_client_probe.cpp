@@ -46,12 +46,13 @@ int main(int argc, char* argv[])
     const QCommandLineOption version(QStringLiteral("version"), QString(), QStringLiteral("version"), QStringLiteral("2.0.2.0"));
     const QCommandLineOption base(QStringLiteral("download-base"), QString(), QStringLiteral("dir"));
     const QCommandLineOption report(QStringLiteral("report"), QString(), QStringLiteral("file"));
+    const QCommandLineOption connectWait(QStringLiteral("connect-wait"), QString(), QStringLiteral("ms"));
     const QCommandLineOption silence(QStringLiteral("silence"), QString(), QStringLiteral("ms"));
     const QCommandLineOption queryDeadline(QStringLiteral("query-deadline"), QString(), QStringLiteral("ms"));
     const QCommandLineOption downloadDeadline(QStringLiteral("download-deadline"), QString(), QStringLiteral("ms"));
     const QCommandLineOption maxArchive(QStringLiteral("max-archive"), QString(), QStringLiteral("bytes"));
     const QCommandLineOption maxUnpacked(QStringLiteral("max-unpacked"), QString(), QStringLiteral("bytes"));
-    parser.addOptions({ server, mode, version, base, report, silence, queryDeadline, downloadDeadline, maxArchive, maxUnpacked });
+    parser.addOptions({ server, mode, version, base, report, connectWait, silence, queryDeadline, downloadDeadline, maxArchive, maxUnpacked });
     parser.process(app);
 
     ClientSettings settings;
@@ -59,6 +60,8 @@ int main(int argc, char* argv[])
     settings.os = OsVersion::Astra16;
     if (parser.isSet(base))
         settings.downloadBase = parser.value(base);
+    if (parser.isSet(connectWait))
+        settings.connectMsecs = parser.value(connectWait).toInt();
     if (parser.isSet(silence))
         settings.silenceMsecs = parser.value(silence).toInt();
     if (parser.isSet(queryDeadline))
