@@ -237,6 +237,18 @@ protected:
         return "echo " + what + " > '" + file.toUtf8() + ".tmp' && mv '" + file.toUtf8() + ".tmp' '" + file.toUtf8() + "'";
     }
 
+    // bytes, altered from the tar archive at tarFile, written back there and
+    // gzipped; the gzipped file's path.
+    static QString gzipped(const QString& tarFile, const QByteArray& bytes)
+    {
+        QFile patched(tarFile);
+        EXPECT_TRUE(patched.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        patched.write(bytes);
+        patched.close();
+        EXPECT_EQ(QProcess::execute(QStringLiteral("gzip"), { QStringLiteral("-f"), tarFile }), 0);
+        return tarFile + QLatin1String(".gz");
+    }
+
     // A pax archive with install.sh and a sparse member "./f": 1 MiB of
     // hole, then 2 MiB of data, whose declared size is altered to 1 byte, so
     // that "tar -tv" lists it as 1 byte while its map makes tar write the
@@ -260,12 +272,7 @@ protected:
         EXPECT_TRUE(bytes.contains(declared)) << "tar made no sparse member";
         // The same length keeps every record's length right.
         bytes.replace(declared, "GNU.sparse.realsize=0000001\n");
-        QFile patched(tarFile);
-        EXPECT_TRUE(patched.open(QIODevice::WriteOnly));
-        patched.write(bytes);
-        patched.close();
-        EXPECT_EQ(QProcess::execute(QStringLiteral("gzip"), { QStringLiteral("-f"), tarFile }), 0);
-        return tarFile + QLatin1String(".gz");
+        return gzipped(tarFile, bytes);
     }
 
     // A ustar archive whose one member's data is a whole archive holding
@@ -293,12 +300,7 @@ protected:
             sum += static_cast<unsigned char>(bytes.at(i));
         const char checksum[8] = { char(0x80), 0, 0, 0, char(sum >> 24), char(sum >> 16), char(sum >> 8), char(sum) };
         bytes.replace(148, 8, QByteArray(checksum, 8));
-        QFile patched(tarFile);
-        EXPECT_TRUE(patched.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        patched.write(bytes);
-        patched.close();
-        EXPECT_EQ(QProcess::execute(QStringLiteral("gzip"), { QStringLiteral("-f"), tarFile }), 0);
-        return tarFile + QLatin1String(".gz");
+        return gzipped(tarFile, bytes);
     }
 
     QString scriptArchive(const QString& name, const QByteArray& body) const
