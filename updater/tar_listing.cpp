@@ -12,6 +12,7 @@ constexpr int kBlockBytes = 512;
 constexpr int kNameOffset = 0;
 constexpr int kNameWidth = 100;
 constexpr int kModeOffset = 100;
+constexpr int kModeWidth = 8;
 constexpr int kIdWidth = 8;
 constexpr int kUidOffset = 108;
 constexpr int kGidOffset = 116;
@@ -148,7 +149,7 @@ bool numbersReadable(const unsigned char* header, qint64* size)
 {
     qint64 unused = 0;
     return parseNumber(header + kSizeOffset, kSizeWidth, Form::OctalOrBase256, kMaxNumber, size)
-        && parseNumber(header + kModeOffset, kIdWidth, Form::OctalOrBase256, kMaxNumber, &unused)
+        && parseNumber(header + kModeOffset, kModeWidth, Form::OctalOrBase256, kMaxNumber, &unused)
         && parseNumber(header + kUidOffset, kIdWidth, Form::OctalOrBase256, kMaxId, &unused)
         && parseNumber(header + kGidOffset, kIdWidth, Form::OctalOrBase256, kMaxId, &unused)
         && parseNumber(header + kMtimeOffset, kSizeWidth, Form::OctalOrBase256, kMaxNumber, &unused);
