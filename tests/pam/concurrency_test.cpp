@@ -331,6 +331,7 @@ struct StalledCase
     int result;
     const char* authtok; // what the second hands on, when it succeeds
     const char* told;    // the second's message to its user, if any
+    HeldLogon::Release release;
 };
 
 class StalledLoginTest : public ::testing::TestWithParam<StalledCase>
@@ -349,8 +350,9 @@ TEST_P(StalledLoginTest, HoldsOnlyItsOwnTokenAndThatOnlyForABoundedTime)
     HeldLogon stalled(dir, kService, "ivanov", kPinA, slotA);
     Logon second;
     second.conversation.answer(PAM_PROMPT_ECHO_OFF, param.pin);
-    ASSERT_TRUE(stalled.runAlongside([&] { run(dir, param.user, second); }, HeldLogon::Release::WhenOtherEnds))
-        << "the second logon waited as long as the first was held";
+    ASSERT_TRUE(stalled.runAlongside([&] { run(dir, param.user, second); }, param.release))
+        << "the second logon had not ended by the time the first went on: it waited as long as the first was held, "
+           "or sat a full wait out where a glance was due";
 
     EXPECT_EQ(second.result, param.result);
     if (param.authtok != nullptr) {
@@ -366,10 +368,14 @@ TEST_P(StalledLoginTest, HoldsOnlyItsOwnTokenAndThatOnlyForABoundedTime)
 INSTANTIATE_TEST_SUITE_P(
     SecondLogons, StalledLoginTest,
     ::testing::Values(
-        // The search passes the stalled token by and finds the profile on
-        // the other one.
-        StalledCase { "OtherToken", "petrov", kPinB, PAM_SUCCESS, kPasswordB, nullptr },
-        StalledCase { "SameToken", "ivanov", kPinA, PAM_AUTHINFO_UNAVAIL, nullptr, kBusyMessage }),
+        // The search passes the stalled token by after a glance, well before
+        // a full wait for it would end, and finds the profile on the other
+        // one.
+        StalledCase { "OtherToken", "petrov", kPinB, PAM_SUCCESS, kPasswordB, nullptr,
+                      HeldLogon::Release::WhenOtherEndsSoonAfterItWaits },
+        // Its own token: the full wait, then the refusal.
+        StalledCase { "SameToken", "ivanov", kPinA, PAM_AUTHINFO_UNAVAIL, nullptr, kBusyMessage,
+                      HeldLogon::Release::WhenOtherEnds }),
     [](const ::testing::TestParamInfo<StalledCase>& info) { return std::string(info.param.name); });
 
 } // namespace
