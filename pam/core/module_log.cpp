@@ -58,15 +58,22 @@ std::size_t utf8Length(std::string_view text, std::size_t i)
     return length;
 }
 
-// C0 controls and DEL, and the C1 controls U+0080..U+009F (C2 80..C2 9F),
-// which terminals also obey.
-bool isControl(std::string_view character)
+// C0 controls and DEL, the C1 controls U+0080..U+009F (C2 80..C2 9F),
+// which terminals also obey, and the line and paragraph separators U+2028
+// and U+2029 (E2 80 A8, E2 80 A9), at which log viewers break the line.
+bool breaksOrControls(std::string_view character)
 {
     const unsigned char first = static_cast<unsigned char>(character[0]);
-    if (character.size() == 1) {
+    switch (character.size()) {
+    case 1:
         return first < 0x20 || first == 0x7f;
+    case 2:
+        return first == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
+    case 3:
+        return character == "\u2028" || character == "\u2029";
+    default:
+        return false;
     }
-    return character.size() == 2 && first == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
 }
 
 void appendEscaped(std::string& out, std::string_view bytes)
@@ -91,7 +98,7 @@ std::string escapedForLog(std::string_view text, std::size_t maxBytes)
             break;
         }
         const std::string_view character = text.substr(i, taken);
-        if (length == 0 || isControl(character)) {
+        if (length == 0 || breaksOrControls(character)) {
             appendEscaped(escaped, character);
         } else {
             escaped += character;

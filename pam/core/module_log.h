@@ -14,8 +14,9 @@ void moduleLog(const pam_handle_t* pamh, int priority, const char* format, ...) 
 
 // Text from outside the module (an environment variable of the caller, a
 // name read from a token) as it may go into a log line: control characters
-// (C0, DEL and C1) and every byte that is not part of valid UTF-8 as \xNN,
-// so no one can start a line of their own in root's log, colour or move a
+// (C0, DEL and C1), the line and paragraph separators (U+2028, U+2029) and
+// every byte that is not part of valid UTF-8 as \xNN, byte by byte, so no
+// one can start a line of their own in root's log, colour or move a
 // terminal that shows it, or hand the log's readers broken text; at most
 // maxBytes of it, never cut inside a character, with "..." when it was cut.
 std::string escapedForLog(std::string_view text, std::size_t maxBytes = 256);

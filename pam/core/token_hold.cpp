@@ -10,6 +10,7 @@
 // from logging in or out on the same token.
 TokenHold::TokenHold(const pam_handle_t* pamh, CK_SLOT_ID slot, const void* owner, std::chrono::milliseconds patience)
     : m_slot(slot)
+    , m_generation(qzdv_state_generation())
 {
     if (qzdv_hold_take(slot, owner, 0) == QZDV_HOLD_TAKEN) {
         return;
@@ -25,5 +26,5 @@ TokenHold::TokenHold(const pam_handle_t* pamh, CK_SLOT_ID slot, const void* owne
 
 TokenHold::~TokenHold()
 {
-    qzdv_hold_give(m_slot);
+    qzdv_hold_give_in(m_slot, m_generation);
 }

@@ -45,4 +45,6 @@ public:
 
 private:
     CK_SLOT_ID m_slot;
+    // The shared state's generation the hold was taken in (TokenLibraryUse).
+    const unsigned long m_generation;
 };

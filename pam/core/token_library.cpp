@@ -8,6 +8,7 @@
 // module's own would let it finalise the library under another module's
 // open sessions.
 TokenLibraryUse::TokenLibraryUse()
+    : m_generation(qzdv_state_generation())
 {
     const CK_RV rv = qzdv_library_enter();
     if (rv != CKR_OK) {
@@ -17,5 +18,5 @@ TokenLibraryUse::TokenLibraryUse()
 
 TokenLibraryUse::~TokenLibraryUse()
 {
-    qzdv_library_leave();
+    qzdv_library_leave_in(m_generation);
 }

@@ -15,4 +15,9 @@ public:
     ~TokenLibraryUse();
     TokenLibraryUse(const TokenLibraryUse&) = delete;
     TokenLibraryUse& operator=(const TokenLibraryUse&) = delete;
+
+private:
+    // The shared state's generation this use was counted in: a forked child
+    // that runs on with this object never counted it.
+    const unsigned long m_generation;
 };

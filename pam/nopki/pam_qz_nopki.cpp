@@ -34,7 +34,10 @@ namespace {
 // decides, and setcred, which runs only for a logon the stack accepted,
 // removes them. The data is the digest of the password handed on (libpam
 // clears PAM_AUTHTOK when the authentication ends), so that setcred knows
-// the token still holds the password the account took.
+// the token still holds the password the account took. It marks only a
+// logon of this module that succeeded, and only the latest authentication
+// on the handle: a host may try again on the same handle and call setcred
+// after a refusal.
 const char kUnsettledDataName[] = "qz-auth_nopki_unsettled";
 using PasswordDigest = std::array<unsigned char, 32>;
 
@@ -48,6 +51,17 @@ bool digestOf(const SecretString& password, PasswordDigest& digest)
 void freeDigest(pam_handle_t* /*pamh*/, void* data, int /*status*/)
 {
     std::free(data);
+}
+
+// Once this module's authentication on the handle is no longer the one
+// that succeeded. Only a mark that is there is replaced, which cannot fail
+// (libpam allocates only for a name it does not hold yet).
+void dropUnsettledMark(pam_handle_t* pamh)
+{
+    const void* mark = nullptr;
+    if (pam_get_data(pamh, kUnsettledDataName, &mark) == PAM_SUCCESS && mark != nullptr) {
+        pam_set_data(pamh, kUnsettledDataName, nullptr, nullptr);
+    }
 }
 
 void markUnsettled(pam_handle_t* pamh, const SecretString& password)
@@ -84,9 +98,6 @@ int logonWithToken(const ModuleContext& context, const std::string& user, const 
     auth.login(pin);
     const bool unsettled = settlePreviousPassword(context.pamh, auth, user);
     const SecretString password = auth.getPassword();
-    if (unsettled) {
-        markUnsettled(context.pamh, password);
-    }
     if (pam_set_item(context.pamh, PAM_AUTHTOK, password.c_str()) != PAM_SUCCESS) {
         // The next module would check whatever the item held before.
         moduleLog(context.pamh, LOG_ERR, "[Error] Не удалось передать пароль следующему модулю");
@@ -94,6 +105,10 @@ int logonWithToken(const ModuleContext& context, const std::string& user, const 
     }
     if (!store_pin_to_pam(context.pamh, pin.data(), pin.size())) {
         moduleLog(context.pamh, LOG_ERR, "[Error] Can't store pin");
+    }
+    if (unsettled) {
+        // Last: nothing after it can fail the logon.
+        markUnsettled(context.pamh, password);
     }
     if (params.debug) {
         moduleLog(context.pamh, LOG_ERR, "PAM_SUCCESS");
@@ -113,7 +128,7 @@ void forgetSettledCopies(const ModuleContext& context)
     PasswordDigest handedOn {};
     std::memcpy(handedOn.data(), mark, handedOn.size());
     // Once only, whatever comes of it.
-    pam_set_data(context.pamh, kUnsettledDataName, nullptr, nullptr);
+    dropUnsettledMark(context.pamh);
     const void* pin = nullptr;
     if (pam_get_data(context.pamh, kPinDataName, &pin) != PAM_SUCCESS || pin == nullptr) {
         return;
@@ -181,6 +196,9 @@ int authenticate(const ModuleContext& context)
 QZ_PAM_ENTRY int pam_sm_authenticate(pam_handle_t* pamh, int flags, int argc, const char** argv)
 {
     return runGuarded(pamh, PAM_AUTHINFO_UNAVAIL, [&] {
+        // Whatever an earlier authentication on this handle marked, this one
+        // decides now, however it ends.
+        dropUnsettledMark(pamh);
         const ModuleContext context(pamh, flags, argc, argv);
         return authenticate(context);
     });

@@ -1,5 +1,6 @@
 // The process's count of the transactions that use the token library.
 
+#include "fork_renewal.h"
 #include "process_state.h"
 
 #include <qz_pkcs11_ext.h>
@@ -17,40 +18,47 @@ struct LibraryUsers
     bool initializedHere = false;
 };
 
-LibraryUsers& users()
-{
-    static LibraryUsers instance;
-    return instance;
-}
+// At namespace scope, built before the library's first use, so that the
+// fork handler never meets it half built.
+LibraryUsers g_users;
 
 } // namespace
 
+void renewLibraryUsers()
+{
+    startAfresh(g_users);
+}
+
 extern "C" CK_RV qzdv_library_enter(void)
 {
-    LibraryUsers& library = users();
-    const std::lock_guard<std::mutex> lock(library.mutex);
-    if (library.count == 0) {
+    if (!renewsInForkedChildren()) {
+        return CKR_HOST_MEMORY;
+    }
+    const std::lock_guard<std::mutex> lock(g_users.mutex);
+    if (g_users.count == 0) {
         CK_C_INITIALIZE_ARGS args {};
         args.flags = CKF_OS_LOCKING_OK;
         const CK_RV rv = C_Initialize(&args);
         if (rv != CKR_OK && rv != CKR_CRYPTOKI_ALREADY_INITIALIZED) {
             return rv;
         }
-        library.initializedHere = rv == CKR_OK;
+        g_users.initializedHere = rv == CKR_OK;
     }
-    ++library.count;
+    ++g_users.count;
     return CKR_OK;
 }
 
-extern "C" void qzdv_library_leave(void)
+extern "C" void qzdv_library_leave_in(unsigned long generation)
 {
-    LibraryUsers& library = users();
-    const std::lock_guard<std::mutex> lock(library.mutex);
-    if (library.count == 0) {
+    if (generation != stateGeneration()) {
+        return; // entered before a fork: this process never counted it
+    }
+    const std::lock_guard<std::mutex> lock(g_users.mutex);
+    if (g_users.count == 0) {
         return;
     }
-    if (--library.count == 0 && library.initializedHere) {
+    if (--g_users.count == 0 && g_users.initializedHere) {
         C_Finalize(nullptr);
-        library.initializedHere = false;
+        g_users.initializedHere = false;
     }
 }

@@ -1,5 +1,6 @@
 // Which transaction of the process holds each token, and who waits for it.
 
+#include "fork_renewal.h"
 #include "process_state.h"
 
 #include <chrono>
@@ -22,12 +23,6 @@ struct SlotUse
 class HeldTokens
 {
 public:
-    static HeldTokens& instance()
-    {
-        static HeldTokens tokens;
-        return tokens;
-    }
-
     int take(CK_SLOT_ID slot, const void* owner, std::chrono::milliseconds timeout)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -85,19 +80,31 @@ private:
     std::map<CK_SLOT_ID, SlotUse> m_slots;
 };
 
+// At namespace scope, built when the library is loaded, so that the fork
+// handler never meets it half built.
+HeldTokens g_tokens;
+
 } // namespace
+
+void renewHeldTokens()
+{
+    startAfresh(g_tokens);
+}
 
 extern "C" int qzdv_hold_take(CK_SLOT_ID slot, const void* owner, unsigned long timeout_ms)
 {
-    return HeldTokens::instance().take(slot, owner, std::chrono::milliseconds(timeout_ms));
+    return g_tokens.take(slot, owner, std::chrono::milliseconds(timeout_ms));
 }
 
-extern "C" void qzdv_hold_give(CK_SLOT_ID slot)
+extern "C" void qzdv_hold_give_in(CK_SLOT_ID slot, unsigned long generation)
 {
-    HeldTokens::instance().give(slot);
+    if (generation != stateGeneration()) {
+        return; // taken before a fork: no holder in this process
+    }
+    g_tokens.give(slot);
 }
 
 extern "C" unsigned long qzdv_hold_waiters(CK_SLOT_ID slot)
 {
-    return HeldTokens::instance().waiters(slot);
+    return g_tokens.waiters(slot);
 }

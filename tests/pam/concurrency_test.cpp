@@ -20,8 +20,14 @@
 #include "thread_gate.h"
 #include "token_store.h"
 
+#include <process_state.h>
+
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +123,141 @@ TEST(PamConcurrencyTest, TwoLogonsAtOnceKeepTheirOwnConversations)
     EXPECT_EQ(second.conversation.probeReports().front().pin, kPinB);
 }
 
+// Runs body in a forked child of this process; what it returns comes back
+// as the child's report, or a line saying how the child ended otherwise.
+std::string inForkedChild(const std::function<std::string()>& body)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const std::string report = body();
+        const bool written = write(pipeEnds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+        _exit(written ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::string report;
+    char buffer[4096];
+    ssize_t n = 0;
+    while (child > 0 && (n = read(pipeEnds[0], buffer, sizeof(buffer))) > 0) {
+        report.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        return "no child";
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return report + " (the child ended with status " + std::to_string(status) + ")";
+    }
+    return report;
+}
+
+// One logon of user with pin, told as its result and what it handed on or
+// told the user.
+std::string logonReport(const PamServiceDir& dir, const std::string& user, const std::string& pin)
+{
+    Logon logon;
+    logon.conversation.answer(PAM_PROMPT_ECHO_OFF, pin);
+    run(dir, user, logon);
+    std::string report = std::to_string(logon.result);
+    for (const dvprobe::ProbeReport& probe : logon.conversation.probeReports()) {
+        report += probe.hasAuthtok ? " hands on " + probe.authtok : " hands nothing on";
+    }
+    for (const std::string& told : logon.conversation.textsOf(PAM_ERROR_MSG)) {
+        report += " tells " + told;
+    }
+    return report;
+}
+
+// A host that forks while one of its logons is open (a server that starts a
+// process per connection from a thread beside the logons): the child is a
+// process of its own, whose token library starts uninitialised and whose
+// tokens no transaction of its own holds, so it initialises the library
+// itself and its logons on the very token the parent's open logon holds
+// have their PIN judged by the token.
+TEST(PamForkTest, ForkedChildOfAHostWithAnOpenLogonLogsOnByItself)
+{
+    const PamSyslogCapture log;
+    TwoTokenStack stack;
+    const PamServiceDir& dir = stack.dir;
+
+    HeldLogon open(dir, kService, "ivanov", kPinA, stack.slotA);
+    std::string child;
+    ASSERT_TRUE(open.runAlongside(
+        [&] {
+            child = inForkedChild([&] {
+                const std::string right = logonReport(dir, "ivanov", kPinA);
+                return "right PIN: " + right + "; wrong PIN: " + logonReport(dir, "ivanov", kPinB);
+            });
+        },
+        HeldLogon::Release::WhenOtherEnds))
+        << "the logon was not held open, or the child hung";
+
+    EXPECT_EQ(child,
+              "right PIN: 0 hands on " + std::string(kPasswordA) + "; wrong PIN: 9 hands nothing on tells "
+                  + kWrongPinMessage);
+    EXPECT_EQ(open.result(), PAM_SUCCESS) << "the child's logons ended the parent's";
+    EXPECT_EQ(stack.tokens.userPinFailures(stack.slotA), 1u) << "the token judged the wrong PIN";
+}
+
+// Whether the token library is initialised in this process.
+const char* libraryState()
+{
+    CK_ULONG count = 0;
+    return C_GetSlotList(CK_FALSE, nullptr, &count) == CKR_CRYPTOKI_NOT_INITIALIZED ? "uninitialised" : "initialised";
+}
+
+const char* holdState(int taken)
+{
+    return taken == QZDV_HOLD_TAKEN ? "taken" : "busy";
+}
+
+// The shared state in a child forked by a thread that is itself in a
+// transaction (a conversation that starts a helper process): the child may
+// run on with that transaction's use of the library and its hold on a token,
+// and give them back while the child's own transactions use them. The
+// child's state never counted them, so giving them back there changes
+// nothing: the child's own use keeps the library, its own hold the token.
+TEST(PamForkTest, WhatTheForkingThreadHeldIsNotGivenBackInTheChild)
+{
+    const TokenStore tokens;
+    const CK_SLOT_ID slot = 7;
+    const int parentsOwner = 0;
+    const int childsOwner = 0;
+    const int otherOwner = 0;
+    const unsigned long parents = qzdv_state_generation();
+    ASSERT_EQ(qzdv_library_enter(), CKR_OK);
+    ASSERT_EQ(qzdv_hold_take(slot, &parentsOwner, 0), QZDV_HOLD_TAKEN);
+
+    const std::string child = inForkedChild([&] {
+        const unsigned long own = qzdv_state_generation();
+        std::string report = own != parents ? "a generation of its own" : "the parent's generation";
+        report += std::string(", library ") + libraryState();
+        report += qzdv_library_enter() == CKR_OK ? std::string(", entered: ") + libraryState() : ", not entered";
+        qzdv_library_leave_in(parents);
+        report += std::string(", the parent's use left: ") + libraryState();
+        report += std::string(", token ") + holdState(qzdv_hold_take(slot, &childsOwner, 0));
+        qzdv_hold_give_in(slot, parents);
+        report += std::string(", the parent's hold given: ") + holdState(qzdv_hold_take(slot, &otherOwner, 0));
+        qzdv_hold_give_in(slot, own);
+        report += std::string(", its own given: ") + holdState(qzdv_hold_take(slot, &otherOwner, 0));
+        qzdv_library_leave_in(own);
+        return report + std::string(", its own use left: ") + libraryState();
+    });
+
+    qzdv_hold_give_in(slot, parents);
+    qzdv_library_leave_in(parents);
+    EXPECT_EQ(child,
+              "a generation of its own, library uninitialised, entered: initialised, the parent's use left: "
+              "initialised, token taken, the parent's hold given: busy, its own given: taken, its own use left: "
+              "uninitialised");
+    EXPECT_STREQ(libraryState(), "uninitialised") << "the parent's own use was the last";
+}
+
 // One transaction's logout must not end another's login: PKCS#11 keeps
 // the login per application and token, so a logout on any session of the
 // token logs out all of them, and a second login answers "already logged
@@ -190,6 +331,7 @@ struct StalledCase
     int result;
     const char* authtok; // what the second hands on, when it succeeds
     const char* told;    // the second's message to its user, if any
+    HeldLogon::Release release;
 };
 
 class StalledLoginTest : public ::testing::TestWithParam<StalledCase>
@@ -208,8 +350,9 @@ TEST_P(StalledLoginTest, HoldsOnlyItsOwnTokenAndThatOnlyForABoundedTime)
     HeldLogon stalled(dir, kService, "ivanov", kPinA, slotA);
     Logon second;
     second.conversation.answer(PAM_PROMPT_ECHO_OFF, param.pin);
-    ASSERT_TRUE(stalled.runAlongside([&] { run(dir, param.user, second); }, HeldLogon::Release::WhenOtherEnds))
-        << "the second logon waited as long as the first was held";
+    ASSERT_TRUE(stalled.runAlongside([&] { run(dir, param.user, second); }, param.release))
+        << "the second logon had not ended by the time the first went on: it waited as long as the first was held, "
+           "or sat a full wait out where a glance was due";
 
     EXPECT_EQ(second.result, param.result);
     if (param.authtok != nullptr) {
@@ -225,10 +368,14 @@ TEST_P(StalledLoginTest, HoldsOnlyItsOwnTokenAndThatOnlyForABoundedTime)
 INSTANTIATE_TEST_SUITE_P(
     SecondLogons, StalledLoginTest,
     ::testing::Values(
-        // The search passes the stalled token by and finds the profile on
-        // the other one.
-        StalledCase { "OtherToken", "petrov", kPinB, PAM_SUCCESS, kPasswordB, nullptr },
-        StalledCase { "SameToken", "ivanov", kPinA, PAM_AUTHINFO_UNAVAIL, nullptr, kBusyMessage }),
+        // The search passes the stalled token by after a glance, well before
+        // a full wait for it would end, and finds the profile on the other
+        // one.
+        StalledCase { "OtherToken", "petrov", kPinB, PAM_SUCCESS, kPasswordB, nullptr,
+                      HeldLogon::Release::WhenOtherEndsSoonAfterItWaits },
+        // Its own token: the full wait, then the refusal.
+        StalledCase { "SameToken", "ivanov", kPinA, PAM_AUTHINFO_UNAVAIL, nullptr, kBusyMessage,
+                      HeldLogon::Release::WhenOtherEnds }),
     [](const ::testing::TestParamInfo<StalledCase>& info) { return std::string(info.param.name); });
 
 } // namespace

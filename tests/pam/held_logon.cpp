@@ -1,6 +1,7 @@
 #include "held_logon.h"
 
 #include "token_call_pause.h"
+#include "token_hold.h"
 
 #include <process_state.h>
 
@@ -32,18 +33,33 @@ bool HeldLogon::runAlongside(const std::function<void()>& other, Release release
         other();
         otherEnded = true;
     });
-    const auto ended = [&] { return otherEnded.load(); };
-    const bool otherReady
-        = release == Release::WhenOtherEnds ? waitUntilTrue(ended) : waitForHoldWaiter(m_slot, ended);
+    const bool otherReady = waitForRelease(release, [&] { return otherEnded.load(); });
     pause.release();
     second.join();
     logon.join();
     return held && otherReady;
 }
 
-bool waitUntilTrue(const std::function<bool()>& ready)
+bool HeldLogon::waitForRelease(Release release, const std::function<bool()>& otherEnded) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + TokenCallPause::kPatience;
+    // Four fifths of the full wait: a glance of a second and the logon after
+    // it end long before, also on a busy machine under ThreadSanitizer; the
+    // full wait (begun just before other is seen waiting) only after.
+    constexpr std::chrono::milliseconds kSoonAfterAWait = TokenHold::kPatience * 4 / 5;
+    switch (release) {
+    case Release::WhenOtherWaitsOrEnds:
+        return waitForHoldWaiter(m_slot, otherEnded);
+    case Release::WhenOtherEnds:
+        return waitUntilTrue(otherEnded);
+    case Release::WhenOtherEndsSoonAfterItWaits:
+        return waitForHoldWaiter(m_slot, otherEnded) && waitUntilTrue(otherEnded, kSoonAfterAWait);
+    }
+    return false;
+}
+
+bool waitUntilTrue(const std::function<bool()>& ready, std::chrono::milliseconds patience)
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     while (!ready()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;

@@ -2,9 +2,11 @@
 
 #include "pam_transaction.h"
 #include "scripted_conversation.h"
+#include "token_call_pause.h"
 
 #include <p11-kit/pkcs11.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -28,6 +30,13 @@ public:
         WhenOtherWaitsOrEnds,
         // Only once other has ended: a stall longer than any wait.
         WhenOtherEnds,
+        // Once other has ended, which must be soon after it began to wait
+        // on the logon's hold of its token: well before a transaction's
+        // full wait for a held token (TokenHold::kPatience) would run out,
+        // so that other cannot have sat that wait out. The logon goes on at
+        // that bound at the latest, and the run fails when other had not
+        // ended by then.
+        WhenOtherEndsSoonAfterItWaits,
     };
 
     // Runs other while the logon is held. Returns when both have ended;
@@ -39,6 +48,9 @@ public:
     const ScriptedConversation& conversation() const { return m_conversation; }
 
 private:
+    // Waits for other's release point; false when it did not come in time.
+    bool waitForRelease(Release release, const std::function<bool()>& otherEnded) const;
+
     const PamServiceDir& m_dir;
     const std::string m_service;
     const std::string m_user;
@@ -47,9 +59,10 @@ private:
     int m_result = PAM_SYSTEM_ERR;
 };
 
-// Polls ready until it is true; false when it was not within the patience
-// limit.
-bool waitUntilTrue(const std::function<bool()>& ready);
+// Polls ready until it is true; false when it was not within patience
+// (by default the patience limit).
+bool waitUntilTrue(const std::function<bool()>& ready,
+                   std::chrono::milliseconds patience = TokenCallPause::kPatience);
 
 // Waits until a transaction waits on the hold of the token in slot (seen in
 // the modules' shared state), or done is true; false when neither came

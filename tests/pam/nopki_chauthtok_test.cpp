@@ -154,6 +154,22 @@ protected:
         writeProfiles(slot, kPin, { name, localDomain(), kOldPassword, type });
     }
 
+    // A network account's expired password changed to Fresh-Pass-77, the
+    // old one kept on the token; the logon service dv-net-logon.
+    void keepNetworkCopy()
+    {
+        const std::string host = upperHost();
+        ASSERT_NE(host.find('.'), std::string::npos) << "the sandbox's host name has a domain";
+        user = addUser({}, true);
+        writeProfiles(slot, kPin, { user, host.substr(host.find('.') + 1), kOldPassword, QZ_PASSWORD_TYPE_MANUAL });
+        conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+        conversation.answer(PAM_PROMPT_ECHO_OFF, "Fresh-Pass-77");
+        ASSERT_EQ(chauthtok(PAM_CHANGE_EXPIRED_AUTHTOK, { "net_auth" }), PAM_SUCCESS);
+        ASSERT_NE(tokens.ctl({ "dump" }).find(kKeptCopyApplication), std::string::npos) << "the change kept a copy";
+        dir.write("dv-net-logon", { std::string("auth required ") + DV_PAM_NOPKI_MODULE + " net_auth",
+                                    std::string("auth optional ") + DV_PAM_PROBE_MODULE + " report" });
+    }
+
     // The service: [probe before in auth], the module in the password stack
     // with its code passed on as it is, the probe reporting after it.
     int chauthtok(int flags, const std::vector<std::string>& args = {}, const std::string& authProbe = std::string())
@@ -604,17 +620,7 @@ INSTANTIATE_TEST_SUITE_P(
 // by the whole stack (setcred), and not before.
 TEST_F(ChauthtokTest, NetworkAccountsKeptCopyGoesAfterTheNextAcceptedLogon)
 {
-    const std::string host = upperHost();
-    ASSERT_NE(host.find('.'), std::string::npos) << "the sandbox's host name has a domain";
-    user = addUser({}, true);
-    writeProfiles(slot, kPin, { user, host.substr(host.find('.') + 1), kOldPassword, QZ_PASSWORD_TYPE_MANUAL });
-    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
-    conversation.answer(PAM_PROMPT_ECHO_OFF, "Fresh-Pass-77");
-    ASSERT_EQ(chauthtok(PAM_CHANGE_EXPIRED_AUTHTOK, { "net_auth" }), PAM_SUCCESS);
-    ASSERT_NE(tokens.ctl({ "dump" }).find(kKeptCopyApplication), std::string::npos) << "the change kept a copy";
-
-    dir.write("dv-net-logon", { std::string("auth required ") + DV_PAM_NOPKI_MODULE + " net_auth",
-                                std::string("auth optional ") + DV_PAM_PROBE_MODULE + " report" });
+    ASSERT_NO_FATAL_FAILURE(keepNetworkCopy());
     PamTransaction pam(dir, "dv-net-logon", user, conversation);
     conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
     ASSERT_EQ(pam.authenticate(), PAM_SUCCESS);
@@ -626,6 +632,28 @@ TEST_F(ChauthtokTest, NetworkAccountsKeptCopyGoesAfterTheNextAcceptedLogon)
 
     EXPECT_EQ(tokens.ctl({ "dump" }).find(kKeptCopyApplication), std::string::npos);
     EXPECT_TRUE(log.containsFragment("сохраненная копия прежнего пароля удалена"));
+}
+
+// A host may try again on the same handle and call setcred after every try
+// (a screen locker that tidies up each time): once this module has refused
+// the latest try, an earlier success on the handle no longer counts, and
+// setcred leaves the copy.
+TEST_F(ChauthtokTest, NetworkAccountsKeptCopyStaysAfterARefusedLogon)
+{
+    ASSERT_NO_FATAL_FAILURE(keepNetworkCopy());
+    PamTransaction pam(dir, "dv-net-logon", user, conversation);
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+    ASSERT_EQ(pam.authenticate(), PAM_SUCCESS);
+    conversation.answer(PAM_PROMPT_ECHO_OFF, "Wrong-Pin-1");
+    ASSERT_EQ(pam.authenticate(), PAM_AUTHINFO_UNAVAIL);
+
+    // libpam calls the module's setcred, and answers for the stack with the
+    // refusal.
+    EXPECT_NE(pam.setcred(), PAM_SUCCESS);
+
+    EXPECT_NE(tokens.ctl({ "dump" }).find(kKeptCopyApplication), std::string::npos)
+        << "removed by setcred after a refused logon";
+    EXPECT_FALSE(log.containsFragment("сохраненная копия прежнего пароля удалена"));
 }
 
 TEST_F(ChauthtokTest, FailedRandomDrawFailsTheChange)

@@ -45,17 +45,20 @@ TEST_F(NoPkiModuleTest, CallersLibraryLogVariableIsEscapedAndBounded)
 {
     const char* previous = std::getenv("QZPKCS11_LOG");
     const std::string saved = previous != nullptr ? previous : "";
-    const std::string lines = "/tmp/x\nroot: session opened\r\x1b[2K";
+    // The line and paragraph separators break the line in log viewers.
+    const std::string lines = "/tmp/x\nroot: session opened\r\x1b[2K\u2028root: su\u2029ok";
     const std::string planted = lines + std::string(400, 'A');
     ASSERT_EQ(setenv("QZPKCS11_LOG", planted.c_str(), 1), 0);
 
     authenticate("ivanov");
 
     previous != nullptr ? setenv("QZPKCS11_LOG", saved.c_str(), 1) : unsetenv("QZPKCS11_LOG");
-    const std::string shown = "/tmp/x\\x0aroot: session opened\\x0d\\x1b[2K";
+    const std::string shown = "/tmp/x\\x0aroot: session opened\\x0d\\x1b[2K\\xe2\\x80\\xa8root: su\\xe2\\x80\\xa9ok";
     EXPECT_TRUE(log.contains(LOG_DEBUG, "[DEBUG] QZPKCS11_LOG = " + shown + std::string(256 - lines.size(), 'A') + "..."));
     for (const PamLogRecord& record : log.records()) {
         EXPECT_EQ(record.text.find_first_of("\n\r\x1b"), std::string::npos) << record.text;
+        EXPECT_EQ(record.text.find("\u2028"), std::string::npos) << record.text;
+        EXPECT_EQ(record.text.find("\u2029"), std::string::npos) << record.text;
     }
 }
 
