@@ -188,10 +188,11 @@ protected:
         expectFocus(QStringLiteral("profilePassword"));
         // Without a password "Создать" is greyed: Tab passes over it, both ways.
         ASSERT_FALSE(property(QStringLiteral("profileCreate"), "active").toBool());
+        const QString create = QStringLiteral("profileCreate");
         const QStringList forth = tabUntil(QStringLiteral("profileCancel"));
-        EXPECT_FALSE(forth.contains(QStringLiteral("profileCreate"))) << forth.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(forth.contains(create)) << forth.join(QStringLiteral(", ")).toStdString();
         const QStringList back = tabUntil(QStringLiteral("profilePassword"), Qt::ShiftModifier);
-        EXPECT_FALSE(back.contains(QStringLiteral("profileCreate"))) << back.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(back.contains(create)) << back.join(QStringLiteral(", ")).toStdString();
         m_driver->type(kPassword);
         ASSERT_TRUE(waitFor([&] { return property(QStringLiteral("profileUpdateSystemBox"), "checked").toBool(); }));
         EXPECT_TRUE(property(QStringLiteral("profileDays"), "text").toString().isEmpty());
@@ -297,8 +298,9 @@ protected:
         key(Qt::Key_Return);
         ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) != nullptr; }));
         const QString asked = shown("ChooseChangePolicyNoToken", "Вы изменяете способ входа пользователя %1 в систему.");
-        EXPECT_TRUE(property(QStringLiteral("confirmationText"), "text").toString().contains(asked.arg(second)))
-            << property(QStringLiteral("confirmationText"), "text").toString().toStdString();
+        const QString question = property(QStringLiteral("confirmationText"), "text").toString();
+        EXPECT_TRUE(question.contains(asked.arg(second))) << "not about " << second.toStdString() << ": "
+                                                          << question.toStdString();
         picture(QStringLiteral("change_password_question"));
         key(Qt::Key_Escape);
         ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) == nullptr; }));
