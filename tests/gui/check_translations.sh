@@ -6,7 +6,8 @@
 # without a class context, for instance) never reaches the catalogue at all,
 # so any complaint of the tool fails the check too; so does a Russian text
 # handed to the user (an exception, an error signal, a console line) without
-# tr(), which the tool never sees, unless it is one of the few texts shown
+# tr(), which the tool never sees, or a Russian string of a QML screen or
+# script outside qsTr(), unless it is one of the few texts shown
 # untranslated on purpose.
 #   check_translations.sh LUPDATE SOURCE_ROOT EN_TS
 set -euo pipefail
@@ -33,27 +34,66 @@ import sys
 untranslated = {
     "--otp-path-to-api-endpoint - необязательный параметр, по умолчанию - '/api/v4.1'",
     "Ошибка, превышено время ожидания ответа.\\n",
+    "Не выбрана учетная запись пользователя",
 }
 literal = r'(?:(?:QStringLiteral|QLatin1String|QString::fromUtf8|QString)\s*\(\s*)?"((?:[^"\\\n]|\\.)*)"'
 shown = re.compile(r'(?:\bDVException|\bemit\s+\w+|\brefuse|\bprintLine)\s*\(\s*(?:[^()";]*,\s*)?' + literal
                    + r'|<<\s*' + literal)
 cyrillic = re.compile('[\u0400-\u04ff]')
+translated = re.compile(r'\b(?:qsTr|QT_TR_NOOP)\s*\(\s*$')
 found = []
+
+
+# The string literals of a QML file or script, each with the code before it
+# (comments dropped, earlier strings blanked): a Russian word in a comment
+# is shown to nobody, and only the code in front of a string says whether it
+# goes through qsTr().
+def script_strings(text):
+    code = []
+    i = 0
+    while i < len(text):
+        if text.startswith("//", i):
+            end = text.find("\n", i)
+            i = len(text) if end < 0 else end
+        elif text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            i = len(text) if end < 0 else end + 2
+        elif text[i] in "\"'`":
+            end = i + 1
+            while end < len(text) and text[end] not in (text[i], "\n"):
+                end += 2 if text[end] == "\\" else 1
+            yield i, text[i + 1:end], "".join(code[-200:])
+            code.append(" ")
+            i = end + 1
+        else:
+            code.append(text[i])
+            i += 1
+
+
+def shown_texts(name, text):
+    if name.endswith((".cpp", ".h")):
+        for match in shown.finditer(text):
+            yield match.start(), match.group(1) if match.group(1) is not None else match.group(2)
+    elif name.endswith((".qml", ".js")):
+        for start, value, before in script_strings(text):
+            if not translated.search(before):
+                yield start, value
+
+
 for folder in ("common", "main", "screens_controllers"):
     for base, _, files in os.walk(os.path.join(sys.argv[1], folder)):
         for name in sorted(files):
-            if not name.endswith((".cpp", ".h")):
+            if not name.endswith((".cpp", ".h", ".qml", ".js")):
                 continue
             path = os.path.join(base, name)
             with open(path, encoding="utf-8") as source:
                 text = source.read()
-            for match in shown.finditer(text):
-                value = match.group(1) if match.group(1) is not None else match.group(2)
+            for start, value in shown_texts(name, text):
                 if cyrillic.search(value) and value not in untranslated:
-                    line = text.count("\n", 0, match.start()) + 1
+                    line = text.count("\n", 0, start) + 1
                     found.append(f"{os.path.relpath(path, sys.argv[1])}:{line}: {value}")
 if found:
-    print(f"{len(found)} Russian text(s) shown to the user without tr() (never translated):")
+    print(f"{len(found)} Russian text(s) shown to the user without tr() or qsTr() (never translated):")
     print("\n".join(found))
     sys.exit(1)
 PY

@@ -2,8 +2,8 @@
 # The translation check itself: on a tiny source tree it passes only when
 # every text has a finished English translation, and fails for a text that
 # has none, in any context, for a tr() call the extraction tool cannot place
-# in a context, and for a Russian text shown without tr() (neither would ever
-# reach the catalogue).
+# in a context, and for a Russian text shown without tr() or, in QML, without
+# qsTr() (neither would ever reach the catalogue).
 #   check_translations_selftest.sh LUPDATE CHECK_SCRIPT
 set -uo pipefail
 lupdate=$1
@@ -24,6 +24,13 @@ class Texts
 };
 QString first() { return Texts::tr("Первый"); }
 CPP
+    # Russian in a comment, and the text kept untranslated on purpose.
+    mkdir -p "$root/main/qml"
+    cat >"$root/main/qml/Kept.qml" <<'QML'
+import QtQuick 2.15
+// "Второй" in a comment is shown to nobody.
+Text { text: "Не выбрана учетная запись пользователя" }
+QML
     cat >"$root/en.ts" <<'TS'
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
@@ -81,6 +88,10 @@ mkdir -p "$root/main/qml"
 printf 'import QtQuick 2.15\nText { text: qsTr("Четвёртый") }\n' >"$root/main/qml/Screen.qml"
 expect fail "a QML text without English" "$root"
 
+root=$(tree qmlbypassed)
+printf 'import QtQuick 2.15\nText { text: "Шестой" }\n' >"$root/main/qml/Screen.qml"
+expect fail "a Russian QML text without qsTr()" "$root"
+
 root=$(tree bypassed)
 cat >>"$root/main/thrower.cpp" <<'CPP'
 #include <QString>
@@ -89,5 +100,5 @@ void fail() { throw DVException(QStringLiteral("Пятый")); }
 CPP
 expect fail "a Russian exception text without tr()" "$root"
 
-echo "$((5 - failures)) passed, $failures failed"
+echo "$((6 - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]

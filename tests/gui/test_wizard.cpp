@@ -300,7 +300,11 @@ void TestWizard::tabMarksTheFocusedButtonAndEnterPressesIt()
     // Enter presses the focused button, here back rather than next.
     key(Qt::Key_Return);
     QVERIFY(m_driver->waitForScreen(QStringLiteral("welcomeScreen")));
-    QVERIFY2(!m_driver->find(QStringLiteral("focusFrame")), "the frame went with the screen left behind");
+    // The frame went with the screen left behind: the one shown now is the
+    // welcome screen's own, around its default "next".
+    QQuickItem* welcomeFrame = m_driver->find(QStringLiteral("focusFrame"));
+    QVERIFY(welcomeFrame);
+    QCOMPARE(welcomeFrame->parentItem(), m_driver->find(QStringLiteral("nextButton")));
     key(Qt::Key_Return);
     QVERIFY(m_driver->waitForScreen(QStringLiteral("chooseAuthScreen")));
 }

@@ -6,7 +6,10 @@
 // policy chosen in its row and finish; every control on the way holds the
 // focus with its frame drawn, and the removal question on the way answers
 // "Нет" to Enter and draws it so. Afterwards a real PAM logon with the token's
-// PIN succeeds. Runs only inside the sandbox.
+// PIN succeeds. Then back to the choice of what to do with both tokens
+// pulled out, to the policies of the accounts without a token, where the
+// second account is chosen by keys and the password change asks about it.
+// Runs only inside the sandbox.
 
 #include "controller_fixture.h"
 #include "global_vals.h"
@@ -29,6 +32,8 @@ namespace {
 
 const QString kLogonService = QStringLiteral("dv-wizard-keys-road");
 const QString kUser = QStringLiteral("keysroad");
+// A second local account, for the table of accounts without a token.
+const QString kOtherUser = QStringLiteral("roadsecond");
 const QString kPassword = QStringLiteral("Keys-Road-2024x");
 const QString kSecondPin = QStringLiteral("97531864");
 
@@ -79,6 +84,28 @@ protected:
     {
         EXPECT_TRUE(waitFor([&] { return m_driver->focusShownOn(objectName); }))
             << "the focus is on " << m_driver->focusedName().toStdString() << ", not on " << objectName.toStdString();
+    }
+
+    // Tab (or Shift+Tab) until the named control holds the keys; the names
+    // of the controls on the way, the last one included.
+    QStringList tabUntil(const QString& last, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QStringList stops;
+        for (int i = 0; i < 20 && !m_driver->focusShownOn(last); ++i) {
+            key(Qt::Key_Tab, modifiers);
+            stops << m_driver->focusedName();
+        }
+        EXPECT_TRUE(m_driver->focusShownOn(last)) << "Tab never reached " << last.toStdString() << ": "
+                                                  << stops.join(QStringLiteral(", ")).toStdString();
+        return stops;
+    }
+
+    // "Назад" by keys: Tab to it, then Enter.
+    void backByKeys(const QString& to)
+    {
+        tabUntil(QStringLiteral("backButton"));
+        key(Qt::Key_Return);
+        expectScreen(to);
     }
 
     void expectScreen(const QString& screen)
@@ -159,6 +186,13 @@ protected:
         EXPECT_EQ(property(QStringLiteral("profileUserName"), "editText").toString(), kUser);
         key(Qt::Key_Return);
         expectFocus(QStringLiteral("profilePassword"));
+        // Without a password "Создать" is greyed: Tab passes over it, both ways.
+        ASSERT_FALSE(property(QStringLiteral("profileCreate"), "active").toBool());
+        const QString create = QStringLiteral("profileCreate");
+        const QStringList forth = tabUntil(QStringLiteral("profileCancel"));
+        EXPECT_FALSE(forth.contains(create)) << forth.join(QStringLiteral(", ")).toStdString();
+        const QStringList back = tabUntil(QStringLiteral("profilePassword"), Qt::ShiftModifier);
+        EXPECT_FALSE(back.contains(create)) << back.join(QStringLiteral(", ")).toStdString();
         m_driver->type(kPassword);
         ASSERT_TRUE(waitFor([&] { return property(QStringLiteral("profileUpdateSystemBox"), "checked").toBool(); }));
         EXPECT_TRUE(property(QStringLiteral("profileDays"), "text").toString().isEmpty());
@@ -209,14 +243,87 @@ protected:
         EXPECT_EQ(property(QStringLiteral("profileUser0"), "text").toString(), kUser);
     }
 
+    // The finish screen: the focus on the chosen action of the token's
+    // removal, not on the first one of the group.
+    void expectFocusOnChosenEjectAction()
+    {
+        QString chosen;
+        ASSERT_TRUE(waitFor([&] {
+            for (const char* name : { "finishEjectNothing", "finishEjectBlock", "finishEjectPoweroff" }) {
+                if (property(QLatin1String(name), "checked").toBool())
+                    chosen = QLatin1String(name);
+            }
+            return !chosen.isEmpty();
+        }));
+        expectFocus(chosen);
+    }
+
+    // From the finish screen back to the choice of what to do, both tokens
+    // pulled out, and on to the policies of the accounts without a token.
+    void walkToAccountsWithoutToken()
+    {
+        backByKeys(QStringLiteral("chooseProfileScreen"));
+        backByKeys(QStringLiteral("chooseTokenScreen"));
+        backByKeys(QStringLiteral("choosePkiScreen"));
+        backByKeys(QStringLiteral("twoStepsSettingsScreen"));
+        m_store->pullOut(m_slot);
+        for (const CK_SLOT_ID slot : m_moreSlots)
+            m_store->pullOut(slot);
+        ASSERT_TRUE(waitFor([&] { return property(QStringLiteral("actionPolicies"), "enabled").toBool(); }));
+        for (int i = 0; i < 3 && !property(QStringLiteral("actionPolicies"), "checked").toBool(); ++i)
+            key(Qt::Key_Down);
+        expectFocus(QStringLiteral("actionPolicies"));
+        EXPECT_TRUE(property(QStringLiteral("actionPolicies"), "checked").toBool());
+        key(Qt::Key_Return);
+        expectScreen(QStringLiteral("chooseChangePolicyNoToken"));
+    }
+
+    // The table takes the keys after the screen's buttons, Down chooses the
+    // second account, and the password change asks about that one; a row's
+    // policy box that takes the keys chooses its row.
+    void chooseSecondAccountByKeys()
+    {
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("noTokenUser1")) != nullptr; }));
+        QQuickItem* screen = m_driver->find(QStringLiteral("chooseChangePolicyNoToken"));
+        ASSERT_NE(screen, nullptr);
+        const QString second = property(QStringLiteral("noTokenUser1"), "text").toString();
+        ASSERT_NE(second, property(QStringLiteral("noTokenUser0"), "text").toString());
+        expectFocus(QStringLiteral("noTokenChangePassword"));
+        expectTabOrder(Qt::NoModifier, { QStringLiteral("tokenEjectButton"), QStringLiteral("noTokenTable") });
+        ASSERT_EQ(screen->property("selectedRow").toInt(), 0);
+        key(Qt::Key_Down);
+        EXPECT_EQ(screen->property("selectedRow").toInt(), 1) << "Down chooses the second account";
+        picture(QStringLiteral("chooseChangePolicyNoToken_second"));
+        expectTabOrder(Qt::ShiftModifier, { QStringLiteral("tokenEjectButton"), QStringLiteral("noTokenChangePassword") });
+        key(Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) != nullptr; }));
+        const QString asked = shown("ChooseChangePolicyNoToken", "Вы изменяете способ входа пользователя %1 в систему.");
+        const QString question = property(QStringLiteral("confirmationText"), "text").toString();
+        EXPECT_TRUE(question.contains(asked.arg(second))) << "not about " << second.toStdString() << ": "
+                                                          << question.toStdString();
+        picture(QStringLiteral("change_password_question"));
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) == nullptr; }));
+        expectFocus(QStringLiteral("noTokenChangePassword"));
+        // The answer refreshed the table: the first account is chosen again,
+        // until the keys go into the second one's policy box.
+        ASSERT_TRUE(waitFor([&] { return screen->property("selectedRow").toInt() == 0; }));
+        expectTabOrder(Qt::NoModifier, { QStringLiteral("tokenEjectButton"), QStringLiteral("noTokenTable"),
+                                         QStringLiteral("noTokenPolicy0"), QStringLiteral("noTokenPolicy1") });
+        EXPECT_EQ(screen->property("selectedRow").toInt(), 1) << "the second account's policy box chooses its row";
+    }
+
     std::unique_ptr<WizardDriver> m_driver;
 };
 
 TEST_F(KeysRoad, ReadmeRoadByKeysAloneEndsInAPinLogon)
 {
     addUser(kUser, QStringLiteral("Before-Wizard-1"));
+    addUser(kOtherUser, QStringLiteral("Before-Wizard-2"));
+    // Nothing to choose on the welcome screen: "next" holds the keys at
+    // once, and Enter presses it.
+    expectFocus(QStringLiteral("nextButton"));
     picture(QStringLiteral("welcome"));
-    // Nothing to choose on the welcome screen: Enter is "next".
     key(Qt::Key_Return);
     ASSERT_NO_FATAL_FAILURE(readAndAcceptAgreement());
 
@@ -260,8 +367,12 @@ TEST_F(KeysRoad, ReadmeRoadByKeysAloneEndsInAPinLogon)
     key(Qt::Key_Return);
 
     expectScreen(QStringLiteral("finishScreen"));
+    ASSERT_NO_FATAL_FAILURE(expectFocusOnChosenEjectAction());
     EXPECT_TRUE(pamLogon(kLogonService, kUser, kTokenPin)) << "the token's PIN";
     EXPECT_FALSE(pamLogon(kLogonService, kUser, QStringLiteral("00000000"))) << "a wrong PIN";
+
+    ASSERT_NO_FATAL_FAILURE(walkToAccountsWithoutToken());
+    ASSERT_NO_FATAL_FAILURE(chooseSecondAccountByKeys());
 }
 
 } // namespace

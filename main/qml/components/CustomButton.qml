@@ -4,7 +4,10 @@ import QtQuick 2.15
 // `isDefault` marks the button Enter presses in its window (drawn with a
 // heavier border, as a dialog box marks its default button); `isCancel` the
 // one Esc presses. A frame shows while the button holds the keyboard focus:
-// only Tab gives a button the focus, a click does not.
+// only Tab gives a button the focus, a click does not, and Tab passes over a
+// greyed one, as over any disabled control. One greyed while it holds the
+// focus keeps it until the focus moves on (Qt takes no Tab stop away from
+// the item that has the focus).
 Rectangle {
     id: button
 
@@ -34,7 +37,7 @@ Rectangle {
     border.color: borderColor
     border.width: isDefault ? 2 : 1
     opacity: active ? (mouse.pressed ? 0.8 : 1.0) : 0.4
-    activeFocusOnTab: true
+    activeFocusOnTab: active || activeFocus
 
     Keys.onReturnPressed: button.press()
     Keys.onEnterPressed: button.press()

@@ -34,19 +34,6 @@ Item {
         choice.click()
     }
 
-    // The choices of the same group beside this one, in their order.
-    function groupChoices() {
-        const siblings = choice.parent ? choice.parent.children : [choice]
-        const found = []
-        for (let i = 0; i < siblings.length; ++i) {
-            const other = siblings[i]
-            if (other === choice || (choice.radioGroup !== null && other.radioGroup === choice.radioGroup
-                                     && other.visible && other.enabled))
-                found.push(other)
-        }
-        return found
-    }
-
     function chooseNeighbour(step) {
         const next = choice.radioGroup !== null ? choice.radioGroup.neighbour(choice, step) : null
         if (next === null)
@@ -105,20 +92,13 @@ Item {
     }
 
     // Above the circle, so that a click on it selects through here as well
-    // and the circle never takes the choice into its own hands.
-    // A click moves the keyboard focus along while the group holds it, so
-    // that the frame stays on the chosen one.
+    // and the circle never takes the choice into its own hands. The group
+    // moves the keyboard focus along while it holds it, so that the frame
+    // stays on the chosen one.
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        onClicked: {
-            const group = choice.groupChoices()
-            for (let i = 0; i < group.length; ++i) {
-                if (group[i].activeFocus)
-                    choice.forceActiveFocus(Qt.TabFocusReason)
-            }
-            choice.choose()
-        }
+        onClicked: choice.choose()
     }
 
     FocusFrame {

@@ -51,7 +51,7 @@ Rectangle {
         // Enter gives takes the focus, so that its frame says which it is.
         if (first !== null && first.isDefault !== undefined) {
             const answer = shownButton(window, "isDefault")
-            if (answer !== null)
+            if (answer !== null && answer.active !== false)
                 first = answer
         }
         if (first !== null)

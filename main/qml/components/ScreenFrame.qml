@@ -18,7 +18,8 @@ FocusScope {
     // The control that takes the keyboard focus when the screen is shown;
     // without one, the first control of the content in Tab order (the chosen
     // one when that is a choice of a group). A screen without a control of
-    // its own leaves the focus to the window, where Enter is "next".
+    // its own gives it to its default control, "next", so that Enter works
+    // at once and its frame says so.
     property Item firstControl: null
     default property alias content: contentArea.data
 
@@ -66,7 +67,7 @@ FocusScope {
             return null
         const first = contentArea.nextItemInFocusChain(true)
         if (first === null || !contains(first))
-            return null
+            return takesFocus(nextButton) && nextButton.active ? nextButton : null
         const group = first.radioGroup
         if (group !== undefined && group !== null && takesFocus(group.selected))
             return group.selected

@@ -178,13 +178,15 @@ ScreenFrame {
         anchors.bottom: parent.bottom
         border.color: "#c8c8c8"
 
-        ListView {
+        SelectableListView {
             id: userTable
             objectName: "noTokenTable"
             anchors.fill: parent
             anchors.margins: 1
             clip: true
             model: NoTokenTableModel
+            selectedRow: screen.selectedRow
+            onRowChosen: function(row) { screen.selectedRow = row }
             boundsBehavior: Flickable.StopAtBounds
             headerPositioning: ListView.OverlayHeader
             flickableDirection: Flickable.AutoFlickIfNeeded
@@ -315,6 +317,13 @@ ScreenFrame {
                     }
                 }
             }
+        }
+
+        // Around the table while it holds the keys itself (on its chosen
+        // row), not while a control of a row has them.
+        FocusFrame {
+            target: userTable
+            visible: userTable.holdsKeys
         }
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import QtQuick.Window 2.15
 import "../components"
 import "../js/windows.js" as W
 
@@ -314,7 +313,7 @@ ScreenFrame {
         anchors.bottom: parent.bottom
         border.color: "#c8c8c8"
 
-        ListView {
+        SelectableListView {
             id: profileTable
             objectName: "profileTable"
             anchors.fill: parent
@@ -325,12 +324,8 @@ ScreenFrame {
             headerPositioning: ListView.OverlayHeader
             flickableDirection: Flickable.AutoFlickIfNeeded
             contentWidth: screen.tableWidth
-            // The arrow keys choose the row above or below, as a click does;
-            // the current row follows, so the view scrolls to it.
-            currentIndex: screen.selectedRow
-            activeFocusOnTab: true
-            Keys.onUpPressed: if (screen.selectedRow > 0) screen.selectRow(screen.selectedRow - 1)
-            Keys.onDownPressed: if (screen.selectedRow + 1 < count) screen.selectRow(screen.selectedRow + 1)
+            selectedRow: screen.selectedRow
+            onRowChosen: function(row) { screen.selectRow(row) }
             ScrollBar.vertical: ScrollBar {}
             ScrollBar.horizontal: SidewaysScrollBar {}
 
@@ -424,8 +419,7 @@ ScreenFrame {
         // row), not while a policy box of a row has them.
         FocusFrame {
             target: profileTable
-            visible: profileTable.activeFocus && (Window.activeFocusItem === profileTable
-                                                  || Window.activeFocusItem === profileTable.currentItem)
+            visible: profileTable.holdsKeys
         }
     }
 

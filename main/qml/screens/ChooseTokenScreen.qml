@@ -143,18 +143,15 @@ ScreenFrame {
         // Drawn at rest while a column is out of sight, as the tables' own bars.
         ScrollBar.horizontal.policy: tokenTable.contentWidth > tokenTable.width ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
 
-        ListView {
+        SelectableListView {
             id: tokenTable
             objectName: "tokenTable"
             model: TokenTableModel
-            currentIndex: screen.selectedRow
+            selectedRow: screen.selectedRow
+            onRowChosen: function(row) { screen.selectRow(row) }
             boundsBehavior: Flickable.StopAtBounds
             contentWidth: screen.tableWidth
             flickableDirection: Flickable.AutoFlickIfNeeded
-            // The arrow keys choose the row above or below, as a click does.
-            activeFocusOnTab: true
-            Keys.onUpPressed: if (screen.selectedRow > 0) screen.selectRow(screen.selectedRow - 1)
-            Keys.onDownPressed: if (screen.selectedRow + 1 < count) screen.selectRow(screen.selectedRow + 1)
 
             header: Row {
                 Repeater {

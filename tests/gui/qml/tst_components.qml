@@ -20,6 +20,23 @@ Item {
         signalName: "click"
     }
 
+    Row {
+        y: 120
+        spacing: 10
+        CustomButton {
+            id: firstInRow
+            text: "first"
+        }
+        CustomButton {
+            id: middleInRow
+            text: "middle"
+        }
+        CustomButton {
+            id: lastInRow
+            text: "last"
+        }
+    }
+
     CustomCheckBoxWithText {
         id: labelledBox
         y: 60
@@ -34,6 +51,7 @@ Item {
         function init() {
             clickSpy.clear()
             button.active = true
+            middleInRow.active = true
             labelledBox.checked = false
             labelledBox.enabled = true
         }
@@ -49,6 +67,27 @@ Item {
             button.active = data.active
             mouseClick(button)
             compare(clickSpy.count, data.clicks)
+        }
+
+        // A greyed button takes no Tab stop, either way.
+        function test_tabPassesOverAGreyedButton_data() {
+            return [
+                { tag: "active, Tab", active: true, from: firstInRow, key: Qt.Key_Tab, modifiers: Qt.NoModifier,
+                  to: middleInRow },
+                { tag: "greyed, Tab", active: false, from: firstInRow, key: Qt.Key_Tab, modifiers: Qt.NoModifier,
+                  to: lastInRow },
+                { tag: "greyed, Shift+Tab", active: false, from: lastInRow, key: Qt.Key_Backtab,
+                  modifiers: Qt.ShiftModifier, to: firstInRow },
+                { tag: "greyed while it holds the focus", active: false, from: middleInRow, key: Qt.Key_Tab,
+                  modifiers: Qt.NoModifier, to: lastInRow }
+            ]
+        }
+
+        function test_tabPassesOverAGreyedButton(data) {
+            data.from.forceActiveFocus()
+            middleInRow.active = data.active
+            keyClick(data.key, data.modifiers)
+            verify(data.to.activeFocus)
         }
 
         function test_labelClickTogglesBox() {

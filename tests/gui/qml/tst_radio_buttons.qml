@@ -3,7 +3,8 @@ import QtTest 1.15
 import "qrc:/qml/components"
 
 // Radio buttons of the wizard's choice screens: one selection per group, a
-// click never unchecks, disabled ones ignore the pointer.
+// click never unchecks, disabled ones ignore the pointer, and the keyboard
+// focus follows a group's choice while the group holds it.
 Item {
     width: 600
     height: 400
@@ -130,6 +131,25 @@ Item {
             radioGroup.selected = groupedRadio
             verify(groupedRadio.checkedRadio)
             verify(!otherGroupedRadio.checkedRadio)
+        }
+
+        // A choice made while a button of the group holds the keys (as a
+        // screen fills in the saved choice after it took the focus) takes
+        // the focus along; one made while the keys are elsewhere leaves them.
+        function test_focusFollowsTheChoiceOfItsGroup_data() {
+            return [
+                { tag: "choices", group: choiceGroup, focused: firstChoice, chosen: secondChoice, holder: secondChoice },
+                { tag: "radio buttons", group: radioGroup, focused: groupedRadio, chosen: otherGroupedRadio,
+                  holder: otherGroupedRadio },
+                { tag: "keys outside the group", group: choiceGroup, focused: groupedRadio, chosen: secondChoice,
+                  holder: groupedRadio }
+            ]
+        }
+
+        function test_focusFollowsTheChoiceOfItsGroup(data) {
+            data.focused.forceActiveFocus()
+            data.group.selected = data.chosen
+            verify(data.holder.activeFocus)
         }
 
         function test_loneRadioIsNeverUncheckedByItsClick() {
