@@ -5,8 +5,9 @@
 # --missing-deps runs a realm stand-in that hangs in "realm list" after
 # starting a pipeline, a child that leaves its group with setsid, one that
 # leaves it with set -m, and one whose parent has gone; the configurator gets
-# SIGTERM, then in a second run SIGINT, and must end with that signal's status
-# and leave none of them behind.
+# SIGTERM, then in other runs SIGINT and SIGHUP, and must end with that
+# signal's status and leave none of them behind. A signal ignored when it
+# starts (nohup) stays ignored.
 #
 # Usage: console_signals.sh QZDROVAK   (inside dv-sandbox, without realm)
 set -u
@@ -57,18 +58,31 @@ until_true() {
 }
 none_living() { [[ -z $(living) ]]; }
 
+# Whether signal number $2 is in the mask $1 of /proc/PID/status (hexadecimal).
+in_mask() { (((16#$1 >> ($2 - 1)) & 1)); }
+
 # Background jobs keep SIGINT, as a program started from a terminal does.
 set -m
-for signal in TERM INT; do
+for signal in TERM INT HUP; do
     ready=$tools/ready.$signal
-    DV_SIGNAL_MARK=$mark DV_SIGNAL_READY=$ready PATH="$tools:$PATH" LC_ALL=ru_RU.UTF-8 \
-        "$qz" --missing-deps > "$tools/out.$signal" 2>&1 &
+    # The first run starts as nohup starts a program: SIGHUP ignored.
+    ignored=
+    [[ $signal == TERM ]] && ignored=HUP
+    ( trap '' $ignored; exec env DV_SIGNAL_MARK=$mark DV_SIGNAL_READY=$ready PATH="$tools:$PATH" LC_ALL=ru_RU.UTF-8 \
+        "$qz" --missing-deps > "$tools/out.$signal" 2>&1 ) &
     pid=$!
     if ! until_true 120 test -e "$ready"; then
         fail "SIG$signal: the realm stand-in never started; output:"$'\n'"$(cat "$tools/out.$signal")"
         kill -KILL "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
         continue
+    fi
+    caught=$(awk '$1 == "SigCgt:" { print $2 }' "/proc/$pid/status")
+    ignoring=$(awk '$1 == "SigIgn:" { print $2 }' "/proc/$pid/status")
+    in_mask "$caught" "$(kill -l "$signal")" || fail "SIG$signal: not taken by the configurator (caught $caught)"
+    if [[ -n $ignored ]]; then
+        in_mask "$ignoring" "$(kill -l "$ignored")" && echo "ok: SIG$ignored ignored at start stays ignored" \
+            || fail "SIG$ignored ignored at start is no longer ignored (ignored $ignoring, caught $caught)"
     fi
     started=$(living | wc -l)
     ((started >= 7)) || fail "SIG$signal: only $started marked processes before the signal:"$'\n'"$(living)"
