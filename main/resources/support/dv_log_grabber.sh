@@ -33,9 +33,6 @@ if [[ -e $target || -L $target || -e $archive || -L $archive ]]; then
     echo "Already exists: $target"
     exit 1
 fi
-# Only for the tests: a command run between the check above and the open
-# below, where a user who owns the folder above could swap it for a link.
-[[ -z ${DV_LOG_GRABBER_TEST_HOOK:-} ]] || bash -c "$DV_LOG_GRABBER_TEST_HOOK"
 # Held open from here on: the archive lands in this folder even if someone
 # renames it or a folder above it meanwhile.
 exec {parent_fd}<"$parent" || exit 1

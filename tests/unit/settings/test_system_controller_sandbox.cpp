@@ -458,16 +458,24 @@ TEST_F(SystemControllerTest, TheWorkingFolderCannotBeSwappedForALinkByTheOwnerOf
 // code, or -1 when it is still running after a limit that only a hang reaches.
 int collectByHandInto(const QString& target, const QString& hook = QString())
 {
-    std::unique_ptr<QTemporaryFile> script(QTemporaryFile::createNativeFile(QStringLiteral(":/support/dv_log_grabber.sh")));
-    if (!script)
+    // The hook goes into a copy of the script, right before the line that
+    // opens the folder; the shipped script has no way in for it.
+    QFile resource(QStringLiteral(":/support/dv_log_grabber.sh"));
+    if (!resource.open(QIODevice::ReadOnly))
+        return -1;
+    QByteArray text = resource.readAll();
+    if (!hook.isEmpty()) {
+        const QByteArray open = QByteArrayLiteral("exec {parent_fd}<\"$parent\"");
+        const int at = text.indexOf(open);
+        if (at < 0 || text.indexOf(open, at + 1) >= 0)
+            return -2;
+        text.insert(at, QByteArrayLiteral("bash -c ") + shellQuote(hook).toUtf8() + '\n');
+    }
+    QTemporaryFile script;
+    if (!script.open() || script.write(text) != text.size() || !script.flush())
         return -1;
     QProcess run;
-    if (!hook.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DV_LOG_GRABBER_TEST_HOOK"), hook);
-        run.setProcessEnvironment(environment);
-    }
-    run.start(QStringLiteral("bash"), {script->fileName(), target});
+    run.start(QStringLiteral("bash"), {script.fileName(), target});
     if (!run.waitForFinished(300000)) {
         run.kill();
         run.waitForFinished();
