@@ -322,21 +322,47 @@ void logDerToPemError(const QString& detail)
     log(LogWarning, CommonData::tr("Конвертация DER сертификата в PEM. %1 [Ошибка]").arg(detail));
 }
 
+namespace {
+
+// The label of the begin marker at begin ("CERTIFICATE", "PRIVATE KEY", ...);
+// empty when the text there is no complete marker on one line.
+QByteArray pemLabelAt(const QByteArray& pem, int begin)
+{
+    static const QByteArray kBeginPrefix("-----BEGIN ");
+    static const QByteArray kDashes("-----");
+    const int from = begin + kBeginPrefix.size();
+    const int close = pem.indexOf(kDashes, from);
+    const int lineEnd = pem.indexOf('\n', from);
+    if (close <= from || (lineEnd >= 0 && lineEnd < close))
+        return QByteArray();
+    return pem.mid(from, close - from);
+}
+
+} // namespace
+
 QList<QByteArray> splitPemChain(const QByteArray& pem)
 {
-    static const QByteArray kBegin("-----BEGIN CERTIFICATE-----");
-    static const QByteArray kEnd("-----END CERTIFICATE-----");
+    // Every block is returned, whatever it holds: a key or a request beside
+    // the certificates must reach the caller's check and refuse the file,
+    // not be skipped so that the rest passes for a clean chain.
+    static const QByteArray kBeginPrefix("-----BEGIN ");
     QList<QByteArray> blocks;
-    int begin = pem.indexOf(kBegin);
+    int begin = pem.indexOf(kBeginPrefix);
     while (begin >= 0) {
-        const int end = pem.indexOf(kEnd, begin + kBegin.size());
+        const QByteArray label = pemLabelAt(pem, begin);
+        if (label.isEmpty()) {
+            begin = pem.indexOf(kBeginPrefix, begin + kBeginPrefix.size());
+            continue;
+        }
+        const QByteArray endMarker = "-----END " + label + "-----";
+        const int end = pem.indexOf(endMarker, begin + kBeginPrefix.size() + label.size());
         if (end < 0) {
             log(LogWarning, CommonData::tr("Ошибка разбиения сертификата на части. Начало найдено на позиции %1, но конец не обнаружен.").arg(begin));
             return {};
         }
-        const int stop = end + kEnd.size();
+        const int stop = end + endMarker.size();
         blocks.append(pem.mid(begin, stop - begin) + '\n');
-        begin = pem.indexOf(kBegin, stop);
+        begin = pem.indexOf(kBeginPrefix, stop);
     }
     return blocks;
 }

@@ -45,6 +45,10 @@ QString desktopDir(const QString& home);
 
 QByteArray derToPem(const QByteArray& der);
 void logDerToPemError(const QString& detail);
+// The PEM blocks of a text, each from its begin marker through the end
+// marker of the same label, plus a line end: certificates and every other
+// kind alike, so that a caller checking for certificates sees a key or a
+// request too. Empty when a block has no end.
 QList<QByteArray> splitPemChain(const QByteArray& pem);
 
 bool osIsNotRedOsOrAlt();

@@ -12,7 +12,8 @@
 // streams, as it does when the wizard runs it, rather than being stopped for
 // reading a terminal whose foreground group it is not in. Keys pressed in a
 // terminal the configurator runs in (Ctrl+C) do not reach the child either:
-// ending it is its owner's job, through endGroup() or the destructor.
+// ending it is its owner's job, through endGroup() or the destructor, and,
+// when a signal ends the program itself, TerminationGuard's.
 class GroupLeaderProcess : public QProcess
 {
 public:

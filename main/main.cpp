@@ -9,6 +9,7 @@
 #include "qzdrovak_config.h"
 #include "qzdrovakdaemon_config.h"
 #include "secret_arguments.h"
+#include "termination_guard.h"
 #include "update_check.h"
 
 #include <QApplication>
@@ -109,6 +110,8 @@ int main(int argc, char* argv[])
     keepConsoleJobsOffDisplay(argc, argv);
     chooseDisplayPlatform(argc, argv);
     auto app = std::make_unique<QApplication>(argc, argv);
+    // Before any command runs: a signal that ends the configurator ends them.
+    const TerminationGuard terminationGuard;
     QCoreApplication::setApplicationName(QStringLiteral("qzdrovak"));
     QCoreApplication::setApplicationVersion(QLatin1String(kProgramVersion));
     setupAppearance();

@@ -36,6 +36,15 @@ fi
 # Held open from here on: the archive lands in this folder even if someone
 # renames it or a folder above it meanwhile.
 exec {parent_fd}<"$parent" || exit 1
+# The open follows links, so the folder held must be shown to be the one
+# checked: the kernel's path of what was opened is the name as given, which
+# holds only when no link was on the way when it was opened, however the
+# names were changed before or after.
+opened=$(readlink -- "/proc/$$/fd/$parent_fd")
+if [[ ! -d /proc/$$/fd/$parent_fd || $opened != "$(realpath -s -- "$parent")" ]]; then
+    echo "Not a folder, or reached through a link: $parent"
+    exit 1
+fi
 
 # Root's working folder. mktemp makes it 0700 in the sticky /tmp, where no
 # one else may rename or replace it; refuse a /tmp that does not give that.
@@ -169,8 +178,8 @@ record() {
     timeout 60 "$@" 2>&1 < /dev/null | tail -c "$max_bytes" > "$work/$file"
 }
 
-# The configuration first and the logs last: when the copies reach their
-# limit, what is left out is a part of the logs.
+# The configuration and the other small files first and the logs last: when
+# the copies reach their limit, what is left out is a part of the logs.
 collect /etc/pam.d /usr/local/etc/qzdrovak /usr/share/p11-kit/modules/qzPKCS11.module /etc/sssd/sssd.conf \
     /etc/sssd/pki/sssd_auth_ca_db.pem /etc/krb5.conf /etc/samba/smb.conf /etc/ssl/certs/ca-certificates.crt \
     /etc/X11/fly-dm/fly-dmrc /etc/hosts /etc/hostname /etc/resolv.conf /etc/authselect \
@@ -178,12 +187,14 @@ collect /etc/pam.d /usr/local/etc/qzdrovak /usr/share/p11-kit/modules/qzPKCS11.m
 if [[ $os == alt ]]; then collect /etc/openssl/openssl.cnf; else collect /etc/ssl/openssl.cnf; fi
 [[ -f /etc/network/interfaces ]] && tail -c "$max_bytes" /etc/network/interfaces > "$work/interfaces.txt"
 [[ $os == unknown ]] || collect /etc/selinux
-collect /tmp/dvVerifyResult.txt /var/log/sssd /var/log/qzdrovak/qzdrovak.log /var/log/messages /var/log/auth.log
-[[ $os == redos ]] && collect /var/log/secure
-# The users' bound certificates are theirs.
+# The users' bound certificates (theirs, so read as exposed files) and the
+# last verification's result are small and tell most: before the logs.
 for file in /home/*/.eid/authorized_certificates; do
     copy_exposed_file "$file"
 done
+collect /tmp/dvVerifyResult.txt
+collect /var/log/sssd /var/log/qzdrovak/qzdrovak.log /var/log/messages /var/log/auth.log
+[[ $os == redos ]] && collect /var/log/secure
 
 case $os in
     redos) engines=/usr/lib64/engines-1.1; library=/usr/lib64/libqzPKCS11-2.so ;;

@@ -70,6 +70,17 @@ cat inter.pem root.pem >chain.pem
 garbage_block=$'-----BEGIN CERTIFICATE-----\nZ2FyYmFnZSwgbm90IGEgY2VydGlmaWNhdGU=\n-----END CERTIFICATE-----'
 { cat root.pem; echo "$garbage_block"; } >root_then_garbage.pem
 { cat chain.pem; echo "$garbage_block"; } >chain_then_garbage.pem
+# A root beside blocks of other kinds that OpenSSL reads as such: a key in
+# the PKCS#8 and in the traditional RSA form, a request, a public key; and a
+# key before the root.
+openssl pkey -in root.key -out root_pkcs8.key 2>/dev/null
+openssl rsa -in root.key -traditional -out root_rsa.key 2>/dev/null
+openssl pkey -in root.key -pubout -out root_public.key 2>/dev/null
+cat root.pem root_pkcs8.key >root_then_key.pem
+cat root.pem root_rsa.key >root_then_rsa_key.pem
+cat root.pem inter.csr >root_then_request.pem
+cat root.pem root_public.key >root_then_public_key.pem
+cat root_pkcs8.key chain.pem >key_then_chain.pem
 for name in root inter user gost; do
     openssl x509 -in $name.pem -outform DER -out $name.der
 done

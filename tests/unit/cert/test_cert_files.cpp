@@ -7,6 +7,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <cstring>
+#include <memory>
 #include <syslog.h>
 
 namespace {
@@ -167,5 +174,69 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadFilesTest,
         ReadCase{"garbage_block_after_a_chain", {"user.pem", "chain_then_garbage.pem", "inter.der"},
                  {"user", "inter"}, {"block3:chain_then_garbage.pem"}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// What OpenSSL's own PEM reader finds in a file: the SHA-1 of each block
+// that is a certificate it decodes, and the number (from 1) of the first
+// block that is not, 0 when there is none.
+struct OpensslBlocks {
+    QStringList sha1s;
+    int firstOther = 0;
+};
+
+OpensslBlocks opensslBlocks(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(bytes.constData(), bytes.size()), &BIO_free);
+    OpensslBlocks found;
+    char* name = nullptr;
+    char* header = nullptr;
+    unsigned char* data = nullptr;
+    long length = 0;
+    for (int number = 1; PEM_read_bio(bio.get(), &name, &header, &data, &length) == 1; ++number) {
+        const unsigned char* cursor = data;
+        X509* certificate = std::strcmp(name, PEM_STRING_X509) == 0 ? d2i_X509(nullptr, &cursor, length) : nullptr;
+        if (certificate) {
+            unsigned char digest[EVP_MAX_MD_SIZE];
+            unsigned int size = 0;
+            X509_digest(certificate, EVP_sha1(), digest, &size);
+            found.sha1s << QString::fromLatin1(QByteArray(reinterpret_cast<char*>(digest), int(size)).toHex().toUpper());
+            X509_free(certificate);
+        } else if (found.firstOther == 0) {
+            found.firstOther = number;
+        }
+        OPENSSL_free(name);
+        OPENSSL_free(header);
+        OPENSSL_free(data);
+    }
+    ERR_clear_error();
+    return found;
+}
+
+// The same PEM files through our reader and OpenSSL's: a file is taken, with
+// the certificates OpenSSL finds, exactly when OpenSSL finds nothing else in
+// it; a block of any other kind (a key, in either form, a request, a public
+// key, or garbage between certificate markers) refuses the whole file with
+// the block's number, wherever it stands.
+TEST_F(CertificateFilesTest, PemFilesAreTakenExactlyWhenOpensslFindsOnlyCertificates)
+{
+    for (const char* name : {"root.pem", "chain.pem", "root_then_garbage.pem", "chain_then_garbage.pem",
+                             "root_then_key.pem", "root_then_rsa_key.pem", "root_then_request.pem",
+                             "root_then_public_key.pem", "key_then_chain.pem"}) {
+        const QString path = certFixture(QLatin1String(name));
+        const OpensslBlocks byOpenssl = opensslBlocks(path);
+        ASSERT_FALSE(byOpenssl.sha1s.isEmpty()) << name << ": every fixture holds a certificate";
+        QString error;
+        const QStringList taken = fingerprints(readCertificateFiles({path}, error));
+        const QStringList wanted = byOpenssl.firstOther == 0 ? byOpenssl.sha1s : QStringList();
+        const QString refusal = byOpenssl.firstOther == 0
+                                    ? QString()
+                                    : QStringLiteral("Блок %1 файла %2 не является сертификатом").arg(byOpenssl.firstOther).arg(path);
+        EXPECT_EQ(taken.join(' ').toStdString(), wanted.join(' ').toStdString()) << name;
+        EXPECT_EQ(error.toStdString(), refusal.toStdString()) << name;
+    }
+}
 
 } // namespace

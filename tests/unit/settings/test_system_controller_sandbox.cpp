@@ -9,6 +9,7 @@
 #include "system_controller.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -278,10 +279,16 @@ void makeAttackersFolder()
     ASSERT_EQ(shell(QStringLiteral("rm -rf %1 && mkdir -m 0755 %1 && chown %2: %1").arg(kDrop, kAttacker)), 0);
 }
 
-// A shell line run as the attacker, with the attacker's ids only.
+// The command line that runs a shell line as the attacker, with the
+// attacker's ids only.
+QString attackerCommand(const QString& line)
+{
+    return QStringLiteral("setpriv --reuid=%1 --regid=$(id -g %1) --clear-groups sh -c %2").arg(kAttacker, shellQuote(line));
+}
+
 int asAttacker(const QString& line)
 {
-    return shell(QStringLiteral("setpriv --reuid=%1 --regid=$(id -g %1) --clear-groups sh -c %2").arg(kAttacker, shellQuote(line)));
+    return shell(attackerCommand(line));
 }
 
 // A collection's working folder as the attacker sees it in a listing: a
@@ -446,21 +453,96 @@ TEST_F(SystemControllerTest, TheWorkingFolderCannotBeSwappedForALinkByTheOwnerOf
     EXPECT_TRUE(archiveEntries(archive).contains(QFileInfo(archive).completeBaseName() + QStringLiteral("/uname.txt")));
 }
 
-// The script run by hand into /tmp/diag/NAME: its exit code, or -1 when it
-// is still running after a limit that only a hang reaches.
-int collectByHand(const QString& name)
+// The script run by hand with the target TARGET, and the shell line HOOK run
+// between its check of the target's folder and its open of it: its exit
+// code, or -1 when it is still running after a limit that only a hang reaches.
+int collectByHandInto(const QString& target, const QString& hook = QString())
 {
-    std::unique_ptr<QTemporaryFile> script(QTemporaryFile::createNativeFile(QStringLiteral(":/support/dv_log_grabber.sh")));
-    if (!script || !QDir().mkpath(QStringLiteral("/tmp/diag")))
+    // The hook goes into a copy of the script, right before the line that
+    // opens the folder; the shipped script has no way in for it.
+    QFile resource(QStringLiteral(":/support/dv_log_grabber.sh"));
+    if (!resource.open(QIODevice::ReadOnly))
+        return -1;
+    QByteArray text = resource.readAll();
+    if (!hook.isEmpty()) {
+        const QByteArray open = QByteArrayLiteral("exec {parent_fd}<\"$parent\"");
+        const int at = text.indexOf(open);
+        if (at < 0 || text.indexOf(open, at + 1) >= 0)
+            return -2;
+        text.insert(at, QByteArrayLiteral("bash -c ") + shellQuote(hook).toUtf8() + '\n');
+    }
+    QTemporaryFile script;
+    if (!script.open() || script.write(text) != text.size() || !script.flush())
         return -1;
     QProcess run;
-    run.start(QStringLiteral("bash"), {script->fileName(), QStringLiteral("/tmp/diag/") + name});
+    run.start(QStringLiteral("bash"), {script.fileName(), target});
     if (!run.waitForFinished(300000)) {
         run.kill();
         run.waitForFinished();
         return -1;
     }
     return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
+}
+
+// The same into /tmp/diag/NAME.
+int collectByHand(const QString& name)
+{
+    return QDir().mkpath(QStringLiteral("/tmp/diag")) ? collectByHandInto(QStringLiteral("/tmp/diag/") + name) : -1;
+}
+
+// Every name below a folder, links not followed.
+QStringList treeOf(const QString& folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << it.next();
+    names.sort();
+    return names;
+}
+
+// The script run by hand into a folder whose name the attacker controls (he
+// owns the folder above it): swapped for a link to a folder of root's after
+// the script checked it, or reached through a link he planted above it, the
+// name leads root elsewhere; the run refuses and writes nothing there.
+TEST_F(SystemControllerTest, TheFolderChosenByHandIsTheOneTheArchiveGoesIntoOrTheRunRefuses)
+{
+    makeAttackersFolder();
+    const QString victim = QStringLiteral("/tmp/diagvictim");
+    const QString hookRan = QStringLiteral("/tmp/diag-hook-ran");
+    const struct {
+        const char* name;
+        QString target;
+        QString plantedBefore; // as the attacker, before the run
+        QString swapAfterCheck; // as the attacker, between the check and the open
+    } cases[] = {
+        {"folder swapped for a link after its check", kDrop + QStringLiteral("/chosen/DV_LOGS_swapped"),
+         QStringLiteral("mkdir %1/chosen").arg(kDrop),
+         QStringLiteral("mv %1/chosen %1/moved && ln -s %2 %1/chosen").arg(kDrop, victim)},
+        {"a link on the way to the folder", kDrop + QStringLiteral("/up/inner/DV_LOGS_through"),
+         QStringLiteral("ln -s %1 %2/up").arg(victim, kDrop), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeAttackersFolder();
+        QFile::remove(hookRan);
+        ASSERT_EQ(shell(QStringLiteral("rm -rf %1 && mkdir -p -m 0755 %1/inner && echo victim > %1/hosts").arg(victim)), 0);
+        const std::string victimBefore = treeOf(victim).join(' ').toStdString();
+        ASSERT_EQ(asAttacker(c.plantedBefore), 0);
+        const QString hook = c.swapAfterCheck.isEmpty()
+                                 ? QString()
+                                 : attackerCommand(c.swapAfterCheck) + QStringLiteral(" && touch ") + hookRan;
+
+        EXPECT_NE(collectByHandInto(c.target, hook), 0) << "the folder reached is not the one named";
+        if (!hook.isEmpty()) {
+            EXPECT_TRUE(QFile::exists(hookRan)) << "the swap between the check and the open did not happen";
+        }
+        EXPECT_EQ(treeOf(victim).join(' ').toStdString(), victimBefore) << "root wrote through the attacker's link";
+        EXPECT_EQ(readAll(victim + QStringLiteral("/hosts")), QByteArray("victim\n"));
+        for (const QString& name : treeOf(kDrop))
+            EXPECT_FALSE(name.endsWith(QLatin1String(".tgz"))) << name.toStdString();
+    }
+    QFile::remove(hookRan);
 }
 
 // Root collects names in folders others can write into (the sticky /tmp, a
@@ -539,6 +621,11 @@ TEST_F(SystemControllerTest, TheCopiesOfTheSystemsFilesStopAtTheirLimit)
     ASSERT_EQ(shell(QStringLiteral("mkdir -p -m 0700 /var/log/sssd && "
                                    "for i in 1 2 3 4 5; do truncate -s 40M /var/log/sssd/sssd_$i.log; done")),
               0);
+    // A user's bound certificate: small, and it tells more than the logs.
+    ASSERT_EQ(shell(QStringLiteral("id diagcapped >/dev/null 2>&1 || useradd -m -u 1795 diagcapped")), 0);
+    const QByteArray bound = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
+    writeFile(QStringLiteral("/home/diagcapped/.eid/authorized_certificates"), bound);
+    writeFile(QStringLiteral("/tmp/dvVerifyResult.txt"), "OK\n");
     ASSERT_EQ(collectByHand(QStringLiteral("capped")), 0);
 
     const QString archive = QStringLiteral("/tmp/diag/capped.tgz");
@@ -559,6 +646,10 @@ TEST_F(SystemControllerTest, TheCopiesOfTheSystemsFilesStopAtTheirLimit)
     EXPECT_TRUE(std::any_of(sizes.keyBegin(), sizes.keyEnd(),
                             [](const QString& e) { return e.startsWith(QLatin1String("capped/etc/pam.d/")); }));
     EXPECT_TRUE(archiveMember(archive, QStringLiteral("capped/collection_errors.txt")).contains("not collected: the copies reached"));
+    EXPECT_EQ(archiveMember(archive, QStringLiteral("capped/home/diagcapped/.eid/authorized_certificates")), bound)
+        << "the users' bound certificates go in before the logs";
+    EXPECT_EQ(archiveMember(archive, QStringLiteral("capped/tmp/dvVerifyResult.txt")), QByteArray("OK\n"));
+    shell(QStringLiteral("rm -rf /home/diagcapped/.eid"));
 }
 
 } // namespace

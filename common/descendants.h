@@ -21,6 +21,17 @@ public:
     // leader is reaped by its owner, never here.
     void killAll(pid_t leader, int graceMsecs) const;
 
+    // For a process about to end: asks every descendant that came since to
+    // end, as ending a group does, gives them graceMsecs to go, then kills
+    // those left until none lives or the grace passes again. Nothing is
+    // reaped: the children's owners, or the system once we are gone, do it.
+    void endAll(int graceMsecs) const;
+
 private:
+    // Sends signalNumber (and SIGCONT, so that a stopped one takes it) to
+    // every living descendant not in done, adding them there; false when
+    // none lives.
+    bool signalLiving(int signalNumber, QSet<pid_t>* done) const;
+
     QSet<pid_t> m_spared;
 };

@@ -48,6 +48,25 @@ QHash<pid_t, ProcessEntry> processTable()
     return table;
 }
 
+// The descendants of this process in the table; the spared and theirs are
+// left out.
+QList<pid_t> descendantsIn(const QHash<pid_t, ProcessEntry>& table, const QSet<pid_t>& spared)
+{
+    QMultiHash<pid_t, pid_t> children;
+    for (auto it = table.begin(); it != table.end(); ++it)
+        children.insert(it->parent, it.key());
+    QList<pid_t> found;
+    QList<pid_t> pending = children.values(::getpid());
+    while (!pending.isEmpty()) {
+        const pid_t pid = pending.takeLast();
+        if (spared.contains(pid))
+            continue;
+        found << pid;
+        pending += children.values(pid);
+    }
+    return found;
+}
+
 } // namespace
 
 Descendants::Descendants()
@@ -68,16 +87,8 @@ void Descendants::killAll(pid_t leader, int graceMsecs) const
     timer.start();
     for (;;) {
         const QHash<pid_t, ProcessEntry> table = processTable();
-        QMultiHash<pid_t, pid_t> children;
-        for (auto it = table.begin(); it != table.end(); ++it)
-            children.insert(it->parent, it.key());
-        QList<pid_t> pending = children.values(::getpid());
         bool left = false;
-        while (!pending.isEmpty()) {
-            const pid_t pid = pending.takeLast();
-            if (m_spared.contains(pid))
-                continue;
-            pending += children.values(pid);
+        for (const pid_t pid : descendantsIn(table, m_spared)) {
             if (pid == leader)
                 continue;
             left = true;
@@ -91,4 +102,36 @@ void Descendants::killAll(pid_t leader, int graceMsecs) const
             return;
         QThread::msleep(kRecheckMsecs);
     }
+}
+
+bool Descendants::signalLiving(int signalNumber, QSet<pid_t>* done) const
+{
+    const QHash<pid_t, ProcessEntry> table = processTable();
+    bool living = false;
+    for (const pid_t pid : descendantsIn(table, m_spared)) {
+        if (table.value(pid).zombie)
+            continue;
+        living = true;
+        if (done && done->contains(pid))
+            continue;
+        ::kill(pid, signalNumber);
+        ::kill(pid, SIGCONT);
+        if (done)
+            done->insert(pid);
+    }
+    return living;
+}
+
+void Descendants::endAll(int graceMsecs) const
+{
+    // Each is asked once, also those started meanwhile: asking again could
+    // break the clean-up of one that is going.
+    QSet<pid_t> asked;
+    QElapsedTimer timer;
+    timer.start();
+    while (signalLiving(SIGTERM, &asked) && timer.elapsed() <= graceMsecs)
+        QThread::msleep(kRecheckMsecs);
+    timer.restart();
+    while (signalLiving(SIGKILL, nullptr) && timer.elapsed() <= graceMsecs)
+        QThread::msleep(kRecheckMsecs);
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "descendants.h"
+
+#include <QThread>
+
+class TerminationSignals;
+
+// Keeps the commands a program runs from outliving it when a termination
+// signal ends it. Each command leads a session of its own (see
+// GroupLeaderProcess), so neither a signal sent to the program nor Ctrl+C in
+// its terminal reaches them. With a guard alive, such a signal first ends
+// every process the program started since the guard was made, however far
+// it went from its parent (see Descendants), then ends the program with that
+// same signal, so that its exit status says so. The signal is taken on a
+// thread of the guard's own: it is acted on while the main thread waits
+// without events or is busy. One per process, made before any command runs.
+class TerminationGuard
+{
+public:
+    TerminationGuard();
+    ~TerminationGuard();
+    TerminationGuard(const TerminationGuard&) = delete;
+    TerminationGuard& operator=(const TerminationGuard&) = delete;
+
+    // How long the commands have between the request to end and being killed.
+    static constexpr int kEndGraceMsecs = 3000;
+
+private:
+    [[noreturn]] void endWith(int signalNumber) const;
+
+    const Descendants m_descendants;
+    QThread m_thread;
+    TerminationSignals* m_signals; // lives on m_thread, which deletes it as it ends
+};
