@@ -27,6 +27,18 @@ dv_build "$DV_ROOT/build" -DDV_WERROR=ON -DDV_BUILD_BENCHMARKS=OFF \
 # format: name, runs, seconds); only their order matters.
 costs="$DV_ROOT/build/Testing/Temporary/CTestCostData.txt"
 [[ -e $costs ]] || install -D -m 644 "$DV_ROOT/tests/ctest-costs.txt" "$costs"
+# The tests write only under their own temporary folders: a whole run leaves
+# root's home, and that of the account running it, as they were. Entries
+# made or removed there are what a test (or a program a test runs) wrote;
+# the checkout, where it lives there, is left out, as is what changes inside
+# files that were there before (a shell's history, written by whoever uses
+# the account meanwhile).
+homes=(/root)
+[[ -z ${HOME:-} || $HOME == /root ]] || homes+=("$HOME")
+home_entries() {
+    find "${homes[@]}" -xdev \( -path "$DV_ROOT" -prune \) -o -printf '%y %p\n' 2>/dev/null | sort
+}
+home_before=$(home_entries)
 # One entry per core. The long entries leave a core partly idle while they
 # wait on servers and windows, but more at once, on a machine busy with
 # other work, doubled the domain roads' time towards their limits.
@@ -56,6 +68,13 @@ cmake -S "$DV_ROOT" -B "$DV_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -
 
 # The INI parser fuzz target, for a bounded time.
 "$DV_ROOT/scripts/run-fuzz.sh" || dv_stage_failed "parser fuzzing"
+
+home_changes=$(diff <(echo "$home_before") <(home_entries) | grep '^[<>]' || true)
+if [[ -n $home_changes ]]; then
+    echo "The run changed ${homes[*]} (< gone, > new):"
+    head -n 50 <<<"$home_changes"
+    dv_stage_failed "the homes of root and of the account running the tests left as they were"
+fi
 
 [[ ${#failed[@]} -eq 0 ]] && { echo "All test stages passed."; exit 0; }
 for tree in "${failed_trees[@]}"; do
