@@ -28,15 +28,23 @@ dv_build "$DV_ROOT/build" -DDV_WERROR=ON -DDV_BUILD_BENCHMARKS=OFF \
 costs="$DV_ROOT/build/Testing/Temporary/CTestCostData.txt"
 [[ -e $costs ]] || install -D -m 644 "$DV_ROOT/tests/ctest-costs.txt" "$costs"
 # The tests write only under their own temporary folders: a whole run leaves
-# root's home, and that of the account running it, as they were. Entries
-# made or removed there are what a test (or a program a test runs) wrote;
-# the checkout, where it lives there, is left out, as is what changes inside
-# files that were there before (a shell's history, written by whoever uses
-# the account meanwhile).
+# root's home, and that of the account running it, as they were. Compared are
+# the entries a program would make there: those at the top, and all under
+# the cache, configuration and data folders where programs keep files for
+# their user (Qt's QML disk cache, a server's generated key). What changes
+# inside files that were there before, or deeper in other folders (a shell's
+# history, the checkout where it lives there), is left to whoever uses the
+# account meanwhile.
 homes=(/root)
 [[ -z ${HOME:-} || $HOME == /root ]] || homes+=("$HOME")
 home_entries() {
-    find "${homes[@]}" -xdev \( -path "$DV_ROOT" -prune \) -o -printf '%y %p\n' 2>/dev/null | sort
+    local home
+    for home in "${homes[@]}"; do
+        # A folder that is missing, or a file that goes while find walks past
+        # it, is no reason to stop the run.
+        find "$home" -mindepth 1 -maxdepth 1 -printf '%y %p\n' 2>/dev/null || true
+        find "$home/.cache" "$home/.config" "$home/.local" -xdev -mindepth 1 -printf '%y %p\n' 2>/dev/null || true
+    done | sort
 }
 home_before=$(home_entries)
 # One entry per core. The long entries leave a core partly idle while they
