@@ -39,9 +39,11 @@ if [[ ${1:-} == --in-sandbox ]]; then
     [[ $seen -ge 2 ]] || die "the sandbox sees $seen of the 2 demo tokens; the wizard would ask for a token"
     say "the sandbox sees the $seen demo tokens."
 
-    # The PAM modules where the stack looks for them, and the token library
-    # where the distribution keeps it (the configurator's set-up points
-    # p11-kit at that path); both directories are the sandbox's own overlays.
+    # The PAM modules where the stack looks for them, with the state library
+    # beside them where the build's modules look for it, and the token
+    # library where the distribution keeps it (the configurator's set-up
+    # points p11-kit at that path); both directories are the sandbox's own
+    # overlays.
     module_dir=$(sed -n 's/^DV_PAM_MODULE_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
     [[ -n $module_dir ]] || die "no PAM module directory in $build/CMakeCache.txt"
     # Only into the sandbox's own layer: where it could not lay one over the
@@ -51,7 +53,7 @@ if [[ ${1:-} == --in-sandbox ]]; then
             || die "$dir is not the sandbox's own layer here; the demo does not install into the host's"
     done
     mkdir -p "$module_dir"
-    install -m 0644 "$build"/pam/pam_qz_{nopki,pki,otp}.so "$module_dir/"
+    install -m 0644 "$build"/pam/{pam_qz_nopki,pam_qz_pki,pam_qz_otp,libqzdrovak-pam-state}.so "$module_dir/"
     install -m 0755 "$build/token_emulator/libqzPKCS11-2.so" /usr/lib/libqzPKCS11-2.so
 
     useradd -m "$demo_user"

@@ -27,6 +27,26 @@ dv_build "$DV_ROOT/build" -DDV_WERROR=ON -DDV_BUILD_BENCHMARKS=OFF \
 # format: name, runs, seconds); only their order matters.
 costs="$DV_ROOT/build/Testing/Temporary/CTestCostData.txt"
 [[ -e $costs ]] || install -D -m 644 "$DV_ROOT/tests/ctest-costs.txt" "$costs"
+# The tests write only under their own temporary folders: a whole run leaves
+# root's home, and that of the account running it, as they were. Compared are
+# the entries a program would make there: those at the top, and all under
+# the cache, configuration and data folders where programs keep files for
+# their user (Qt's QML disk cache, a server's generated key). What changes
+# inside files that were there before, or deeper in other folders (a shell's
+# history, the checkout where it lives there), is left to whoever uses the
+# account meanwhile.
+homes=(/root)
+[[ -z ${HOME:-} || $HOME == /root ]] || homes+=("$HOME")
+home_entries() {
+    local home
+    for home in "${homes[@]}"; do
+        # A folder that is missing, or a file that goes while find walks past
+        # it, is no reason to stop the run.
+        find "$home" -mindepth 1 -maxdepth 1 -printf '%y %p\n' 2>/dev/null || true
+        find "$home/.cache" "$home/.config" "$home/.local" -xdev -mindepth 1 -printf '%y %p\n' 2>/dev/null || true
+    done | sort
+}
+home_before=$(home_entries)
 # One entry per core. The long entries leave a core partly idle while they
 # wait on servers and windows, but more at once, on a machine busy with
 # other work, doubled the domain roads' time towards their limits.
@@ -56,6 +76,13 @@ cmake -S "$DV_ROOT" -B "$DV_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -
 
 # The INI parser fuzz target, for a bounded time.
 "$DV_ROOT/scripts/run-fuzz.sh" || dv_stage_failed "parser fuzzing"
+
+home_changes=$(diff <(echo "$home_before") <(home_entries) | grep '^[<>]' || true)
+if [[ -n $home_changes ]]; then
+    echo "The run changed ${homes[*]} (< gone, > new):"
+    head -n 50 <<<"$home_changes"
+    dv_stage_failed "the homes of root and of the account running the tests left as they were"
+fi
 
 [[ ${#failed[@]} -eq 0 ]] && { echo "All test stages passed."; exit 0; }
 for tree in "${failed_trees[@]}"; do

@@ -17,6 +17,12 @@ rdp_enter_namespace() {
     fi
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
+    # The servers keep files for the user running them (the shadow server
+    # its generated key and certificate under the configuration folder):
+    # a home of the namespace's own, never the machine's /root.
+    mkdir "$work/home"
+    export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache XDG_CONFIG_HOME=$work/home/.config \
+        XDG_DATA_HOME=$work/home/.local/share
     rdp_private_system "$work"
     rdp_start_display "$work"
 }

@@ -4,7 +4,10 @@
 // gives back the plain password logon. No token is present, so the module
 // answers that it does not apply.
 //
-//   test_pamcfg_libpam <pam_qz_nopki.so> <qz-tf-auth_nopki service file>
+//   test_pamcfg_libpam <pam_qz_nopki.so> <qz-tf-auth_nopki service file> <library>...
+// The libraries are the build's own that the module needs: the build's
+// modules find them beside themselves, so they go into the module directory
+// with it.
 
 #include "file_bytes.h"
 #include "pamcfg.h"
@@ -25,6 +28,7 @@ namespace {
 
 QString g_module;
 QString g_serviceFile;
+QStringList g_libraries;
 
 const QString kService = QStringLiteral("dv-pamcfg-check");
 const QString kModuleDir = QStringLiteral(DV_PAM_MODULE_DIR);
@@ -62,6 +66,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(kPrivateModuleDir));
         ASSERT_EQ(runProgram(QStringLiteral("cp"), {"-a", kModuleDir + "/.", kPrivateModuleDir + '/'}), 0);
         ASSERT_EQ(runProgram(QStringLiteral("cp"), {g_module, kPrivateModuleDir + "/pam_qz_nopki.so"}), 0);
+        for (const QString& library : g_libraries)
+            ASSERT_EQ(runProgram(QStringLiteral("cp"), {library, kPrivateModuleDir + '/'}), 0);
         ASSERT_EQ(::mount(QFile::encodeName(kPrivateModuleDir).constData(), QFile::encodeName(kModuleDir).constData(),
                           nullptr, MS_BIND, nullptr),
                   0);
@@ -107,11 +113,13 @@ int main(int argc, char** argv)
     requireSandbox();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <pam_qz_nopki.so> <qz-tf-auth_nopki>\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <pam_qz_nopki.so> <qz-tf-auth_nopki> <library>...\n", argv[0]);
         return 2;
     }
     g_module = QString::fromLocal8Bit(argv[1]);
     g_serviceFile = QString::fromLocal8Bit(argv[2]);
+    for (int i = 3; i < argc; ++i)
+        g_libraries << QString::fromLocal8Bit(argv[i]);
     return RUN_ALL_TESTS();
 }
