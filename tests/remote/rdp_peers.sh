@@ -23,14 +23,18 @@ rdp_enter_namespace() {
     mkdir "$work/home"
     export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache XDG_CONFIG_HOME=$work/home/.config \
         XDG_DATA_HOME=$work/home/.local/share
-    rdp_private_system "$work"
+    rdp_private_system "$work" "$0" "$@"
     rdp_start_display "$work"
 }
 
-# rdp_private_system WORK: a private /etc (where the RDP user and the
-# servers' settings go), private homes, runtime files and logs.
+# rdp_private_system WORK [PATH...]: a private /etc (where the RDP user and
+# the servers' settings go), private homes, runtime files and logs. The
+# paths given (the script and its arguments), the source tree and the
+# current folder stay reachable: a checkout under /home is brought back over
+# the private homes.
 rdp_private_system() {
     local work=$1
+    shift
     ip link set lo up
     # Only the X socket folder is private: the source and build trees may
     # live under /tmp themselves.
@@ -39,7 +43,7 @@ rdp_private_system() {
     if [[ -z ${DV_SANDBOX_LOG:-} ]]; then
         cp -a /etc "$work/etc"
         mount --bind "$work/etc" /etc
-        mount -t tmpfs tmpfs /home
+        rdp_private_homes "$work" "$(dirname "${BASH_SOURCE[0]}")" "$PWD" "$@"
         mkdir -p "$work/log"
         mount --bind "$work/log" /var/log
         mount -t tmpfs tmpfs /run
@@ -55,6 +59,36 @@ rdp_private_system() {
     mount -t tmpfs tmpfs /run
     mkdir -p "$sandbox_run"
     mount --bind "$carried" "$sandbox_run"
+}
+
+# rdp_private_homes WORK PATH...: an empty /home of the namespace's own,
+# where the RDP users are made, with the folders of /home that hold any of
+# the paths given brought back where they were.
+rdp_private_homes() {
+    local work=$1 path top i=0
+    shift
+    local tops=()
+    for path in "$@"; do
+        [[ $path == /* ]] || path=$PWD/$path
+        [[ -e $path ]] || continue
+        path=$(realpath -- "$path")
+        [[ $path == /home/?* ]] || continue
+        top=${path#/home/}
+        top=/home/${top%%/*}
+        [[ " ${tops[*]} " == *" $top "* ]] || tops+=("$top")
+    done
+    for top in "${tops[@]}"; do
+        mkdir -p "$work/kept/$i"
+        mount --rbind "$top" "$work/kept/$i"
+        i=$((i + 1))
+    done
+    mount -t tmpfs tmpfs /home
+    i=0
+    for top in "${tops[@]}"; do
+        mkdir -p "$top"
+        mount --move "$work/kept/$i" "$top"
+        i=$((i + 1))
+    done
 }
 
 # rdp_new_display WORK NAME: a new Xvfb; prints its display (":N").
