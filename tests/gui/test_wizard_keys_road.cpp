@@ -90,11 +90,7 @@ protected:
     // of the controls on the way, the last one included.
     QStringList tabUntil(const QString& last, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QStringList stops;
-        for (int i = 0; i < 20 && !m_driver->focusShownOn(last); ++i) {
-            key(Qt::Key_Tab, modifiers);
-            stops << m_driver->focusedName();
-        }
+        const QStringList stops = m_driver->tabUntil(last, modifiers);
         EXPECT_TRUE(m_driver->focusShownOn(last)) << "Tab never reached " << last.toStdString() << ": "
                                                   << stops.join(QStringLiteral(", ")).toStdString();
         return stops;

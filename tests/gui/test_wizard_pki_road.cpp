@@ -160,6 +160,16 @@ protected:
         picture(screen);
     }
 
+    // Tab (or Shift+Tab) until the named control holds the keys.
+    void tabTo(const QString& objectName, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QStringList stops = m_driver->tabUntil(objectName, modifiers);
+        ASSERT_TRUE(m_driver->focusShownOn(objectName)) << "Tab never reached " << objectName.toStdString() << ": "
+                                                        << stops.join(QStringLiteral(", ")).toStdString();
+    }
+
+    int chosenRow() const { return m_driver->property(m_driver->currentScreen(), "selectedRow").toInt(); }
+
     // A notification with the text (empty: any text) of the kind; closed again.
     void acknowledge(const QString& expected, bool success)
     {
@@ -203,6 +213,7 @@ protected:
         ASSERT_TRUE(m_driver->click(QStringLiteral("certCreate")));
         acknowledge(shown("CreateCertWindow", "Сертификат успешно создан"), true);
         ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("certRow1")); }));
+        ASSERT_NO_FATAL_FAILURE(chooseSecondCertificateByKeys());
         // The list is in id order: the spare one may come first.
         const int spareRow = text(QStringLiteral("certId0")) == kept ? 1 : 0;
         ASSERT_TRUE(m_driver->click(QStringLiteral("certRow%1").arg(spareRow)));
@@ -217,6 +228,39 @@ protected:
         EXPECT_EQ(text(QStringLiteral("certId0")), kept);
         Token token(m_slot);
         EXPECT_FALSE(token.listCertificates().contains(spare));
+    }
+
+    // By keys: Tab to the list, Down to the second certificate; its
+    // details, opened by keys as well, are the second one's.
+    void chooseSecondCertificateByKeys()
+    {
+        ASSERT_TRUE(waitFor([&] { return chosenRow() == 0; }));
+        const QString second = text(QStringLiteral("certId1"));
+        ASSERT_NE(second, text(QStringLiteral("certId0")));
+        ASSERT_NO_FATAL_FAILURE(tabTo(QStringLiteral("certTable")));
+        m_driver->key(Qt::Key_Down);
+        EXPECT_EQ(chosenRow(), 1) << "Down chooses the second certificate";
+        picture(QStringLiteral("chooseCertScreen_second"));
+        ASSERT_NO_FATAL_FAILURE(tabTo(QStringLiteral("certInfoButton"), Qt::ShiftModifier));
+        m_driver->key(Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("certInfoWindow")); }));
+        EXPECT_EQ(text(QStringLiteral("certInfo_id")), second);
+        ASSERT_TRUE(m_driver->click(QStringLiteral("certInfoCancel")));
+        ASSERT_TRUE(waitFor([&] { return !shows(QStringLiteral("certInfoWindow")); }));
+    }
+
+    // By keys: Tab to the accounts, the arrows down to the row, Tab on to
+    // the row's bind button (which keeps the row chosen), Enter.
+    void openBindingByKeys(int row)
+    {
+        ASSERT_TRUE(waitFor([&] { return chosenRow() == 0; }));
+        ASSERT_NO_FATAL_FAILURE(tabTo(QStringLiteral("bindUserTable")));
+        for (int i = 0; i < row; ++i)
+            m_driver->key(Qt::Key_Down);
+        EXPECT_EQ(chosenRow(), row) << "the arrows choose the account";
+        ASSERT_NO_FATAL_FAILURE(tabTo(QStringLiteral("bindButton%1").arg(row)));
+        EXPECT_EQ(chosenRow(), row) << "the row's button holds the keys";
+        m_driver->key(Qt::Key_Return);
     }
 
     // The creation window at its size, 650x490: in both languages every
@@ -378,6 +422,9 @@ protected:
 TEST_P(PkiWizardRoad, FromWelcomeToACertificateLogonWithThePin)
 {
     const QString user = QString::fromLatin1(GetParam().user);
+    // An account listed before the road's own: the binding list does not
+    // start on the road's account.
+    addUser(user + QStringLiteral("n"), QStringLiteral("Before-Pki-Road-1"));
     addUser(user, QStringLiteral("Before-Pki-Road-1"));
     ASSERT_NO_FATAL_FAILURE(walkToCertificateList());
     EXPECT_EQ(text(QStringLiteral("certsFoundText")),
@@ -406,10 +453,10 @@ TEST_P(PkiWizardRoad, FromWelcomeToACertificateLogonWithThePin)
 
     nextTo(QStringLiteral("bindCertScreen"));
     const int row = bindingRowOf(user);
-    ASSERT_GE(row, 0);
+    ASSERT_GE(row, 1);
     const QString bindState = QStringLiteral("bindState%1").arg(row);
     EXPECT_EQ(text(bindState), shown("BindCertTableModel", "Не привязан"));
-    ASSERT_TRUE(m_driver->click(QStringLiteral("bindButton%1").arg(row)));
+    ASSERT_NO_FATAL_FAILURE(openBindingByKeys(row));
     ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("bindCertWindow")); }));
     // The one unbound certificate is chosen at once.
     ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("bindCertId0")) == id; }));

@@ -381,6 +381,16 @@ bool WizardDriver::focusShownOn(const QString& objectName) const
     return item && item->hasActiveFocus() && framed(window()->contentItem(), item);
 }
 
+QStringList WizardDriver::tabUntil(const QString& objectName, Qt::KeyboardModifiers modifiers)
+{
+    QStringList stops;
+    for (int i = 0; i < 20 && !focusShownOn(objectName); ++i) {
+        key(Qt::Key_Tab, modifiers);
+        stops << focusedName();
+    }
+    return stops;
+}
+
 QStringList WizardDriver::warnings() const
 {
     return m_environment.warnings();

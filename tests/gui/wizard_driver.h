@@ -50,6 +50,10 @@ public:
     // Whether the named item holds the keyboard focus, with its focus frame
     // drawn around it.
     bool focusShownOn(const QString& objectName) const;
+    // Tab (or Shift+Tab) until the named item holds the keys with its frame
+    // shown, at most 20 times; the names of the controls on the way, the
+    // last one included. The caller checks that it got there.
+    QStringList tabUntil(const QString& objectName, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     QStringList warnings() const;
     const QmlTestEnvironment& environment() const { return m_environment; }

@@ -4,8 +4,10 @@ import QtQuick.Controls 2.15
 // A table of token certificates with the columns subject, issuer, validity
 // and container id, over a model with the roles "sub", "pub", "date" and
 // "id". Rows are named rowPrefix + "Row" + index, their cells rowPrefix +
-// "Subject"/"Issuer"/"Date"/"Id" + index.
-Rectangle {
+// "Subject"/"Issuer"/"Date"/"Id" + index. Tab gives it the keys and the
+// arrow keys choose the row, as a click does: the owner keeps the chosen row
+// (selectedRow) and chooses on rowChosen.
+FocusScope {
     id: table
 
     property alias model: list.model
@@ -13,10 +15,8 @@ Rectangle {
     property int selectedRow: -1
     property string rowPrefix: "cert"
 
-    signal rowClicked(int row)
+    signal rowChosen(int row)
     signal rowDoubleClicked(int row)
-
-    border.color: "#c8c8c8"
 
     // Column: title, name of its cells.
     readonly property var columns: [
@@ -44,10 +44,17 @@ Rectangle {
         return Math.max(Math.floor(list.width * share[index]), columnNeeds[index])
     }
 
-    ListView {
+    Rectangle {
+        anchors.fill: parent
+        border.color: "#c8c8c8"
+    }
+
+    SelectableListView {
         id: list
         anchors.fill: parent
         anchors.margins: 1
+        selectedRow: table.selectedRow
+        onRowChosen: function(row) { table.rowChosen(row) }
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         headerPositioning: ListView.OverlayHeader
@@ -90,7 +97,7 @@ Rectangle {
 
             MouseArea {
                 anchors.fill: parent
-                onClicked: table.rowClicked(rowItem.row)
+                onClicked: table.rowChosen(rowItem.row)
                 onDoubleClicked: table.rowDoubleClicked(rowItem.row)
             }
 
@@ -111,5 +118,10 @@ Rectangle {
                 }
             }
         }
+    }
+
+    FocusFrame {
+        target: table
+        visible: list.holdsKeys
     }
 }

@@ -161,13 +161,15 @@ ScreenFrame {
         anchors.bottom: parent.bottom
         border.color: "#c8c8c8"
 
-        ListView {
+        SelectableListView {
             id: userTable
             objectName: "bindUserTable"
             anchors.fill: parent
             anchors.margins: 1
             clip: true
             model: BindCertTableModel
+            selectedRow: screen.selectedRow
+            onRowChosen: function(row) { screen.selectedRow = row }
             boundsBehavior: Flickable.StopAtBounds
             headerPositioning: ListView.OverlayHeader
             flickableDirection: Flickable.AutoFlickIfNeeded
@@ -295,6 +297,13 @@ ScreenFrame {
                     }
                 }
             }
+        }
+
+        // Around the table while it holds the keys itself (on its chosen
+        // row), not while a control of a row has them.
+        FocusFrame {
+            target: userTable
+            visible: userTable.holdsKeys
         }
     }
 }

@@ -202,7 +202,7 @@ ScreenFrame {
         model: CertTableModel
         rowPrefix: "cert"
         selectedRow: screen.selectedRow
-        onRowClicked: screen.selectRow(row)
+        onRowChosen: function(row) { screen.selectRow(row) }
         onRowDoubleClicked: {
             screen.selectRow(row)
             screen.makeLauncher()

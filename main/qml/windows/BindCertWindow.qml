@@ -108,7 +108,7 @@ ModalWindow {
         model: ProxyCertTableModel
         rowPrefix: "bindCert"
         selectedRow: window.currentRow
-        onRowClicked: window.currentRow = row
+        onRowChosen: function(row) { window.currentRow = row }
         onCountChanged: window.rowsChanged()
     }
 
