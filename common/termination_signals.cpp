@@ -46,7 +46,7 @@ int openSignalPipe()
 {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw DVException(QCoreApplication::translate("Updater", "Не удалось создать канал для сигналов: %1")
+        throw DVException(QCoreApplication::translate("TerminationSignals", "Не удалось создать канал для сигналов: %1")
                               .arg(QString::fromLocal8Bit(std::strerror(errno))));
     g_owner = ::getpid();
     g_writeEnd = ends[1];

@@ -4489,6 +4489,20 @@ Create a new certificate</translation>
     </message>
 </context>
 <context>
+    <name>TerminationGuard</name>
+    <message>
+        <source>Получен сигнал %1: завершение запущенных команд</source>
+        <translation>Signal %1 received: ending the commands that were started</translation>
+    </message>
+</context>
+<context>
+    <name>TerminationSignals</name>
+    <message>
+        <source>Не удалось создать канал для сигналов: %1</source>
+        <translation>Failed to create the signal pipe: %1</translation>
+    </message>
+</context>
+<context>
     <name>Token</name>
     <message>
         <source>PIN-код не задан!</source>

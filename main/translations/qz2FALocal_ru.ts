@@ -889,10 +889,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Не задан один из параметров (local-user-name, local-cert-id)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Укажите в качестве параметра флага --qz-greeter=&lt;on/off&gt;</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2830,6 +2826,14 @@
         <source>Не удалось отредактировать файл конфигурации</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Не удалось добавить модуль Карвинской Библиотеки в p11-kit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось создать модуль Карвинской Библиотеки для p11-kit</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>NetPkiController</name>
@@ -3985,6 +3989,10 @@
         <source>Не удалось отключить двухфакторную аутентификацию: строки подключения модулей остались в файлах PAM (подробности в журнале)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Блок %1 файла %2 не является сертификатом</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QmlCallGuard</name>
@@ -4419,6 +4427,20 @@
     </message>
     <message>
         <source>Не удалось записать архив логов %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TerminationGuard</name>
+    <message>
+        <source>Получен сигнал %1: завершение запущенных команд</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TerminationSignals</name>
+    <message>
+        <source>Не удалось создать канал для сигналов: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -61,15 +61,19 @@ none_living() { [[ -z $(living) ]]; }
 # Whether signal number $2 is in the mask $1 of /proc/PID/status (hexadecimal).
 in_mask() { (((16#$1 >> ($2 - 1)) & 1)); }
 
-# Background jobs keep SIGINT, as a program started from a terminal does.
+# The configurator starts as from a terminal, with the termination signals
+# at their defaults, whatever this test inherited (a run started in the
+# background of a script has SIGINT and SIGQUIT ignored, which a shell cannot
+# undo); the first run starts as nohup starts a program: SIGHUP ignored.
 set -m
 for signal in TERM INT HUP; do
     ready=$tools/ready.$signal
-    # The first run starts as nohup starts a program: SIGHUP ignored.
     ignored=
     [[ $signal == TERM ]] && ignored=HUP
-    ( trap '' $ignored; exec env DV_SIGNAL_MARK=$mark DV_SIGNAL_READY=$ready PATH="$tools:$PATH" LC_ALL=ru_RU.UTF-8 \
-        "$qz" --missing-deps > "$tools/out.$signal" 2>&1 ) &
+    dispositions=(--default-signal=INT,QUIT,TERM,HUP)
+    [[ -z $ignored ]] || dispositions=(--default-signal=INT,QUIT,TERM --ignore-signal="$ignored")
+    env "${dispositions[@]}" DV_SIGNAL_MARK=$mark DV_SIGNAL_READY=$ready PATH="$tools:$PATH" LC_ALL=ru_RU.UTF-8 \
+        "$qz" --missing-deps > "$tools/out.$signal" 2>&1 &
     pid=$!
     if ! until_true 120 test -e "$ready"; then
         fail "SIG$signal: the realm stand-in never started; output:"$'\n'"$(cat "$tools/out.$signal")"

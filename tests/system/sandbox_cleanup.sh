@@ -8,6 +8,8 @@
 # Usage: sandbox_cleanup.sh DV_SANDBOX
 set -u
 sandbox=$1
+# The checkout may live under /tmp or /home, which each sandbox covers.
+source_tree=$(cd "$(dirname "$0")/../.." && pwd)
 [[ $(id -u) -eq 0 ]] || { echo "FAIL: needs root (mount namespaces)"; exit 1; }
 if [[ -z ${DV_SANDBOX_CLEANUP_INNER:-} ]]; then
     export DV_SANDBOX_CLEANUP_INNER=1
@@ -25,7 +27,7 @@ declare -A pids
 start() {
     local name=$1
     shift
-    "$sandbox" "$@" >"$work/$name" 2>&1 &
+    "$sandbox" --keep "$source_tree" "$@" >"$work/$name" 2>&1 &
     pids[$name]=$!
 }
 # name  expected status
