@@ -131,13 +131,14 @@ rdp_start_servers() {
     DISPLAY=$shared xlogo -geometry 500x400+300+200 &
     DISPLAY=$shared freerdp-shadow-cli /bind-address:127.0.0.1 /port:3392 /sec:nla "/sam-file:$work/sam" \
         > "$work/shadow.log" 2>&1 &
-    # The shadow server, xrdp, and xrdp's session manager, which xrdp asks
-    # for the session only once the client has logged on: a session manager
-    # still starting on a busy machine fails the session.
-    local port
-    for port in 3392 3389 3350; do
+    # The shadow server, xrdp, and xrdp's session manager (on the IPv6
+    # loopback), which xrdp asks for the session only once the client has
+    # logged on: a session manager still starting on a busy machine fails the
+    # session.
+    local address
+    for address in 127.0.0.1/3392 127.0.0.1/3389 ::1/3350; do
         for _ in $(seq 600); do
-            (exec 4<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+            (exec 4<>"/dev/tcp/$address") 2>/dev/null && break
             sleep 0.1
         done
     done
