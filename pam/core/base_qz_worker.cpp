@@ -185,6 +185,12 @@ std::string BaseQZWorker::getTokenLabel() const
     return rtrim(info.label, sizeof(info.label));
 }
 
+std::string BaseQZWorker::getTokenSerial() const
+{
+    const CK_TOKEN_INFO info = getTokenInfo(m_slotId);
+    return rtrim(info.serialNumber, sizeof(info.serialNumber));
+}
+
 std::string BaseQZWorker::rtrim(const unsigned char* bytes, std::size_t n)
 {
     std::string text(reinterpret_cast<const char*>(bytes), n);

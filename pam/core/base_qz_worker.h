@@ -66,6 +66,8 @@ public:
     std::vector<CK_SLOT_ID> getSlotIds() const;
     CK_TOKEN_INFO getTokenInfo(CK_SLOT_ID slot) const;
     std::string getTokenLabel() const;
+    // The serial number of the selected token.
+    std::string getTokenSerial() const;
 
     // Exactly n bytes with trailing white space (classic locale) removed.
     static std::string rtrim(const unsigned char* bytes, std::size_t n);

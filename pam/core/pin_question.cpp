@@ -41,3 +41,10 @@ bool logonPin(const ModuleContext& context, const std::string& label, SecretStri
     }
     return askPin(context.pamh, label, pin);
 }
+
+bool userUnchanged(const pam_handle_t* pamh, const std::string& user)
+{
+    const void* item = nullptr;
+    return pam_get_item(pamh, PAM_USER, &item) == PAM_SUCCESS && item != nullptr
+        && user == static_cast<const char*>(item);
+}

@@ -19,3 +19,7 @@ bool askPin(pam_handle_t* pamh, const std::string& label, SecretString& pin);
 // The PIN of a token logon: PAM_AUTHTOK when an earlier module set it,
 // otherwise asked; false when asked and not answered.
 bool logonPin(const ModuleContext& context, const std::string& label, SecretString& pin);
+
+// Whether PAM_USER still names user. The host may change it while a
+// question waits for its answer; a logon then belongs to neither name.
+bool userUnchanged(const pam_handle_t* pamh, const std::string& user);

@@ -122,7 +122,7 @@ int NoPkiPasswordChange::change()
                   "Смените его там, где можно ввести PIN-код.",
                   user.c_str());
         moduleLog(m_pamh, LOG_ERR, "Пароль пользователя %s хранится на электронном ключе: смена без PIN-кода отклонена",
-                  user.c_str());
+                  escapedForLog(user).c_str());
         return PAM_PERM_DENIED;
     }
     try {
@@ -137,9 +137,9 @@ int NoPkiPasswordChange::change()
 int NoPkiPasswordChange::changeOnToken(QZAuthNoPKI& auth, const std::string& user, const std::string& host)
 {
     const CK_ULONG type = auth.getPasswordType();
-    moduleLog(m_pamh, LOG_DEBUG, "Найден профиль %s@%s автоматическая генерация пароля %s", user.c_str(), host.c_str(),
-              generationText(type));
-    const SecretString pin = get_pin(auth.getTokenLabel());
+    moduleLog(m_pamh, LOG_DEBUG, "Найден профиль %s@%s автоматическая генерация пароля %s", escapedForLog(user).c_str(),
+              escapedForLog(host).c_str(), generationText(type));
+    const SecretString pin = get_pin(auth, user);
     auth.login(pin);
     settlePreviousPassword(m_pamh, auth, user);
 
@@ -174,15 +174,14 @@ int NoPkiPasswordChange::changeOnToken(QZAuthNoPKI& auth, const std::string& use
     return PAM_SUCCESS;
 }
 
-SecretString NoPkiPasswordChange::get_pin(const std::string& label)
+SecretString NoPkiPasswordChange::get_pin(const QZAuthNoPKI& auth, const std::string& user)
 {
-    const void* data = nullptr;
-    if (pam_get_data(m_pamh, kPinDataName, &data) == PAM_SUCCESS && data != nullptr) {
-        return SecretString(static_cast<const char*>(data));
+    SecretString pin;
+    if (keptPinFor(m_pamh, { user, auth.slotId(), auth.getTokenSerial() }, pin)) {
+        return pin;
     }
     if (m_preliminary) {
-        SecretString pin;
-        if (!askPin(m_pamh, label, pin)) {
+        if (!askPin(m_pamh, auth.getTokenLabel(), pin)) {
             moduleLog(m_pamh, LOG_ERR, "[Error] Can't find PIN");
             throw std::invalid_argument("Can't find PIN !");
         }
@@ -286,7 +285,7 @@ int NoPkiPasswordChange::reconfigureAsRoot(const QZAuthNoPKI& auth, const std::s
     auth.replacePassword(newPassword);
     auth.setPasswordType(generated ? QZ_PASSWORD_TYPE_AUTO : QZ_PASSWORD_TYPE_MANUAL);
     moduleLog(m_pamh, LOG_INFO, "Изменен пароль у пользователя %s. Автоматическая генерация пароля %s, дней до смены %s",
-              user.c_str(), generationText(static_cast<CK_ULONG>(type)), days.c_str());
+              escapedForLog(user).c_str(), generationText(static_cast<CK_ULONG>(type)), escapedForLog(days).c_str());
     return PAM_SUCCESS;
 }
 

@@ -26,7 +26,9 @@ public:
 private:
     int change();
     int changeOnToken(QZAuthNoPKI& auth, const std::string& user, const std::string& host);
-    SecretString get_pin(const std::string& label);
+    // The PIN this logon kept for the user on this token, else asked (first
+    // phase) or taken from PAM_AUTHTOK where the first phase left it.
+    SecretString get_pin(const QZAuthNoPKI& auth, const std::string& user);
     int changeExpired(const QZAuthNoPKI& auth, CK_ULONG type, const SecretString& oldPassword,
                       SecretString& newPassword);
     int reconfigureAsRoot(const QZAuthNoPKI& auth, const std::string& user, SecretString& newPassword);

@@ -31,13 +31,15 @@ namespace {
 // PAM data of a logon that left kept copies of a previous password it could
 // not check against the account (a network account, or a caller that may
 // not read the shadow file): the account's own module after this one
-// decides, and setcred, which runs only for a logon the stack accepted,
-// removes them. The data is the digest of the password handed on (libpam
-// clears PAM_AUTHTOK when the authentication ends), so that setcred knows
-// the token still holds the password the account took. It marks only a
-// logon of this module that succeeded, and only the latest authentication
-// on the handle: a host may try again on the same handle and call setcred
-// after a refusal.
+// decides. Only the account stack removes them: the host runs it after an
+// authentication the whole stack accepted, whereas libpam runs setcred
+// whatever the stack decided, and a directory that refused the new password
+// (a cut change) needs the copy to recover. The data is the digest of the
+// password handed on (libpam clears PAM_AUTHTOK when the authentication
+// ends), so that the account step knows the token still holds the password
+// the account took. It marks only a logon of this module that succeeded,
+// and only the latest authentication on the handle: a host may try again on
+// the same handle after a refusal.
 const char kUnsettledDataName[] = "qz-auth_nopki_unsettled";
 using PasswordDigest = std::array<unsigned char, 32>;
 
@@ -103,7 +105,7 @@ int logonWithToken(const ModuleContext& context, const std::string& user, const 
         moduleLog(context.pamh, LOG_ERR, "[Error] Не удалось передать пароль следующему модулю");
         return PAM_AUTHINFO_UNAVAIL;
     }
-    if (!store_pin_to_pam(context.pamh, pin.data(), pin.size())) {
+    if (!store_pin_to_pam(context.pamh, pin.data(), pin.size(), { user, auth.slotId(), auth.getTokenSerial() })) {
         moduleLog(context.pamh, LOG_ERR, "[Error] Can't store pin");
     }
     if (unsettled) {
@@ -118,7 +120,9 @@ int logonWithToken(const ModuleContext& context, const std::string& user, const 
 
 // After an accepted logon that left kept copies unsettled: the account took
 // the password handed on, so when that is still the token's password the
-// account is on it and the copies have served their purpose.
+// account is on it and the copies have served their purpose. The token is
+// opened with the PIN that logon kept, and only when the name and the token
+// are still the ones it was checked for.
 void forgetSettledCopies(const ModuleContext& context)
 {
     const void* mark = nullptr;
@@ -129,10 +133,6 @@ void forgetSettledCopies(const ModuleContext& context)
     std::memcpy(handedOn.data(), mark, handedOn.size());
     // Once only, whatever comes of it.
     dropUnsettledMark(context.pamh);
-    const void* pin = nullptr;
-    if (pam_get_data(context.pamh, kPinDataName, &pin) != PAM_SUCCESS || pin == nullptr) {
-        return;
-    }
     std::string user;
     std::string host;
     if (readLogonTarget(context, user, host) != PAM_SUCCESS) {
@@ -142,7 +142,11 @@ void forgetSettledCopies(const ModuleContext& context)
     if (selectProfile(auth, context.params, user, host, NamedToken::EitherPart) != ProfileSearch::Found) {
         return;
     }
-    auth.login(SecretString(static_cast<const char*>(pin)));
+    SecretString pin;
+    if (!keptPinFor(context.pamh, { user, auth.slotId(), auth.getTokenSerial() }, pin)) {
+        return;
+    }
+    auth.login(pin);
     PasswordDigest present {};
     if (!digestOf(auth.getPassword(), present) || present != handedOn) {
         moduleLog(context.pamh, LOG_WARNING,
@@ -196,26 +200,34 @@ int authenticate(const ModuleContext& context)
 QZ_PAM_ENTRY int pam_sm_authenticate(pam_handle_t* pamh, int flags, int argc, const char** argv)
 {
     return runGuarded(pamh, PAM_AUTHINFO_UNAVAIL, [&] {
-        // Whatever an earlier authentication on this handle marked, this one
-        // decides now, however it ends.
+        // Whatever an earlier authentication on this handle marked or kept,
+        // this one decides now, however it ends.
         dropUnsettledMark(pamh);
+        dropKeptPin(pamh);
         const ModuleContext context(pamh, flags, argc, argv);
         return authenticate(context);
     });
 }
 
-// Gives no credentials: it only tidies the token after an accepted logon,
-// and never turns that logon into a failure.
-QZ_PAM_ENTRY int pam_sm_setcred(pam_handle_t* pamh, int flags, int argc, const char** argv)
+// Gives no credentials. It cannot tell an accepted logon from a refused one.
+QZ_PAM_ENTRY int pam_sm_setcred(pam_handle_t* /*pamh*/, int /*flags*/, int /*argc*/, const char** /*argv*/)
 {
-    if ((flags & PAM_DELETE_CRED) == 0) {
-        runGuarded(pamh, PAM_SUCCESS, [&] {
-            const ModuleContext context(pamh, flags, argc, argv);
-            forgetSettledCopies(context);
-            return PAM_SUCCESS;
-        });
-    }
     return PAM_SUCCESS;
+}
+
+// Placed after the account's own module, with the arguments of the logon
+// line: has nothing to say about the account, it only tidies the token
+// after a logon the stack accepted, and never turns that logon into a
+// failure. A stack without this line keeps the copies until the next change
+// replaces them.
+QZ_PAM_ENTRY int pam_sm_acct_mgmt(pam_handle_t* pamh, int flags, int argc, const char** argv)
+{
+    runGuarded(pamh, PAM_IGNORE, [&] {
+        const ModuleContext context(pamh, flags, argc, argv);
+        forgetSettledCopies(context);
+        return PAM_IGNORE;
+    });
+    return PAM_IGNORE;
 }
 
 QZ_PAM_ENTRY int pam_sm_chauthtok(pam_handle_t* pamh, int flags, int argc, const char** argv)

@@ -125,7 +125,8 @@ bool setMaxDaysOfUser(const pam_handle_t* pamh, std::vector<std::string>& lines,
                       const std::string& file)
 {
     if (PasswordFileEditor::setMaxDaysInLines(pamh, lines, user, days, file) == 0) {
-        moduleLog(pamh, LOG_ERR, "Не удалось найти пользователя %s в файле %s", user.c_str(), file.c_str());
+        moduleLog(pamh, LOG_ERR, "Не удалось найти пользователя %s в файле %s", escapedForLog(user).c_str(),
+                  file.c_str());
         return false;
     }
     return true;
@@ -192,7 +193,7 @@ int PasswordFileEditor::setMaxDaysInLines(const pam_handle_t* pamh, std::vector<
         const std::size_t fifth = fourth == std::string::npos ? std::string::npos : line.find(':', fourth + 1);
         if (fifth == std::string::npos) {
             moduleLog(pamh, LOG_WARNING, "Формат файла %s у пользователя не соответствует ожидаемому %s", file.c_str(),
-                      user.c_str());
+                      escapedForLog(user).c_str());
             continue;
         }
         reserveWiped(line, line.size() + field.size() + 1);

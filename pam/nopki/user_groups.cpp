@@ -11,12 +11,12 @@ bool userGroups(pam_handle_t* pamh, const std::string& user, std::vector<std::st
     const passwd* entry = getpwnam(user.c_str());
     if (entry == nullptr) {
         moduleLog(pamh, LOG_ERR, "Ошибка получения списка групп пользователя %s. Не удалось получить информацию о пользователе.",
-                  user.c_str());
+                  escapedForLog(user).c_str());
         return false;
     }
     if (entry->pw_name == nullptr) {
         moduleLog(pamh, LOG_ERR, "Ошибка получения списка групп пользователя %s. У пользователя отсутствует имя.",
-                  user.c_str());
+                  escapedForLog(user).c_str());
         return false;
     }
     const std::string name = entry->pw_name;
@@ -25,13 +25,13 @@ bool userGroups(pam_handle_t* pamh, const std::string& user, std::vector<std::st
     int count = 0;
     getgrouplist(name.c_str(), primary, nullptr, &count);
     if (count <= 0) {
-        moduleLog(pamh, LOG_WARNING, "У пользователя %s нет групп", user.c_str());
+        moduleLog(pamh, LOG_WARNING, "У пользователя %s нет групп", escapedForLog(user).c_str());
         return true;
     }
     std::vector<gid_t> gids(static_cast<std::size_t>(count));
     if (getgrouplist(name.c_str(), primary, gids.data(), &count) < 0) {
         moduleLog(pamh, LOG_ERR, "Ошибка получения списка групп пользователя %s. Не удалось получить список групп.",
-                  user.c_str());
+                  escapedForLog(user).c_str());
         return false;
     }
     gids.resize(static_cast<std::size_t>(count));
@@ -39,7 +39,7 @@ bool userGroups(pam_handle_t* pamh, const std::string& user, std::vector<std::st
         const group* g = getgrgid(gid);
         if (g == nullptr || g->gr_name == nullptr || *g->gr_name == '\0') {
             moduleLog(pamh, LOG_ERR, "Не удалось получить название группы с gid %d у пользователя %s, uid %d",
-                      static_cast<int>(gid), user.c_str(), static_cast<int>(uid));
+                      static_cast<int>(gid), escapedForLog(user).c_str(), static_cast<int>(uid));
             continue;
         }
         groups.push_back(g->gr_name);

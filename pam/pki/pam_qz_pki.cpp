@@ -97,6 +97,12 @@ int logonWithToken(const ModuleContext& context, const std::string& user)
         moduleLog(context.pamh, LOG_ERR, "PIN-код не задан!");
         return PAM_AUTHINFO_UNAVAIL;
     }
+    // The certificate checked is the one bound to the name read before the
+    // question: a success must not be answered for another name.
+    if (!userUnchanged(context.pamh, user)) {
+        moduleLog(context.pamh, LOG_ERR, "[Error] Имя пользователя изменилось во время запроса PIN-кода: вход отклонен");
+        return PAM_AUTHINFO_UNAVAIL;
+    }
     auth.login(pin);
 
     auth.getKeys();

@@ -120,6 +120,14 @@ struct StoredProfile
     QZ_PROFILE_DATE modified {};
 };
 
+// How the logon service dv-net-logon stacks the directory's modules around
+// the module.
+struct NetLogonStack
+{
+    bool directoryRefuses = false; // the directory still holds the old password
+    bool accountLine = true;       // the module's account line after the directory's
+};
+
 class ChauthtokTest : public NoPkiBench
 {
 protected:
@@ -155,8 +163,9 @@ protected:
     }
 
     // A network account's expired password changed to Fresh-Pass-77, the
-    // old one kept on the token; the logon service dv-net-logon.
-    void keepNetworkCopy()
+    // old one kept on the token; the logon service dv-net-logon, where the
+    // probe plays the directory's modules.
+    void keepNetworkCopy(const NetLogonStack& stack = NetLogonStack())
     {
         const std::string host = upperHost();
         ASSERT_NE(host.find('.'), std::string::npos) << "the sandbox's host name has a domain";
@@ -166,8 +175,16 @@ protected:
         conversation.answer(PAM_PROMPT_ECHO_OFF, "Fresh-Pass-77");
         ASSERT_EQ(chauthtok(PAM_CHANGE_EXPIRED_AUTHTOK, { "net_auth" }), PAM_SUCCESS);
         ASSERT_NE(tokens.ctl({ "dump" }).find(kKeptCopyApplication), std::string::npos) << "the change kept a copy";
-        dir.write("dv-net-logon", { std::string("auth required ") + DV_PAM_NOPKI_MODULE + " net_auth",
-                                    std::string("auth optional ") + DV_PAM_PROBE_MODULE + " report" });
+        std::vector<std::string> lines = { std::string("auth required ") + DV_PAM_NOPKI_MODULE + " net_auth",
+                                           std::string("auth optional ") + DV_PAM_PROBE_MODULE + " report" };
+        if (stack.directoryRefuses) {
+            lines.push_back(std::string("auth required ") + DV_PAM_PROBE_MODULE + " rc=" + std::to_string(PAM_AUTH_ERR));
+        }
+        lines.push_back(std::string("account required ") + DV_PAM_PROBE_MODULE);
+        if (stack.accountLine) {
+            lines.push_back(std::string("account [default=ignore] ") + DV_PAM_NOPKI_MODULE + " net_auth");
+        }
+        dir.write("dv-net-logon", lines);
     }
 
     // The service: [probe before in auth], the module in the password stack
@@ -185,6 +202,25 @@ protected:
             EXPECT_EQ(pam.authenticate(), PAM_SUCCESS);
         }
         const int rc = pam.chauthtok(flags);
+        after = conversation.probeReports().empty() ? dvprobe::ProbeReport() : conversation.probeReports().back();
+        return rc;
+    }
+
+    // Logons (user, expected result) on one handle, then the password change
+    // of changeUser on it, with root's flags; the probe reports after the
+    // change.
+    int logonThenChange(const std::vector<std::pair<std::string, int>>& logons, const std::string& changeUser)
+    {
+        dir.write("dv-logon-change", { std::string("auth required ") + DV_PAM_NOPKI_MODULE,
+                                       std::string("password required ") + DV_PAM_NOPKI_MODULE,
+                                       std::string("password required ") + DV_PAM_PROBE_MODULE + " report" });
+        PamTransaction pam(dir, "dv-logon-change", logons.front().first, conversation);
+        for (const auto& logon : logons) {
+            EXPECT_EQ(pam_set_item(pam.handle(), PAM_USER, logon.first.c_str()), PAM_SUCCESS);
+            EXPECT_EQ(pam.authenticate(), logon.second) << logon.first;
+        }
+        EXPECT_EQ(pam_set_item(pam.handle(), PAM_USER, changeUser.c_str()), PAM_SUCCESS);
+        const int rc = pam.chauthtok(0);
         after = conversation.probeReports().empty() ? dvprobe::ProbeReport() : conversation.probeReports().back();
         return rc;
     }
@@ -378,14 +414,130 @@ INSTANTIATE_TEST_SUITE_P(Services, BatchServiceTest,
 TEST_F(ChauthtokTest, PinKeptByTheLogonIsNotAsked)
 {
     writeProfile(user, QZ_PASSWORD_TYPE_MANUAL);
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
     conversation.answer(PAM_PROMPT_ECHO_ON, "auto");
     conversation.answer(PAM_PROMPT_ECHO_ON, "30");
 
-    ASSERT_EQ(chauthtok(0, {}, std::string("pin=") + kPin), PAM_SUCCESS);
+    ASSERT_EQ(logonThenChange({ { user, PAM_SUCCESS } }, user), PAM_SUCCESS);
 
-    EXPECT_EQ(conversation.prompts(), (std::vector<std::string> { kTypePrompt, kDaysPrompt }));
+    EXPECT_EQ(conversation.prompts(), (std::vector<std::string> { kPinPrompt, kTypePrompt, kDaysPrompt }));
     EXPECT_EQ(stored().type, QZ_PASSWORD_TYPE_AUTO);
 }
+
+struct ReusedHandleCase
+{
+    const char* name;
+    bool sameToken; // the other user's profile is on the first user's token
+    bool refusedLogon; // the first user logs on once more and is refused
+    bool otherUser;
+};
+
+void PrintTo(const ReusedHandleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReusedHandleTest : public ChauthtokTest, public ::testing::WithParamInterface<ReusedHandleCase>
+{
+};
+
+// A host may keep one handle for several logons and changes. The PIN kept
+// by a logon serves only the user it was checked for, on that token, and
+// only while that logon is the latest: anything else asks again rather than
+// spend a try of a token's PIN counter, or unlock a profile, with it.
+TEST_P(ReusedHandleTest, KeptPinServesOnlyItsUserAndToken)
+{
+    const ReusedHandleCase& c = GetParam();
+    writeProfile(user, QZ_PASSWORD_TYPE_MANUAL);
+    std::string changed = user;
+    CK_SLOT_ID changedSlot = slot;
+    std::string changedPin = kPin;
+    std::string changedPrompt = kPinPrompt;
+    if (c.otherUser) {
+        changed = addUser({ "qz_local_pin", "qz_local_pass" });
+        if (!c.sameToken) {
+            changedPin = "Ub4-Kw61";
+            changedSlot = tokens.insert({ "0B2C3D4E", "Orvane Lumen", "U", changedPin });
+            changedPrompt = "Укажите PIN для U: ";
+        }
+        writeProfiles(changedSlot, changedPin, { changed, localDomain(), kOldPassword, QZ_PASSWORD_TYPE_MANUAL });
+    }
+    std::vector<std::pair<std::string, int>> logons = { { user, PAM_SUCCESS } };
+    std::vector<std::string> prompts = { kPinPrompt };
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+    if (c.refusedLogon) {
+        logons.push_back({ user, PAM_AUTHINFO_UNAVAIL });
+        prompts.push_back(kPinPrompt);
+        conversation.answer(PAM_PROMPT_ECHO_OFF, "00000000");
+    }
+    conversation.answer(PAM_PROMPT_ECHO_OFF, changedPin);
+    conversation.answer(PAM_PROMPT_ECHO_ON, "auto");
+    conversation.answer(PAM_PROMPT_ECHO_ON, "30");
+    const unsigned failuresBefore = tokens.userPinFailures(changedSlot);
+
+    EXPECT_EQ(logonThenChange(logons, changed), PAM_SUCCESS);
+
+    prompts.insert(prompts.end(), { changedPrompt, kTypePrompt, kDaysPrompt });
+    EXPECT_EQ(conversation.prompts(), prompts) << "the PIN is asked again";
+    EXPECT_EQ(tokens.userPinFailures(changedSlot), failuresBefore) << "no try of the token's PIN spent";
+    EXPECT_FALSE(after.authtok.empty()) << "the change went through with the PIN asked";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handles, ReusedHandleTest,
+    ::testing::Values(ReusedHandleCase { "other_user_on_another_token", false, false, true },
+                      ReusedHandleCase { "other_user_on_the_same_token", true, false, true },
+                      ReusedHandleCase { "same_user_after_a_refused_logon", true, true, false }),
+    [](const ::testing::TestParamInfo<ReusedHandleCase>& info) { return std::string(info.param.name); });
+
+struct HostileNameCase
+{
+    const char* name;
+    const char* service;
+    std::vector<std::pair<int, std::string>> answers;
+    int result;
+};
+
+void PrintTo(const HostileNameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HostileNameTest : public ChauthtokTest, public ::testing::WithParamInterface<HostileNameCase>
+{
+};
+
+// The user name is the caller's to choose (pam_get_user asks for it): it
+// reaches root's log escaped on every line of the change that names it.
+TEST_P(HostileNameTest, UserNameReachesTheLogEscaped)
+{
+    const HostileNameCase& c = GetParam();
+    user = "dvx\nroot: session opened\r\x1b[2K\u2028root: su\u2029ok";
+    writeProfile(user, QZ_PASSWORD_TYPE_MANUAL);
+    service = c.service;
+    for (const auto& answer : c.answers) {
+        conversation.answer(answer.first, answer.second);
+    }
+
+    EXPECT_EQ(chauthtok(0), c.result);
+
+    const std::string shown = "dvx\\x0aroot: session opened\\x0d\\x1b[2K\\xe2\\x80\\xa8root: su\\xe2\\x80\\xa9ok";
+    EXPECT_TRUE(log.containsFragment(shown)) << "the name is still shown";
+    for (const PamLogRecord& record : log.records()) {
+        EXPECT_EQ(record.text.find_first_of("\n\r\x1b"), std::string::npos) << record.text;
+        EXPECT_EQ(record.text.find("\u2028"), std::string::npos) << record.text;
+        EXPECT_EQ(record.text.find("\u2029"), std::string::npos) << record.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, HostileNameTest,
+    ::testing::Values(HostileNameCase { "batch_tool", "chpasswd", {}, PAM_PERM_DENIED },
+                      HostileNameCase { "change_as_root",
+                                        ModuleHarness::kService,
+                                        { { PAM_PROMPT_ECHO_OFF, kPin }, { PAM_PROMPT_ECHO_ON, "auto" }, { PAM_PROMPT_ECHO_ON, "30" } },
+                                        PAM_SERVICE_ERR }),
+    [](const ::testing::TestParamInfo<HostileNameCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ChauthtokTest, UserWithoutExpiryChangesOnlyTheDate)
 {
@@ -617,7 +769,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A network account has no shadow line to settle a kept copy against: the
 // copy goes once a logon with the token's new password has been accepted
-// by the whole stack (setcred), and not before.
+// by the whole stack, which the account stack proves (the host runs it only
+// after an accepted authentication), and not before: setcred runs whatever
+// the stack decided.
 TEST_F(ChauthtokTest, NetworkAccountsKeptCopyGoesAfterTheNextAcceptedLogon)
 {
     ASSERT_NO_FATAL_FAILURE(keepNetworkCopy());
@@ -629,10 +783,58 @@ TEST_F(ChauthtokTest, NetworkAccountsKeptCopyGoesAfterTheNextAcceptedLogon)
         << "kept while the account's own module has not yet taken the password";
 
     EXPECT_EQ(pam.setcred(), PAM_SUCCESS);
+    EXPECT_NE(tokens.ctl({ "dump" }).find(kKeptCopyApplication), std::string::npos)
+        << "setcred cannot see whether the stack accepted the password";
+
+    EXPECT_EQ(pam.acctMgmt(), PAM_SUCCESS);
 
     EXPECT_EQ(tokens.ctl({ "dump" }).find(kKeptCopyApplication), std::string::npos);
     EXPECT_TRUE(log.containsFragment("сохраненная копия прежнего пароля удалена"));
 }
+
+struct UnprovenCase
+{
+    const char* name;
+    bool directoryRefuses;
+    bool accountLine;
+};
+
+void PrintTo(const UnprovenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UnprovenLogonTest : public ChauthtokTest, public ::testing::WithParamInterface<UnprovenCase>
+{
+};
+
+// The copy is what a cut change needs to recover: it stays whenever nothing
+// proves the account took the token's new password. The directory refusing
+// it after this module handed it on (the account still on the old one), or
+// a stored stack that has no account line of this module, where only the
+// next change replaces the copy. The host calls everything it may.
+TEST_P(UnprovenLogonTest, KeepsTheCopy)
+{
+    const UnprovenCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(keepNetworkCopy({ c.directoryRefuses, c.accountLine }));
+    PamTransaction pam(dir, "dv-net-logon", user, conversation);
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+
+    EXPECT_EQ(pam.authenticate(), c.directoryRefuses ? PAM_AUTH_ERR : PAM_SUCCESS);
+    EXPECT_EQ(conversation.probeReports().back().authtok, "Fresh-Pass-77") << "this module handed the password on";
+    pam.setcred();
+    if (!c.directoryRefuses) {
+        EXPECT_EQ(pam.acctMgmt(), PAM_SUCCESS) << "the stored stack works as before";
+    }
+
+    EXPECT_NE(tokens.ctl({ "dump" }).find(kKeptCopyApplication), std::string::npos);
+    EXPECT_FALSE(log.containsFragment("сохраненная копия прежнего пароля удалена"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stacks, UnprovenLogonTest,
+                         ::testing::Values(UnprovenCase { "directory_refuses_the_new_password", true, true },
+                                           UnprovenCase { "stack_without_the_account_line", false, false }),
+                         [](const ::testing::TestParamInfo<UnprovenCase>& info) { return std::string(info.param.name); });
 
 // A host may try again on the same handle and call setcred after every try
 // (a screen locker that tidies up each time): once this module has refused

@@ -55,3 +55,8 @@ int PamTransaction::chauthtok(int flags)
 {
     return remember(pam_chauthtok(m_pamh, flags));
 }
+
+int PamTransaction::acctMgmt(int flags)
+{
+    return remember(pam_acct_mgmt(m_pamh, flags));
+}

@@ -37,6 +37,7 @@ public:
     int authenticate(int flags = 0);
     int setcred(int flags = PAM_ESTABLISH_CRED);
     int chauthtok(int flags = 0);
+    int acctMgmt(int flags = 0);
     pam_handle_t* handle() const { return m_pamh; }
 
 private:

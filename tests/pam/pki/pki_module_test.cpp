@@ -173,6 +173,46 @@ TEST_P(PkiPinTest, PinSources)
 INSTANTIATE_TEST_SUITE_P(Pins, PkiPinTest, ::testing::ValuesIn(kPinCases),
                          [](const ::testing::TestParamInfo<PinCase>& info) { return info.param.name; });
 
+// The host may change PAM_USER while the PIN is asked (a greeter whose user
+// list moved on): the certificate checked is the one bound to the name the
+// module read first, so a logon answered for another name is refused before
+// the token sees the PIN. Setting the same name again changes nothing.
+struct UserChangeCase
+{
+    const char* name;
+    const char* userDuringPrompt;
+    int result;
+};
+
+const UserChangeCase kUserChangeCases[] = {
+    { "AnotherUser", "petrov", PAM_AUTHINFO_UNAVAIL },
+    { "SameNameSetAgain", "ivanov", PAM_SUCCESS },
+};
+
+class PkiUserChangeTest : public PkiBench, public ::testing::WithParamInterface<UserChangeCase>
+{
+};
+
+TEST_P(PkiUserChangeTest, UserChangedDuringThePinPromptIsRefused)
+{
+    const UserChangeCase& c = GetParam();
+    const CK_SLOT_ID slot = insertToken("Orvane Lumen");
+    bind("ivanov", pemOf(makeIdentity(slot, "Orvane Lumen")));
+    writeService({});
+    PamTransaction pam(dir, kService, "ivanov", conversation);
+    conversation.onPrompt([&](const ConversationMessage&) { pam_set_item(pam.handle(), PAM_USER, c.userDuringPrompt); });
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+
+    EXPECT_EQ(pam.authenticate(), c.result);
+
+    EXPECT_EQ(conversation.prompts().size(), 1u) << "the token was found and the PIN asked";
+    EXPECT_EQ(log.containsFragment("Имя пользователя изменилось во время запроса PIN-кода"), c.result != PAM_SUCCESS);
+    EXPECT_EQ(tokens.userPinFailures(slot), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, PkiUserChangeTest, ::testing::ValuesIn(kUserChangeCases),
+                         [](const ::testing::TestParamInfo<UserChangeCase>& info) { return info.param.name; });
+
 // A host process that is logged in to the token itself: the token answers
 // "already logged in" without a look at the PIN, so the signature would
 // prove nothing about the person. The logon is refused, right PIN or

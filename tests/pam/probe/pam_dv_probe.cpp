@@ -91,6 +91,12 @@ PAM_EXTERN int pam_sm_setcred(pam_handle_t* pamh, int, int argc, const char** ar
     return run(pamh, argc, argv);
 }
 
+// Plays an account module before the module under test (rc=N its verdict).
+PAM_EXTERN int pam_sm_acct_mgmt(pam_handle_t* pamh, int, int argc, const char** argv)
+{
+    return run(pamh, argc, argv);
+}
+
 PAM_EXTERN int pam_sm_chauthtok(pam_handle_t* pamh, int flags, int argc, const char** argv)
 {
     // Only the second pass of a password change carries the new password.
