@@ -53,6 +53,28 @@ std::string readFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The module's account line of a service file as the product installs it,
+// naming the module by its build path.
+std::string installedAccountLine(const std::string& serviceFile)
+{
+    std::istringstream lines(readFile(std::string(DV_SERVICE_FILES_DIR) + "/" + serviceFile));
+    std::string line;
+    std::string found;
+    while (std::getline(lines, line)) {
+        if (line.rfind("account", 0) == 0) {
+            EXPECT_TRUE(found.empty()) << "one account line in " << serviceFile;
+            found = line;
+        }
+    }
+    const std::string moduleName = "pam_qz_nopki.so";
+    const std::size_t at = found.find(moduleName);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no account line of the module in " << serviceFile;
+        return found;
+    }
+    return found.replace(at, moduleName.size(), DV_PAM_NOPKI_MODULE);
+}
+
 std::vector<std::string> membersOf(const std::string& group, const std::string& file = "/etc/group")
 {
     std::istringstream lines(readFile(file));
@@ -182,7 +204,7 @@ protected:
         }
         lines.push_back(std::string("account required ") + DV_PAM_PROBE_MODULE);
         if (stack.accountLine) {
-            lines.push_back(std::string("account [default=ignore] ") + DV_PAM_NOPKI_MODULE + " net_auth");
+            lines.push_back(installedAccountLine("qz-tf-net-auth_nopki"));
         }
         dir.write("dv-net-logon", lines);
     }
