@@ -120,7 +120,7 @@ int NoPkiPasswordChange::change()
         userError(m_context,
                   "Пароль пользователя %s хранится в профиле на электронном ключе. "
                   "Смените его там, где можно ввести PIN-код.",
-                  user.c_str());
+                  escapedForLog(user).c_str());
         moduleLog(m_pamh, LOG_ERR, "Пароль пользователя %s хранится на электронном ключе: смена без PIN-кода отклонена",
                   escapedForLog(user).c_str());
         return PAM_PERM_DENIED;

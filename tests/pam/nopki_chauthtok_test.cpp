@@ -530,7 +530,8 @@ class HostileNameTest : public ChauthtokTest, public ::testing::WithParamInterfa
 };
 
 // The user name is the caller's to choose (pam_get_user asks for it): it
-// reaches root's log escaped on every line of the change that names it.
+// reaches root's log, and the terminal, escaped on every line of the change
+// that names it.
 TEST_P(HostileNameTest, UserNameReachesTheLogEscaped)
 {
     const HostileNameCase& c = GetParam();
@@ -545,10 +546,17 @@ TEST_P(HostileNameTest, UserNameReachesTheLogEscaped)
 
     const std::string shown = "dvx\\x0aroot: session opened\\x0d\\x1b[2K\\xe2\\x80\\xa8root: su\\xe2\\x80\\xa9ok";
     EXPECT_TRUE(log.containsFragment(shown)) << "the name is still shown";
+    std::vector<std::string> texts;
     for (const PamLogRecord& record : log.records()) {
-        EXPECT_EQ(record.text.find_first_of("\n\r\x1b"), std::string::npos) << record.text;
-        EXPECT_EQ(record.text.find("\u2028"), std::string::npos) << record.text;
-        EXPECT_EQ(record.text.find("\u2029"), std::string::npos) << record.text;
+        texts.push_back(record.text);
+    }
+    for (const ConversationMessage& message : conversation.messages()) {
+        texts.push_back(message.text); // the terminal of whoever runs the change
+    }
+    for (const std::string& text : texts) {
+        EXPECT_EQ(text.find_first_of("\n\r\x1b"), std::string::npos) << text;
+        EXPECT_EQ(text.find("\u2028"), std::string::npos) << text;
+        EXPECT_EQ(text.find("\u2029"), std::string::npos) << text;
     }
 }
 
