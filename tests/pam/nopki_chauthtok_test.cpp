@@ -518,6 +518,9 @@ struct HostileNameCase
     const char* service;
     std::vector<std::pair<int, std::string>> answers;
     int result;
+    std::string user;
+    std::string shown; // the name as the log shows it
+    bool account;      // an account of that name (useradd allows only some)
 };
 
 void PrintTo(const HostileNameCase& c, std::ostream* os)
@@ -535,7 +538,10 @@ class HostileNameTest : public ChauthtokTest, public ::testing::WithParamInterfa
 TEST_P(HostileNameTest, UserNameReachesTheLogEscaped)
 {
     const HostileNameCase& c = GetParam();
-    user = "dvx\nroot: session opened\r\x1b[2K\u2028root: su\u2029ok";
+    user = c.user;
+    if (c.account) {
+        ASSERT_EQ(runCommand({ "useradd", "--badname", "-m", "-G", "qz_local_pin,qz_local_pass", user }).status, 0);
+    }
     writeProfile(user, QZ_PASSWORD_TYPE_MANUAL);
     service = c.service;
     for (const auto& answer : c.answers) {
@@ -544,8 +550,7 @@ TEST_P(HostileNameTest, UserNameReachesTheLogEscaped)
 
     EXPECT_EQ(chauthtok(0), c.result);
 
-    const std::string shown = "dvx\\x0aroot: session opened\\x0d\\x1b[2K\\xe2\\x80\\xa8root: su\\xe2\\x80\\xa9ok";
-    EXPECT_TRUE(log.containsFragment(shown)) << "the name is still shown";
+    EXPECT_TRUE(log.containsFragment(c.shown)) << "the name is still shown";
     std::vector<std::string> texts;
     for (const PamLogRecord& record : log.records()) {
         texts.push_back(record.text);
@@ -560,13 +565,21 @@ TEST_P(HostileNameTest, UserNameReachesTheLogEscaped)
     }
 }
 
+const char kPlantedLines[] = "dvx\nroot: session opened\r\x1b[2K\u2028root: su\u2029ok";
+const char kPlantedLinesShown[] = "dvx\\x0aroot: session opened\\x0d\\x1b[2K\\xe2\\x80\\xa8root: su\\xe2\\x80\\xa9ok";
+const std::vector<std::pair<int, std::string>> kRootAnswers = { { PAM_PROMPT_ECHO_OFF, kPin },
+                                                                 { PAM_PROMPT_ECHO_ON, "auto" },
+                                                                 { PAM_PROMPT_ECHO_ON, "30" } };
+
 INSTANTIATE_TEST_SUITE_P(
     Services, HostileNameTest,
-    ::testing::Values(HostileNameCase { "batch_tool", "chpasswd", {}, PAM_PERM_DENIED },
-                      HostileNameCase { "change_as_root",
-                                        ModuleHarness::kService,
-                                        { { PAM_PROMPT_ECHO_OFF, kPin }, { PAM_PROMPT_ECHO_ON, "auto" }, { PAM_PROMPT_ECHO_ON, "30" } },
-                                        PAM_SERVICE_ERR }),
+    ::testing::Values(
+        HostileNameCase { "batch_tool", "chpasswd", {}, PAM_PERM_DENIED, kPlantedLines, kPlantedLinesShown, false },
+        HostileNameCase { "change_as_root_without_account", ModuleHarness::kService, kRootAnswers, PAM_SERVICE_ERR,
+                          kPlantedLines, kPlantedLinesShown, false },
+        // The separators are all an account name may carry of these.
+        HostileNameCase { "change_as_root", ModuleHarness::kService, kRootAnswers, PAM_SUCCESS,
+                          "dvh\u2028root\u2029ok", "dvh\\xe2\\x80\\xa8root\\xe2\\x80\\xa9ok", true }),
     [](const ::testing::TestParamInfo<HostileNameCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ChauthtokTest, UserWithoutExpiryChangesOnlyTheDate)
