@@ -104,25 +104,79 @@ copy_file() {
 }
 
 # A file that others can swap between the checks and the copy (the users'
-# bound certificates, anything in /tmp): the copy itself opens it without
-# following a link and without blocking (a FIFO gives nothing at once instead
-# of holding the collection) and reads at most what one certificate file may
-# hold. Only a regular file is taken: never a link, a FIFO or a folder, and
-# never through a linked folder.
+# bound certificates, anything in /tmp) is opened once, without following a
+# link and without blocking (a FIFO gives nothing at once instead of holding
+# the collection), and everything is checked on what was opened before a byte
+# is read: the name the kernel gives it must be the one expected (no link
+# planted in a folder on the way), and it must be a regular file with one
+# name only, of an allowed owner. A second name would let a user put any file
+# of the same file system at the collected name (a hard link, where the
+# kernel does not forbid it), a foreign owner that another user placed it:
+# only root's files and those of the user who owns the place are taken.
+# At most what one certificate file may hold is read.
+exposed_copier='
+use strict;
+use Fcntl;
+my ($source, $expected, $dest, $room, $owner) = @ARGV;
+sub refuse { print STDERR "$source not collected: $_[0]\n"; exit 1; }
+sysopen(my $in, $source, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)
+    or $!{ENOENT} ? exit 0 : refuse($!{ELOOP} ? "a link, not a file" : "cannot be opened ($!)");
+my $opened = readlink("/proc/self/fd/" . fileno($in)) // "";
+refuse("reached through a link") if $opened ne $expected;
+my @info = stat($in) or refuse("cannot be examined ($!)");
+refuse("not a regular file") unless -f _;
+refuse("it has $info[3] names (hard links)") if $info[3] != 1;
+refuse("owned by user id $info[4]") if $info[4] != 0 && $info[4] != $owner;
+sysopen(my $out, $dest, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600) or refuse("cannot be copied ($!)");
+my $copied = 0;
+while ($copied < $room) {
+    my $want = $room - $copied > 65536 ? 65536 : $room - $copied;
+    my $got = sysread($in, my $chunk, $want);
+    refuse("cannot be read ($!)") unless defined $got;
+    last if $got == 0;
+    syswrite($out, $chunk) == $got or refuse("cannot be copied ($!)");
+    $copied += $got;
+}
+print $copied;
+'
+
+# Where PATH lies for those who can change it: sets expected to the name the
+# kernel gives PATH once opened when no link was planted on the way (the first
+# folder on the way that others can write into, which they cannot rename as
+# its parent is not theirs, resolved; the rest as is), and owner to that
+# folder's owner: the one user besides root whose file may lie there (the
+# home's owner in a home; none but root in the sticky /tmp).
+exposed_place() {
+    local path=$1 folder=$1 folders=() shared
+    while [[ $folder == */?* ]]; do
+        folder=${folder%/*}
+        folders=("${folder:-/}" "${folders[@]}")
+    done
+    shared=$(find -H "${folders[@]}" -maxdepth 0 "${others_write[@]}" -print -quit 2>/dev/null)
+    if [[ -z $shared || $shared == / ]]; then
+        expected=$(realpath -m -- "$path")
+        owner=0
+        return
+    fi
+    expected="$(realpath -e -- "$shared")${path#"$shared"}"
+    owner=$(stat -L -c %u -- "$shared" 2>/dev/null || echo 0)
+}
+
+# Copies the exposed file SOURCE below the working folder.
 copy_exposed_file() {
-    local source=$1 dest="$work$1" room
-    if [[ ! -f $source || -L $source || -L ${source%/*} ]]; then
-        [[ ! -e $source && ! -L $source ]] ||
-            echo "$source not collected: not a regular file, in a folder others can write into" >> "$errors"
+    local source=$1 dest="$work$1" room copied expected owner
+    [[ -e $source || -L $source ]] || return
+    if ! command -v perl >/dev/null 2>&1; then
+        echo "$source not collected: perl, which reads it safely, is not installed" >> "$errors"
         return
     fi
     room_for "$source" "$exposed_bytes"
     ((room > 0)) || return
-    make_folder_for "$dest" &&
-        dd if="$source" of="$dest" iflag=nofollow,nonblock,noctty,count_bytes count="$room" bs=65536 status=none \
-            2>>"$errors" ||
-        echo "copy of $source failed (code $?)" >> "$errors"
-    copied_bytes=$((copied_bytes + $(stat -c %s -- "$dest" 2>/dev/null || echo "$room")))
+    make_folder_for "$dest" || { echo "copy of $source failed" >> "$errors"; return; }
+    exposed_place "$source"
+    copied=$(perl -e "$exposed_copier" -- "$source" "$expected" "$dest" "$room" "$owner" 2>>"$errors") \
+        || { rm -f -- "$dest"; return; }
+    copied_bytes=$((copied_bytes + ${copied:-0}))
 }
 
 # Ordinary accounts and groups begin where login.defs says.

@@ -269,6 +269,62 @@ TEST_F(SystemControllerTest, UsersBoundFilesAreCopiedBoundedAndNeverThroughALink
     shell(QStringLiteral("rm -rf /root/diag-secret /home/diaghuge/.eid"));
 }
 
+// Where the kernel lets a user make a hard link to a file that is not theirs
+// (fs.protected_hardlinks = 0), a user-writable name can be a second name of
+// a root-only file on the same file system: a regular file for every check
+// of its type. The links are made here as root, as the attacker's would be.
+// Such a name, and a file another user placed, are left out, and the
+// archive's error list says why; a user's own file is still copied.
+TEST_F(SystemControllerTest, AnExposedFileWithASecondNameOrAForeignOwnerIsLeftOutAndSaidWhy)
+{
+    std::unique_ptr<QTemporaryFile> script(QTemporaryFile::createNativeFile(QStringLiteral(":/support/dv_log_grabber.sh")));
+    ASSERT_TRUE(script);
+    const QByteArray secret = "root's Kerberos ticket";
+    const QByteArray plain = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
+    int uid = 1801;
+    for (const char* user : {"diaghard", "diagforeign", "diagown"}) {
+        ASSERT_EQ(shell(QStringLiteral("id %1 >/dev/null 2>&1 || useradd -m -u %2 %1; mkdir -p /home/%1/.eid; "
+                                       "rm -f /home/%1/.eid/authorized_certificates")
+                            .arg(QLatin1String(user))
+                            .arg(uid++)),
+                  0);
+    }
+    // Root-only files beside the users' homes and in /tmp, each with a second
+    // name where the collection looks.
+    writeFile(QStringLiteral("/home/diag-root-only"), secret);
+    writeFile(QStringLiteral("/tmp/diag-root-only"), secret);
+    writeFile(QStringLiteral("/home/diagforeign/.eid/authorized_certificates"), plain);
+    writeFile(QStringLiteral("/home/diagown/.eid/authorized_certificates"), plain);
+    ASSERT_EQ(shell(QStringLiteral("chmod 600 /home/diag-root-only /tmp/diag-root-only && "
+                                   "ln /home/diag-root-only /home/diaghard/.eid/authorized_certificates && "
+                                   "rm -f /tmp/dvVerifyResult.txt && ln /tmp/diag-root-only /tmp/dvVerifyResult.txt && "
+                                   "chown diagown: /home/diagforeign/.eid/authorized_certificates "
+                                   "/home/diagown/.eid/authorized_certificates")),
+              0);
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("/tmp/diag")));
+    QProcess run;
+    run.start(QStringLiteral("bash"), {script->fileName(), QStringLiteral("/tmp/diag/linked")});
+    ASSERT_TRUE(run.waitForFinished(600000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+
+    const QString archive = QStringLiteral("/tmp/diag/linked.tgz");
+    const QStringList entries = archiveEntries(archive);
+    for (const QString& member : {QStringLiteral("linked/home/diaghard/.eid/authorized_certificates"),
+                                  QStringLiteral("linked/home/diagforeign/.eid/authorized_certificates"),
+                                  QStringLiteral("linked/tmp/dvVerifyResult.txt")})
+        EXPECT_FALSE(entries.contains(member)) << member.toStdString();
+    for (const QString& entry : entries)
+        EXPECT_FALSE(archiveMember(archive, entry).contains(secret)) << entry.toStdString();
+    EXPECT_EQ(archiveMember(archive, QStringLiteral("linked/home/diagown/.eid/authorized_certificates")), plain);
+    const QByteArray errors = archiveMember(archive, QStringLiteral("linked/collection_errors.txt"));
+    for (const char* why : {"/home/diaghard/.eid/authorized_certificates not collected: it has 2 names",
+                            "/tmp/dvVerifyResult.txt not collected: it has 2 names",
+                            "/home/diagforeign/.eid/authorized_certificates not collected: owned by user id 1803"})
+        EXPECT_TRUE(errors.contains(why)) << why << "\n" << errors.toStdString();
+    shell(QStringLiteral("rm -f /home/diag-root-only /tmp/diag-root-only /tmp/dvVerifyResult.txt; "
+                         "rm -rf /home/diaghard/.eid /home/diagforeign/.eid /home/diagown/.eid"));
+}
+
 // An ordinary local user, who owns the folder chosen for the archive.
 const QString kAttacker = QStringLiteral("diagattacker");
 const QString kDrop = QStringLiteral("/tmp/diagdrop");
@@ -596,6 +652,14 @@ TEST_F(SystemControllerTest, NamesInFoldersOthersWriteIntoGiveNoMoreThanABounded
             for (auto entry = sizes.cbegin(); entry != sizes.cend(); ++entry)
                 EXPECT_FALSE(entry.key().startsWith(member + QLatin1Char('/'))) << entry.key().toStdString();
             const bool huge = QLatin1String(path == verify ? c.atVerify : c.atLog) == QLatin1String("huge");
+            // Only root writes the verification's result in the sticky /tmp:
+            // a user's file there is not taken; the log folder is the user's.
+            if (huge && path == verify) {
+                EXPECT_FALSE(sizes.contains(member)) << member.toStdString();
+                EXPECT_TRUE(archiveMember(archive, top + QStringLiteral("collection_errors.txt"))
+                                .contains("/tmp/dvVerifyResult.txt not collected: owned by user id 1778"));
+                continue;
+            }
             if (!huge) {
                 EXPECT_FALSE(sizes.contains(member)) << member.toStdString();
                 continue;
