@@ -91,6 +91,14 @@ qint64 peakKiB(int who)
     return usage.ru_maxrss;
 }
 
+// Processor time, user and system, of this process or of its reaped children.
+double cpuSeconds(int who)
+{
+    struct rusage usage {};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -116,6 +124,8 @@ int main(int argc, char* argv[])
     while (::waitpid(-1, nullptr, WNOHANG) > 0) {
     }
     const qint64 clientBefore = peakKiB(RUSAGE_SELF);
+    const double clientCpuBefore = cpuSeconds(RUSAGE_SELF);
+    const double childrenCpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     UnpackLimits limits;
     limits.maxEntries = 200000;
     limits.maxBytes = qint64(4) << 30;
@@ -124,6 +134,8 @@ int main(int argc, char* argv[])
     const QString failure = installer.run();
     const double seconds = double(timer.elapsed()) / 1000;
     std::printf("unpacking and script: %.1f s, %s\n", seconds, failure.isEmpty() ? "installed" : qPrintable(failure));
+    std::printf("processor time: client %.1f s, children %.1f s\n", cpuSeconds(RUSAGE_SELF) - clientCpuBefore,
+                cpuSeconds(RUSAGE_CHILDREN) - childrenCpuBefore);
     std::printf("peak resident size: client %lld KiB (%lld KiB before the run), largest child %lld KiB (gzip -1 that made the archive counted)\n",
                 peakKiB(RUSAGE_SELF), clientBefore, peakKiB(RUSAGE_CHILDREN));
     return failure.isEmpty() ? 0 : 1;
