@@ -5,19 +5,17 @@
 
 #include <functional>
 
-// Walks an uncompressed tar stream header by header, as tar itself will
-// when it unpacks it, and tells each member's name and the bytes its data
-// puts on disk. tar's own listing ("tar -tv") shows a sparse member's
-// declared size, which the member's map may exceed by gigabytes; here the
-// size is what tar writes, and every member whose writing is not just its
-// data (sparse, device, FIFO and the like) is refused. So that tar cannot
-// find members the walk did not see, anything that tar would read
-// differently or skip over is refused too: a bad checksum, a number in a
-// form tar does not take in its field, a malformed extended header, a link
-// or directory carrying data, a name tar would rewrite.
-// The data of the members is handed on as it passes, never kept: the
-// client writes the members it approved into a plain stream of its own, and
-// only that stream reaches tar.
+// Walks an uncompressed tar stream header by header, as tar itself would
+// read it, and tells each member's name, kind and the bytes its data puts
+// on disk. It is the only reader of the downloaded archive: the client
+// writes the members it approves into a plain stream of its own, and only
+// that stream reaches tar. Every member whose writing is not just its data
+// (sparse, device, FIFO and the like) is refused, and so, as a stream no
+// honest server sends, is anything that tar would read differently or skip
+// over: a bad checksum, a number in a form tar does not take in its field,
+// a malformed extended header, a link or directory carrying data, a name
+// tar would rewrite.
+// The data of the members is handed on as it passes, never kept.
 class TarListing
 {
 public:
