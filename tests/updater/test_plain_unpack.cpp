@@ -6,6 +6,7 @@
 // unpacks them itself.
 #include "download_area.h"
 #include "installer.h"
+#include "plain_tar_writer.h"
 #include "tar_bytes.h"
 #include "tar_listing.h"
 
@@ -20,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -345,6 +347,68 @@ TEST(PlainUnpack, ArchivesOfEveryWriterUnpackAsTarUnpacksThem)
         EXPECT_EQ(installed.tree, expected) << "unpacked:\n" << describe(installed.tree).toStdString() << "by tar:\n"
                                             << describe(expected).toStdString();
     }
+}
+
+// Whether an octal field of a header holds digits, then NULs or a blank.
+bool plainOctal(const QByteArray& field)
+{
+    int at = 0;
+    while (at < field.size() && field.at(at) >= '0' && field.at(at) <= '7')
+        ++at;
+    return at > 0 && std::all_of(field.begin() + at, field.end(), [](char c) { return c == '\0' || c == ' '; });
+}
+
+TEST(PlainUnpack, ThePlainStreamHoldsOnlyPlainHeaders)
+{
+    // Every header form the walk takes: pax name, link and size, GNU long
+    // name and link, base-256 numbers, the setuid, setgid and sticky bits.
+    const QByteArray stream = paxHeader(record("path", "pax/" + QByteArray(110, 'p') + "/f") + record("size", "700"))
+        + withMode("ignored", '0', 0, 06755).left(512) + data(700) + longHeader('L', "long/" + QByteArray(110, 'l') + "/g")
+        + longHeader('K', "target") + header("ignored", '2', 0)
+        + rawHeader("big", '0', 1500, { { 124, base256(1500, 12) }, { 100, base256(07777, 8) }, { 136, base256(1, 12) } })
+        + data(1500) + withMode("sticky/", '5', 0, 01777) + kEnd;
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString plainPath = work.filePath(QStringLiteral("plain.tar"));
+    QStringList names;
+    {
+        PlainTarWriter writer(plainPath);
+        QString failure;
+        TarListing listing(
+            [&](const TarListing::Member& member) {
+                names << member.name;
+                failure += writer.addMember(member);
+            },
+            [&](const char* bytes, qint64 size) { failure += writer.addData(bytes, size); });
+        for (int at = 0; at < stream.size(); at += 333)
+            listing.feed(stream.constData() + at, qMin(333, stream.size() - at));
+        listing.finish();
+        ASSERT_EQ(listing.refusal().toStdString(), "");
+        failure += writer.finish();
+        ASSERT_EQ(failure.toStdString(), "");
+    }
+    EXPECT_EQ(names.size(), 4);
+    const QByteArray plain = readFile(plainPath);
+    ASSERT_EQ(plain.size() % 512, 0);
+    QList<qint64> sizes;
+    for (int at = 0; at + 512 <= plain.size();) {
+        const QByteArray block = plain.mid(at, 512);
+        if (block == QByteArray(512, '\0')) {
+            EXPECT_EQ(plain.mid(at), QByteArray(1024, '\0')) << "anything but the end blocks after a zero block";
+            break;
+        }
+        SCOPED_TRACE(at);
+        EXPECT_EQ(block.mid(257, 8), QByteArray("ustar\0" "00", 8));
+        EXPECT_TRUE(QByteArray("0125").contains(block.at(156))) << block.at(156);
+        for (const auto& field : { qMakePair(100, 8), qMakePair(108, 8), qMakePair(116, 8), qMakePair(124, 12), qMakePair(136, 12),
+                                   qMakePair(148, 8) })
+            EXPECT_TRUE(plainOctal(block.mid(field.first, field.second))) << block.mid(field.first, field.second).toHex().toStdString();
+        EXPECT_EQ(block.mid(100, 8).toInt(nullptr, 8) & ~0777, 0) << "mode bits beyond the permissions";
+        const qint64 size = block.mid(124, 11).toLongLong(nullptr, 8);
+        sizes << size;
+        at += 512 + int((size + 511) / 512 * 512);
+    }
+    EXPECT_EQ(sizes, QList<qint64>({ 700, 0, 1500, 0 }));
 }
 
 TEST(PlainUnpack, MembersThePlainFormatCannotCarryAreRefused)

@@ -77,6 +77,10 @@ TEST(TarListing, MembersAreListedByWhatTarWritesAndOddOnesRefused)
         { "two extended headers before one member", paxHeader(record("size", "5")) + paxHeader(record("size", "6")) + member("f", 6) + kEnd,
           {}, {}, unreadable },
         { "a stream cut inside a member", member("f", 2000).left(1024), { "f" }, { 2000 }, unreadable },
+        // tar drops the steps up to the last "..": the link would be made to
+        // another file than the one named.
+        { "a hard link to a name tar rewrites", member("f", 1) + rawHeader("h", '1', 0, {}, octalChecksum, "../f") + kEnd, { "f" }, { 1 },
+          QStringLiteral("Архив обновления содержит файл с недопустимым именем '../f'") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
