@@ -5,8 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
-// The downloaded archive being written: created fresh (never through a link,
-// never an existing file), appended to piece by piece. A failed write is reported with the file's name and the system's
+// The downloaded archive, or the plain stream written of it for tar, being
+// written: created fresh (never through a link, never an existing file),
+// appended to piece by piece. A failed write is reported with the file's name and the system's
 // reason, so that a full disk says so.
 class ArchiveFile
 {

@@ -58,6 +58,11 @@ QString DownloadArea::archivePath() const
     return m_path + QLatin1String("/update.tgz");
 }
 
+QString DownloadArea::plainArchivePath() const
+{
+    return m_path + QLatin1String("/update.tar");
+}
+
 QString DownloadArea::unpackDir() const
 {
     return m_path + QLatin1String("/distr");

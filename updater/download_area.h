@@ -18,6 +18,8 @@ public:
 
     QString path() const { return m_path; }
     QString archivePath() const;
+    // The plain tar stream the client writes of the archive for tar.
+    QString plainArchivePath() const;
     QString unpackDir() const;
     QString installScript() const;
 

@@ -5,6 +5,7 @@
 #include "log_escape.h"
 #include "logger.h"
 #include "owned_fd.h"
+#include "plain_tar_writer.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -43,8 +44,9 @@ enum class Said { ErrorOutput, AllOutput };
 // itself), and why it did not run to an exit status when it did not.
 QString outputOf(const GroupProcess& process, GroupProcess::Outcome outcome, Said said)
 {
-    QString text = QString::fromLocal8Bit((said == Said::AllOutput ? process.standardOutputTail() : QByteArray())
-                                          + process.standardErrorTail());
+    // By length: a NUL the output holds must not end the text there.
+    const auto decoded = [](const QByteArray& bytes) { return QString::fromLocal8Bit(bytes.constData(), bytes.size()); };
+    QString text = (said == Said::AllOutput ? decoded(process.standardOutputTail()) : QString()) + decoded(process.standardErrorTail());
     if (outcome != GroupProcess::Outcome::Finished)
         text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + process.errorString();
     // Tools start and end their messages with newlines of their own.
@@ -59,9 +61,14 @@ qint64 diskCost(qint64 size)
 } // namespace
 
 Installer::Installer(const DownloadArea& area, UnpackLimits limits)
-    : m_area(area), m_limits(limits), m_listing([this](const TarListing::Member& member) { takeMember(member); })
+    : m_area(area),
+      m_limits(limits),
+      m_listing([this](const TarListing::Member& member) { takeMember(member); },
+                [this](const char* data, qint64 size) { takeData(data, size); })
 {
 }
+
+Installer::~Installer() = default;
 
 void Installer::stop()
 {
@@ -86,11 +93,16 @@ QString Installer::run()
     return QString();
 }
 
-// The listing reads the archive as tar will unpack it, from the
-// decompressed stream: what tar's own listing shows of a member is not
-// always what it writes.
+// The listing is the only reader of the decompressed archive: it writes the
+// members it approves into a plain stream of the client's own, which is all
+// tar is then given. Two readers of a format with many dialects never agree
+// on every byte; one reader and a stream without dialects need not.
 QString Installer::checkListing()
 {
+    m_freeAtListing = freeSpace();
+    if (m_freeAtListing < 0)
+        return tr("Не удалось узнать свободное место в '%1'").arg(m_area.path());
+    m_plain = std::make_unique<PlainTarWriter>(m_area.plainArchivePath());
     GroupProcess listing;
     listing.setOutputHandler([this](const QByteArray& output) { takeListing(output); });
     m_current = &listing;
@@ -104,6 +116,10 @@ QString Installer::checkListing()
     if (outcome != GroupProcess::Outcome::Finished || listing.exitCode() != 0)
         return tr("Ошибка распаковки: %1").arg(outputOf(listing, outcome, Said::ErrorOutput));
     m_listing.finish();
+    if (m_listing.refusal().isEmpty())
+        refuseOnFailure(m_plain->finish());
+    // Closed before tar reads it.
+    m_plain.reset();
     if (!m_listing.refusal().isEmpty())
         return m_listing.refusal();
     return checkFreeSpace(m_listedBytes);
@@ -119,6 +135,8 @@ void Installer::takeListing(const QByteArray& output)
         m_current->stop();
 }
 
+// The bounds count what goes into the plain stream, before it goes. The
+// disk must hold the stream and then its unpacking beside it.
 void Installer::takeMember(const TarListing::Member& member)
 {
     ++m_listedEntries;
@@ -127,14 +145,40 @@ void Installer::takeMember(const TarListing::Member& member)
         m_listing.refuse(tr("Архив обновления содержит больше %1 файлов").arg(m_limits.maxEntries));
     else if (m_listedBytes > m_limits.maxBytes)
         m_listing.refuse(tr("Архив обновления распаковывается больше чем в допустимые %1 байт").arg(m_limits.maxBytes));
+    else if (!refuseOnFailure(checkRoom(2 * m_listedBytes, m_freeAtListing)))
+        refuseOnFailure(m_plain->addMember(member));
+}
+
+void Installer::takeData(const char* data, qint64 size)
+{
+    refuseOnFailure(m_plain->addData(data, size));
+}
+
+bool Installer::refuseOnFailure(const QString& failure)
+{
+    if (!failure.isEmpty())
+        m_listing.refuse(failure);
+    return !failure.isEmpty();
+}
+
+qint64 Installer::freeSpace() const
+{
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(m_area.path()).constData(), &disk) != 0)
+        return -1;
+    return qint64(disk.f_bavail) * qint64(disk.f_frsize);
 }
 
 QString Installer::checkFreeSpace(qint64 needed) const
 {
-    struct statvfs disk {};
-    if (::statvfs(QFile::encodeName(m_area.path()).constData(), &disk) != 0)
+    const qint64 available = freeSpace();
+    if (available < 0)
         return tr("Не удалось узнать свободное место в '%1'").arg(m_area.path());
-    const qint64 available = qint64(disk.f_bavail) * qint64(disk.f_frsize);
+    return checkRoom(needed, available);
+}
+
+QString Installer::checkRoom(qint64 needed, qint64 available) const
+{
     if (needed + kFreeSpaceReserveBytes > available)
         return tr("Недостаточно места для распаковки в '%1': нужно %2 байт, свободно %3")
             .arg(m_area.path())
@@ -146,14 +190,16 @@ QString Installer::checkFreeSpace(qint64 needed) const
 QString Installer::unpack()
 {
     GroupProcess tar;
-    // The listing bounds what tar writes; this bounds tar, should it ever
-    // read a member otherwise: no file grows past the whole allowance.
+    // The plain stream bounds what tar writes; this bounds tar as well, as a
+    // second guard: no file grows past the whole allowance.
     tar.setFileSizeLimit(m_limits.maxBytes);
     m_current = &tar;
     const GroupProcess::Outcome outcome =
-        tar.run(QStringLiteral("tar"), { QStringLiteral("-xzvf"), m_area.archivePath(), QStringLiteral("-C"), m_area.unpackDir() },
+        tar.run(QStringLiteral("tar"), { QStringLiteral("-xvf"), m_area.plainArchivePath(), QStringLiteral("-C"), m_area.unpackDir() },
                 QByteArray(), QString(), kUnpackMsecs);
     m_current = nullptr;
+    // Its room is the script's now.
+    QFile::remove(m_area.plainArchivePath());
     if (outcome == GroupProcess::Outcome::TimedOut)
         return tr("Ошибка распаковки. Превышено время выполнения");
     if (outcome != GroupProcess::Outcome::Finished || tar.exitCode() != 0)

@@ -5,8 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class DownloadArea;
 class GroupProcess;
+class PlainTarWriter;
 
 // Bounds on what an archive may unpack to. An archive is refused before it
 // is unpacked when its listing exceeds them or the disk lacks the room: a
@@ -21,7 +24,8 @@ struct UnpackLimits {
     qint64 maxEntries = kDefaultMaxEntries;
 };
 
-// Unpacks the downloaded archive into the area's unpack folder and runs its
+// Unpacks the downloaded archive into the area's unpack folder (through a
+// plain tar stream the listing writes of the members it approved) and runs its
 // install.sh there, answering its question with "y". Only the script's exit
 // status counts; of its output only the tail is kept for the failure text.
 // Each step runs in a process group of its own, ended when the step is
@@ -30,6 +34,7 @@ class Installer
 {
 public:
     Installer(const DownloadArea& area, UnpackLimits limits);
+    ~Installer();
 
     // An empty text on success, otherwise the failure text for the caller
     // to report.
@@ -47,11 +52,18 @@ private:
 
     QString checkListing();
     QString checkFreeSpace(qint64 needed) const;
+    // Free bytes on the area's disk; -1 when they cannot be known.
+    qint64 freeSpace() const;
+    // Empty when needed bytes and the reserve fit in available ones.
+    QString checkRoom(qint64 needed, qint64 available) const;
     QString unpack();
     ScriptLaunch checkScript() const;
     QString runScript();
     void takeListing(const QByteArray& output);
     void takeMember(const TarListing::Member& member);
+    void takeData(const char* data, qint64 size);
+    // Refuses the archive for failure, when there is one; whether it did.
+    bool refuseOnFailure(const QString& failure);
 
     const DownloadArea& m_area;
     const UnpackLimits m_limits;
@@ -59,6 +71,8 @@ private:
     bool m_stopped = false;
     // The listing as it streams in.
     TarListing m_listing;
+    std::unique_ptr<PlainTarWriter> m_plain; // while the listing writes it
     qint64 m_listedBytes = 0;
     qint64 m_listedEntries = 0;
+    qint64 m_freeAtListing = 0; // before the plain stream took any
 };

@@ -22,6 +22,8 @@ constexpr int kMtimeOffset = 136;
 constexpr int kChecksumOffset = 148;
 constexpr int kChecksumWidth = 8;
 constexpr int kTypeOffset = 156;
+constexpr int kLinkOffset = 157;
+constexpr int kLinkWidth = 100;
 constexpr int kMagicOffset = 257;
 constexpr int kPrefixOffset = 345;
 constexpr int kPrefixWidth = 155;
@@ -145,14 +147,18 @@ bool checksumMatches(const unsigned char* header)
 // The fields tar reads of every member besides its name and type, each as
 // tar does: one it cannot read makes it end with an error after unpacking
 // the member anyway (a mode it cannot read sets every mode bit).
-bool numbersReadable(const unsigned char* header, qint64* size)
+// Of them, the size, mode and time go into member as the header gives them.
+bool numbersReadable(const unsigned char* header, TarListing::Member* member)
 {
+    qint64 mode = 0;
     qint64 unused = 0;
-    return parseNumber(header + kSizeOffset, kSizeWidth, Form::OctalOrBase256, kMaxNumber, size)
-        && parseNumber(header + kModeOffset, kModeWidth, Form::OctalOrBase256, kMaxNumber, &unused)
+    const bool readable = parseNumber(header + kSizeOffset, kSizeWidth, Form::OctalOrBase256, kMaxNumber, &member->size)
+        && parseNumber(header + kModeOffset, kModeWidth, Form::OctalOrBase256, kMaxNumber, &mode)
         && parseNumber(header + kUidOffset, kIdWidth, Form::OctalOrBase256, kMaxId, &unused)
         && parseNumber(header + kGidOffset, kIdWidth, Form::OctalOrBase256, kMaxId, &unused)
-        && parseNumber(header + kMtimeOffset, kSizeWidth, Form::OctalOrBase256, kMaxNumber, &unused);
+        && parseNumber(header + kMtimeOffset, kSizeWidth, Form::OctalOrBase256, kMaxNumber, &member->mtime);
+    member->mode = quint32(mode & 07777);
+    return readable;
 }
 
 QString fieldText(const unsigned char* field, int width)
@@ -172,7 +178,7 @@ QString headerName(const unsigned char* header)
 
 } // namespace
 
-TarListing::TarListing(MemberHandler onMember) : m_onMember(std::move(onMember)) {}
+TarListing::TarListing(MemberHandler onMember, DataHandler onData) : m_onMember(std::move(onMember)), m_onData(std::move(onData)) {}
 
 void TarListing::refuse(const QString& reason)
 {
@@ -192,6 +198,14 @@ void TarListing::feed(const char* data, qint64 size)
                 takeHeader();
                 m_block.clear();
             }
+            break;
+        case Wait::Data:
+            taken = std::min(size, m_left);
+            if (m_onData)
+                m_onData(data, taken);
+            m_left -= taken;
+            if (m_left == 0)
+                skipPadding();
             break;
         case Wait::Skip:
             taken = std::min(size, m_left);
@@ -231,11 +245,12 @@ void TarListing::takeHeader()
         return;
     }
     const auto* header = reinterpret_cast<const unsigned char*>(m_block.constData());
-    qint64 size = 0;
-    if (!checksumMatches(header) || !numbersReadable(header, &size)) {
+    Member fromHeader;
+    if (!checksumMatches(header) || !numbersReadable(header, &fromHeader)) {
         refuse(unreadable());
         return;
     }
+    const qint64 size = fromHeader.size;
     const char type = char(header[kTypeOffset]);
     bool* seen = type == 'x' ? &m_hasExtended : type == 'L' ? &m_hasLongName : type == 'K' ? &m_hasLongLink : nullptr;
     if (seen || type == 'g') {
@@ -256,18 +271,24 @@ void TarListing::takeHeader()
             takeCollected();
         return;
     }
-    takeMemberHeader(type, size, headerName(header));
+    fromHeader.name = headerName(header);
+    fromHeader.linkTarget = fieldText(header + kLinkOffset, kLinkWidth);
+    takeMemberHeader(type, fromHeader);
+}
+
+void TarListing::skipPadding()
+{
+    m_left = m_padding;
+    m_wait = m_left > 0 ? Wait::Skip : Wait::Header;
 }
 
 void TarListing::takeCollected()
 {
-    m_wait = Wait::Header;
-    if (m_padding > 0) {
-        m_left = m_padding;
-        m_wait = Wait::Skip;
-    }
+    skipPadding();
     if (m_collecting == 'L')
         m_longName = QString::fromUtf8(m_collected.left(m_collected.indexOf('\0')));
+    else if (m_collecting == 'K')
+        m_longLink = QString::fromUtf8(m_collected.left(m_collected.indexOf('\0')));
     else if ((m_collecting == 'x' || m_collecting == 'g') && !takeExtended(m_collected, m_collecting == 'g'))
         refuse(unreadable());
     m_collected.clear();
@@ -311,21 +332,32 @@ bool TarListing::takeExtended(const QByteArray& records, bool global)
                 return false;
             m_hasPaxName = true;
             m_paxName = QString::fromUtf8(value);
+        } else if (keyword == "linkpath") {
+            if (global)
+                return false;
+            m_hasPaxLink = true;
+            m_paxLink = QString::fromUtf8(value);
         }
     }
     return true;
 }
 
-void TarListing::takeMemberHeader(char type, qint64 headerSize, const QString& headerName)
+// member: as its own header block gives it, before the headers in front.
+void TarListing::takeMemberHeader(char type, Member member)
 {
-    Member member;
-    member.size = m_hasSize ? m_size : headerSize;
+    if (m_hasSize)
+        member.size = m_size;
     // What a header says is taken even when empty, as tar takes it.
-    member.name = m_hasPaxName ? m_paxName : m_hasLongName ? m_longName : headerName;
+    if (m_hasPaxName || m_hasLongName)
+        member.name = m_hasPaxName ? m_paxName : m_longName;
+    if (m_hasPaxLink || m_hasLongLink)
+        member.linkTarget = m_hasPaxLink ? m_paxLink : m_longLink;
     const bool sparse = m_sparse;
-    m_hasExtended = m_hasLongName = m_hasLongLink = m_hasSize = m_sparse = m_hasPaxName = false;
+    m_hasExtended = m_hasLongName = m_hasLongLink = m_hasSize = m_sparse = m_hasPaxName = m_hasPaxLink = false;
     m_longName.clear();
     m_paxName.clear();
+    m_longLink.clear();
+    m_paxLink.clear();
     if (nameRewrittenByTar(member.name)) {
         refuse(unsafeName(member.name));
         return;
@@ -345,6 +377,15 @@ void TarListing::takeMemberHeader(char type, qint64 headerSize, const QString& h
         refuse(unreadable());
         return;
     }
+    member.kind = type == '1' ? Kind::HardLink : type == '2' ? Kind::SymbolicLink : dataless ? Kind::Directory : Kind::File;
+    // A hard link's target is a name in the archive, which tar rewrites as
+    // it rewrites names.
+    if (member.kind == Kind::HardLink && nameRewrittenByTar(member.linkTarget)) {
+        refuse(unsafeName(member.linkTarget));
+        return;
+    }
+    if (member.kind != Kind::HardLink && member.kind != Kind::SymbolicLink)
+        member.linkTarget.clear();
     if (m_onMember)
         m_onMember(member);
     startData(member.size);
@@ -352,6 +393,10 @@ void TarListing::takeMemberHeader(char type, qint64 headerSize, const QString& h
 
 void TarListing::startData(qint64 size)
 {
-    m_left = padded(size);
-    m_wait = m_left > 0 ? Wait::Skip : Wait::Header;
+    m_left = size;
+    m_padding = padded(size) - size;
+    if (m_left > 0)
+        m_wait = Wait::Data;
+    else
+        skipPadding();
 }

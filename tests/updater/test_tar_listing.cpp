@@ -3,6 +3,7 @@
 // tar would write otherwise than they are listed, or read otherwise than
 // the walk, is refused.
 #include "log_escape.h"
+#include "tar_bytes.h"
 #include "tar_listing.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include <functional>
 
 namespace {
+
+using namespace tarbytes;
 
 struct Listed {
     QStringList names;
@@ -37,88 +40,6 @@ Listed list(const QByteArray& stream)
     listed.refusal = listing.refusal();
     return listed;
 }
-
-QByteArray octal(qint64 value, int width)
-{
-    return QByteArray::number(value, 8).rightJustified(width - 1, '0') + '\0';
-}
-
-// How a header spells its checksum field, given the sum of its bytes.
-using ChecksumSpelling = std::function<QByteArray(int sum)>;
-
-QByteArray octalChecksum(int sum)
-{
-    return octal(sum, 7) + ' ';
-}
-
-// A positive number in GNU's base-256 form, filling a field of width bytes.
-QByteArray base256(quint64 value, int width)
-{
-    QByteArray field(width, '\0');
-    field[0] = char(0x80);
-    for (int i = width - 1; i > 0 && value > 0; --i, value >>= 8)
-        field[i] = char(value & 0xff);
-    return field;
-}
-
-// A ustar header whose fields listed in raw (by offset) hold the given
-// bytes, with its checksum spelled by checksum.
-QByteArray rawHeader(const QByteArray& name, char type, qint64 size, const QList<QPair<int, QByteArray>>& raw = {},
-                     const ChecksumSpelling& checksum = octalChecksum, const QByteArray& link = QByteArray())
-{
-    QByteArray block(512, '\0');
-    block.replace(0, name.size(), name);
-    block.replace(100, 8, octal(0644, 8));
-    block.replace(108, 8, octal(0, 8));
-    block.replace(116, 8, octal(0, 8));
-    block.replace(124, 12, octal(size, 12));
-    block.replace(136, 12, octal(0, 12));
-    block[156] = type;
-    block.replace(157, link.size(), link);
-    block.replace(257, 8, QByteArray("ustar\0" "00", 8));
-    for (const auto& field : raw)
-        block.replace(field.first, field.second.size(), field.second);
-    block.replace(148, 8, QByteArray(8, ' '));
-    int sum = 0;
-    for (const char c : block)
-        sum += static_cast<unsigned char>(c);
-    block.replace(148, 8, checksum(sum).leftJustified(8, '\0', true));
-    return block;
-}
-
-// A ustar header with a right checksum unless told otherwise.
-QByteArray header(const QByteArray& name, char type, qint64 size, int checksumError = 0)
-{
-    return rawHeader(name, type, size, {}, [checksumError](int sum) { return octalChecksum(sum + checksumError); });
-}
-
-QByteArray data(qint64 size)
-{
-    QByteArray bytes(int(size), 'd');
-    bytes.append(QByteArray(int((512 - size % 512) % 512), '\0'));
-    return bytes;
-}
-
-QByteArray member(const QByteArray& name, qint64 size)
-{
-    return header(name, '0', size) + data(size);
-}
-
-QByteArray paxHeader(const QByteArray& records, char type = 'x')
-{
-    return header("./PaxHeaders/x", type, records.size()) + records + QByteArray(int((512 - records.size() % 512) % 512), '\0');
-}
-
-QByteArray record(const QByteArray& keyword, const QByteArray& value)
-{
-    const QByteArray body = ' ' + keyword + '=' + value + '\n';
-    int length = body.size() + 1;
-    while (QByteArray::number(length).size() + body.size() != length)
-        ++length;
-    return QByteArray::number(length) + body;
-}
-
-const QByteArray kEnd(1024, '\0');
 
 TEST(TarListing, MembersAreListedByWhatTarWritesAndOddOnesRefused)
 {
@@ -156,6 +77,10 @@ TEST(TarListing, MembersAreListedByWhatTarWritesAndOddOnesRefused)
         { "two extended headers before one member", paxHeader(record("size", "5")) + paxHeader(record("size", "6")) + member("f", 6) + kEnd,
           {}, {}, unreadable },
         { "a stream cut inside a member", member("f", 2000).left(1024), { "f" }, { 2000 }, unreadable },
+        // tar drops the steps up to the last "..": the link would be made to
+        // another file than the one named.
+        { "a hard link to a name tar rewrites", member("f", 1) + rawHeader("h", '1', 0, {}, octalChecksum, "../f") + kEnd, { "f" }, { 1 },
+          QStringLiteral("Архив обновления содержит файл с недопустимым именем '../f'") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,13 +127,6 @@ TEST(TarListing, ArchivesOfEveryFormatTarWritesAreListedWhole)
         EXPECT_EQ(listed.names, QStringList({ QStringLiteral("lib/"), folder, longName, QStringLiteral("lib/s"), QStringLiteral("link"), QStringLiteral("hard") }));
         EXPECT_EQ(listed.sizes, QList<qint64>({ 0, 0, 70000, 3, 0, 0 }));
     }
-}
-
-// A GNU long name or long link header for the next member.
-QByteArray longHeader(char type, const QByteArray& text)
-{
-    const QByteArray stored = text + '\0';
-    return header("././@LongLink", type, stored.size()) + stored + QByteArray(int((512 - stored.size() % 512) % 512), '\0');
 }
 
 // What "tar -tv" of the real tar makes of a stream: each member's name and

@@ -3,6 +3,8 @@
 // within 64 MB, leaves no folder and no script behind, and says what
 // happened. The client runs as a process of its own (update_client_probe) so
 // that its peak memory and page faults are its own.
+#include "tar_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -513,6 +515,40 @@ TEST_F(UpdateClientBoundsTest, OnlyTheTailOfTheScriptsOutputIsKept)
     EXPECT_TRUE(run.err.startsWith(QStringLiteral("Ошибка установки: xxx"))) << run.err.left(200).toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("the last words")));
     EXPECT_LT(run.err.size(), 256 * 1024);
+}
+
+TEST_F(UpdateClientBoundsTest, ANulInTheScriptsOutputKeepsTheRestOfItInTheFailureText)
+{
+    const QString archive = scriptArchive(QStringLiteral("nul"),
+                                          "printf 'first\\000second\\nthe later line\\n'\necho 'the reason' >&2\nexit 3\n");
+    const HostileServer server({ QStringLiteral("--mode"), QStringLiteral("archive"), QStringLiteral("--archive"), archive });
+    const ProbeRun run = runProbe(probeCommand(server, QStringLiteral("install")));
+    expectBounded(run);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.err.toStdString(), "Ошибка установки: first\\x00second\\nthe later line\\nthe reason\n");
+}
+
+// The walk sees one file "cover" where tar, reading a pax record with two
+// blanks after its length, would find a FIFO, a device, a setuid-root file
+// and a folder in its data. tar is handed only the client's own stream.
+TEST_F(UpdateClientBoundsTest, MembersHiddenFromTheWalkNeverReachTheDisk)
+{
+    using namespace tarbytes;
+    const QByteArray hidden = header("hidden-fifo", '6', 0)
+        + rawHeader("hidden-null", '3', 0, { { 329, octal(1, 8) }, { 337, octal(3, 8) } })
+        + rawHeader("hidden-suid", '0', 4, { { 100, octal(04755, 8) } }) + data(4) + header("hidden-dir/", '5', 0);
+    const QByteArray body = " size=0\n";
+    const QByteArray twoBlanks = QByteArray::number(body.size() + 3) + ' ' + body;
+    // The script lists what tar put in the folder before it runs.
+    const QByteArray script = "#!/bin/sh\nfind . -printf '%y %m %p\\n' | sort > '" + marker().toUtf8() + "'\n";
+    const QByteArray stream = rawHeader("install.sh", '0', script.size(), { { 100, octal(0755, 8) } }) + script + padding(script.size())
+        + paxHeader(twoBlanks) + header("cover", '0', hidden.size()) + hidden + kEnd;
+    const QString archive = gzipped(path(QStringLiteral("two-blanks.tar")), stream);
+    const HostileServer server({ QStringLiteral("--mode"), QStringLiteral("archive"), QStringLiteral("--archive"), archive });
+    const ProbeRun run = runProbe(probeCommand(server, QStringLiteral("install")));
+    expectBounded(run);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(readFile(marker()).toStdString(), "d 700 .\nf 644 ./cover\nf 755 ./install.sh\n");
 }
 
 TEST_F(UpdateClientBoundsTest, TheServersErrorTextIsLoggedEscapedAndBounded)
