@@ -97,9 +97,9 @@ void repairOne(const QString& path)
                                 .arg(user, e.message));
             return;
         }
-        log(LogInfo, PolicyChangeRecord::tr("Группы политики входа пользователя %1 восстановлены после прерванного "
-                                            "изменения")
-                         .arg(user));
+        log(LogInfo,
+            PolicyChangeRecord::tr("Группы политики входа пользователя %1 восстановлены после прерванного изменения")
+                .arg(user));
     } else if (!readable) {
         log(LogWarning, PolicyChangeRecord::tr("Запись об изменении групп политики входа не прочитана: %1").arg(path));
     }

@@ -91,7 +91,13 @@ check_state() {
     shift
     groups=$(policy_groups)
     for allowed in "$@"; do [[ $groups == "$allowed" ]] && ok=1; done
-    [[ -n $ok ]] || fail "$what: groups '$groups', expected one of: $(printf "'%s' " "$@")"
+    # Never none, whatever the run before left.
+    [[ -n $groups ]] || ok=
+    if [[ -z $ok ]]; then
+        fail "$what: groups '$groups', expected one of: $(printf "'%s' " "$@")"
+        # The next run starts from a policy again, so that its report is its own.
+        gpasswd -a "$user" "$pin_group" > /dev/null
+    fi
     no_record || fail "$what: record left: $(ls -A "$records")"
     local now
     now=$(consistency)
@@ -147,7 +153,7 @@ for ((i = 1; i <= runs; i++)); do
     fi
     delay=$((RANDOM % (span * 6 / 5 + 1)))
     sleep "$((delay / 1000)).$(printf '%03d' $((delay % 1000)))"
-    kill -"$signal" "$pid"
+    kill -"$signal" "$pid" 2>/dev/null
     wait "$pid"
     rc=$?
     target=$(target_of "$generated")
@@ -160,7 +166,7 @@ for ((i = 1; i <= runs; i++)); do
         fail "run $i: SIG$signal after ${delay} ms: status $rc:"$'\n'"$(cat "$work/out")"
     fi
 done
-((signalled * 2 >= runs)) && echo "ok: $signalled of $runs edits ended by the signal, none left the account without its groups" \
+((signalled * 2 >= runs)) && echo "ok: $signalled of $runs edits ended by the signal" \
     || fail "only $signalled of $runs edits were cut by the signal"
 
 # SIGKILL at chosen moments, each held by a stand-in that runs the real tool.
