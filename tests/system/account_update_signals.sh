@@ -3,26 +3,30 @@
 # groups for passwd and puts it back. Whatever ends the configurator in
 # between must not leave the account in no group: the PAM stacks would skip
 # the token for a user whose password lives only there.
-#  - SIGTERM and SIGINT at random moments of the edit, with real gpasswd and
-#    passwd: after each run the account is in the groups it had or in the
+#  - random: SIGTERM and SIGINT (now and then SIGHUP or SIGQUIT) at random
+#    moments of the edit, with real gpasswd and passwd: after each run the account is in the groups it had or in the
 #    ones being set (the PIN group in either case), no record is left, pwck
 #    and grpck say what they said before, and no process of the run is left.
-#  - SIGKILL at chosen moments (the account out of both groups, passwd just
+#  - kill: SIGKILL at chosen moments (the account out of both groups, passwd just
 #    done, the groups about to be joined), held there by stand-ins that run
 #    the real tools: the next start of the configurator puts the account
 #    into the groups being set, and the edit then runs again to its end.
 #
-# Usage: account_update_signals.sh DRIVER QZDROVAK SERVICE_FILES_DIR   (inside dv-sandbox)
-#        DV_UPDATE_RUNS: number of random interruptions (default 120)
+# Usage: account_update_signals.sh DRIVER QZDROVAK SERVICE_FILES_DIR random RUNS
+#        account_update_signals.sh DRIVER QZDROVAK SERVICE_FILES_DIR kill
+#        (inside dv-sandbox)
 set -u
 driver=$1
 qz=$2
 service_files=$3
-runs=${DV_UPDATE_RUNS:-120}
+phase=$4
+runs=${5:-0}
 failures=0
 
 [[ -f /etc/.dv-sandbox && ${DV_IN_SANDBOX:-} == 1 ]] || { echo "REFUSED: not inside dv-sandbox" >&2; exit 1; }
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+# SIGQUIT's default writes a core file where the program runs.
+ulimit -c 0
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -137,44 +141,48 @@ span=$(($(now_ms) - began))
 check_state "an edit without a signal" "$pin_group"
 echo "ok: an edit runs in ${span} ms"
 
-# SIGTERM and SIGINT at random moments within (and a little past) the edit.
-signalled=0
-for ((i = 1; i <= runs; i++)); do
-    generated=$((i % 2))
-    signal=TERM
-    ((RANDOM % 2)) && signal=INT
-    before=$(policy_groups)
-    start_update "$generated"
-    if ! until_true 120 test -e "$ready"; then
-        fail "run $i: the driver never began the edit:"$'\n'"$(cat "$work/out")"
-        kill -KILL "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-        continue
-    fi
-    delay=$((RANDOM % (span * 6 / 5 + 1)))
-    sleep "$((delay / 1000)).$(printf '%03d' $((delay % 1000)))"
-    kill -"$signal" "$pid" 2>/dev/null
-    wait "$pid"
-    rc=$?
-    target=$(target_of "$generated")
-    if [[ $rc -eq $((128 + $(kill -l "$signal"))) ]]; then
-        signalled=$((signalled + 1))
-        check_state "run $i (SIG$signal after ${delay} ms)" "$before" "$target"
-    elif [[ $rc -eq 0 ]]; then
-        check_state "run $i (done before SIG$signal at ${delay} ms)" "$target"
-    else
-        fail "run $i: SIG$signal after ${delay} ms: status $rc:"$'\n'"$(cat "$work/out")"
-    fi
-done
-((signalled * 2 >= runs)) && echo "ok: $signalled of $runs edits ended by the signal" \
-    || fail "only $signalled of $runs edits were cut by the signal"
+# SIGTERM and SIGINT at random moments within (and a little past) the edit;
+# one run in four SIGHUP (a closed terminal) or SIGQUIT.
+random_signals() {
+    signalled=0
+    signals=(TERM INT TERM INT TERM INT HUP QUIT)
+    for ((i = 1; i <= runs; i++)); do
+        generated=$((i % 2))
+        signal=${signals[RANDOM % ${#signals[@]}]}
+        before=$(policy_groups)
+        start_update "$generated"
+        if ! until_true 120 test -e "$ready"; then
+            fail "run $i: the driver never began the edit:"$'\n'"$(cat "$work/out")"
+            kill -KILL "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null
+            continue
+        fi
+        delay=$((RANDOM % (span * 6 / 5 + 1)))
+        sleep "$((delay / 1000)).$(printf '%03d' $((delay % 1000)))"
+        kill -"$signal" "$pid" 2>/dev/null
+        wait "$pid"
+        rc=$?
+        target=$(target_of "$generated")
+        if [[ $rc -eq $((128 + $(kill -l "$signal"))) ]]; then
+            signalled=$((signalled + 1))
+            check_state "run $i (SIG$signal after ${delay} ms)" "$before" "$target"
+        elif [[ $rc -eq 0 ]]; then
+            check_state "run $i (done before SIG$signal at ${delay} ms)" "$target"
+        else
+            fail "run $i: SIG$signal after ${delay} ms: status $rc:"$'\n'"$(cat "$work/out")"
+        fi
+    done
+    ((signalled * 2 >= runs)) && echo "ok: $signalled of $runs edits ended by the signal" \
+        || fail "only $signalled of $runs edits were cut by the signal"
+}
 
 # SIGKILL at chosen moments, each held by a stand-in that runs the real tool.
-tools=$work/tools
-mkdir "$tools"
-real_gpasswd=$(command -v gpasswd)
-real_passwd=$(command -v passwd)
-cat > "$tools/gpasswd" <<TOOL
+kills() {
+    tools=$work/tools
+    mkdir "$tools"
+    real_gpasswd=$(command -v gpasswd)
+    real_passwd=$(command -v passwd)
+    cat > "$tools/gpasswd" <<TOOL
 #!/bin/bash
 hold() { touch "\$DV_HOLD_READY"; exec sleep 1000; }
 [[ \$DV_HOLD_AT == add && \$1 == -a ]] && hold
@@ -183,46 +191,54 @@ status=\$?
 [[ \$DV_HOLD_AT == removed && \$1 == -d && \$3 == $pass_group ]] && hold
 exit \$status
 TOOL
-cat > "$tools/passwd" <<TOOL
+    cat > "$tools/passwd" <<TOOL
 #!/bin/bash
 "$real_passwd" "\$@"
 status=\$?
 [[ \$DV_HOLD_AT == passwd ]] && { touch "\$DV_HOLD_READY"; exec sleep 1000; }
 exit \$status
 TOOL
-chmod 755 "$tools/gpasswd" "$tools/passwd"
+    chmod 755 "$tools/gpasswd" "$tools/passwd"
 
-for moment in removed passwd add; do
-    for generated in 1 0; do
-        what="SIGKILL at '$moment' (generated $generated)"
-        held=$work/held.$moment.$generated
-        start_update "$generated" PATH="$tools:$PATH" DV_HOLD_AT=$moment DV_HOLD_READY="$held"
-        if ! until_true 120 test -e "$held"; then
-            fail "$what: the edit never reached the moment:"$'\n'"$(cat "$work/out")"
-            kill -KILL "$pid" 2>/dev/null
+    for moment in removed passwd add; do
+        for generated in 1 0; do
+            what="SIGKILL at '$moment' (generated $generated)"
+            held=$work/held.$moment.$generated
+            start_update "$generated" PATH="$tools:$PATH" DV_HOLD_AT=$moment DV_HOLD_READY="$held"
+            if ! until_true 120 test -e "$held"; then
+                fail "$what: the edit never reached the moment:"$'\n'"$(cat "$work/out")"
+                kill -KILL "$pid" 2>/dev/null
+                wait "$pid" 2>/dev/null
+                living | awk '{ print $1 }' | xargs -r kill -KILL
+                continue
+            fi
+            kill -KILL "$pid"
             wait "$pid" 2>/dev/null
             living | awk '{ print $1 }' | xargs -r kill -KILL
-            continue
-        fi
-        kill -KILL "$pid"
-        wait "$pid" 2>/dev/null
-        living | awk '{ print $1 }' | xargs -r kill -KILL
-        until_true 60 none_living || fail "$what: the stand-in survived: $(living)"
-        echo "ok: $what: groups after the kill: '$(policy_groups)'"
+            until_true 60 none_living || fail "$what: the stand-in survived: $(living)"
+            echo "ok: $what: groups after the kill: '$(policy_groups)'"
 
-        # A new start of the configurator (here one that finds no display
-        # and stops there) puts the groups back.
-        env --default-signal=INT,QUIT,TERM,HUP LC_ALL=ru_RU.UTF-8 "$qz" > "$work/start" 2>&1
-        target=$(target_of "$generated")
-        check_state "$what, then a new start" "$target"
+            # A new start of the configurator (here one that finds no display
+            # and stops there) puts the groups back.
+            env --default-signal=INT,QUIT,TERM,HUP LC_ALL=ru_RU.UTF-8 "$qz" > "$work/start" 2>&1
+            target=$(target_of "$generated")
+            check_state "$what, then a new start" "$target"
 
-        start_update "$generated"
-        wait "$pid"
-        rc=$?
-        [[ $rc -eq 0 ]] || fail "$what: the edit run again ends with $rc:"$'\n'"$(cat "$work/out")"
-        check_state "$what, the edit run again" "$target"
+            start_update "$generated"
+            wait "$pid"
+            rc=$?
+            [[ $rc -eq 0 ]] || fail "$what: the edit run again ends with $rc:"$'\n'"$(cat "$work/out")"
+            check_state "$what, the edit run again" "$target"
+        done
     done
-done
+
+}
+
+case $phase in
+random) ((runs > 0)) || { echo "usage: the number of random runs"; exit 1; }; random_signals ;;
+kill) kills ;;
+*) echo "unknown phase $phase"; exit 1 ;;
+esac
 
 rm -rf "$work"
 if [[ $failures -ne 0 ]]; then
