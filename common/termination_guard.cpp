@@ -1,6 +1,7 @@
 #include "termination_guard.h"
 
 #include "logger.h"
+#include "marked_step.h"
 #include "termination_signals.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,8 @@ TerminationGuard::~TerminationGuard()
 
 void TerminationGuard::endWith(int signalNumber) const
 {
+    // A system change under way is finished first, within its own time-out.
+    MarkedStep::holdEnding();
     log(LogWarning, QCoreApplication::translate("TerminationGuard", "Получен сигнал %1: завершение запущенных команд")
                         .arg(signalNumber));
     m_descendants.endAll(kEndGraceMsecs);

@@ -6,6 +6,7 @@
 #include "global_vals.h"
 #include "gui_startup.h"
 #include "logger.h"
+#include "policy_change_record.h"
 #include "qzdrovak_config.h"
 #include "qzdrovakdaemon_config.h"
 #include "secret_arguments.h"
@@ -74,6 +75,9 @@ int runConfigurator(QApplication& app, int argc, char** argv)
         return *status;
     checkRootUser();
     log(LogInfo, QObject::tr("Действия привилегированного пользователя"));
+    // Before anything reads or changes the policy groups: a run that died
+    // while an account was out of them left a record to put it back.
+    PolicyChangeRecord::repairInterrupted();
     if (const std::optional<int> status = commandLine->runPrivilegedModes())
         return *status;
     requireDisplayForGui();

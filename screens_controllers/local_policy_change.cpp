@@ -3,12 +3,14 @@
 #include "dvexception.h"
 #include "global_vals.h"
 #include "logger.h"
+#include "policy_change_record.h"
 #include "policy_groups.h"
 
 #include <QMetaEnum>
 
 QStringList LocalPolicyChange::apply(const QString& userName, int policy)
 {
+    const PolicyChangeRecord change(userName, policy);
     removeUserFromPolicyGroups(userName);
     return join(userName, policy);
 }

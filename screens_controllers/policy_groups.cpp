@@ -4,6 +4,8 @@
 #include "dvexception.h"
 #include "global_vals.h"
 #include "logger.h"
+#include "marked_step.h"
+#include "policy_change_record.h"
 #include "process_runner.h"
 
 #include <QCoreApplication>
@@ -245,11 +247,19 @@ void setUserAuthPolicy(const QString& user, int policy, const QString& adminUser
 {
     // sss_cache gets the whole name, domain part included.
     requireAcceptableAccountName(user);
+    if (configuredKind() == PolicyKind::Local) {
+        const PolicyChangeRecord change(user, policy);
+        clearUserAuthPolicy(user, adminUser, adminPassword);
+        addUserToLocalPolicyGroup(user, policy);
+        return;
+    }
+    // A domain's groups cannot be repaired at the next start without the
+    // administrator's password; a signal at least waits for the change.
+    const MarkedStep step(std::chrono::milliseconds(GlobalVals::instance()->processTimeoutMsecs()));
     clearUserAuthPolicy(user, adminUser, adminPassword);
     switch (configuredKind()) {
     case PolicyKind::Local:
-        addUserToLocalPolicyGroup(user, policy);
-        return;
+        break;
     case PolicyKind::ActiveDirectory:
         addUserToPolicyGroupAD(user, policy, adminUser, adminPassword);
         break;

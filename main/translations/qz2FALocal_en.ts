@@ -3253,6 +3253,29 @@ Check the correctness of the data.</translation>
     </message>
 </context>
 <context>
+    <name>PolicyChangeRecord</name>
+    <message>
+        <source>Не удалось сохранить запись об изменении групп политики входа: %1</source>
+        <translation>Failed to save the record of the logon policy group change: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось восстановить группы политики входа пользователя %1: %2</source>
+        <translation>Failed to restore the logon policy groups of user %1: %2</translation>
+    </message>
+    <message>
+        <source>Группы политики входа пользователя %1 восстановлены после прерванного изменения</source>
+        <translation>The logon policy groups of user %1 were restored after an interrupted change</translation>
+    </message>
+    <message>
+        <source>Запись об изменении групп политики входа не прочитана: %1</source>
+        <translation>The record of a logon policy group change could not be read: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить запись об изменении групп политики входа: %1</source>
+        <translation>Failed to remove the record of the logon policy group change: %1</translation>
+    </message>
+</context>
+<context>
     <name>PolicyGroupTexts</name>
     <message>
         <source> [Успех]</source>

@@ -3224,6 +3224,29 @@
     </message>
 </context>
 <context>
+    <name>PolicyChangeRecord</name>
+    <message>
+        <source>Не удалось сохранить запись об изменении групп политики входа: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось восстановить группы политики входа пользователя %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Группы политики входа пользователя %1 восстановлены после прерванного изменения</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Запись об изменении групп политики входа не прочитана: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось удалить запись об изменении групп политики входа: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PolicyGroupTexts</name>
     <message>
         <source> [Успех]</source>

@@ -5,11 +5,16 @@
 #include "controller_fixture.h"
 #include "global_vals.h"
 #include "net_fakes.h"
+#include "policy_change_record.h"
 #include "policy_groups.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +90,74 @@ TEST_F(LocalPolicyGroups, UnknownUserFailsWithTheToolsOutput)
 {
     const QString message = thrown([] { addUserToLocalPolicyGroup(QStringLiteral("nosuchuser"), 1); });
     EXPECT_TRUE(message.contains(QStringLiteral("nosuchuser"))) << message.toStdString();
+}
+
+// Leaves the record of a policy change as a process that dies during the
+// change does (SIGKILL, a power cut): written, never removed.
+void dieDuringAChange(const QString& user, int policy)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const PolicyChangeRecord change(user, policy);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+struct InterruptedChange {
+    const char* groupsLeft; // the groups the account was left in, by gpasswd -a
+    int policy;             // the policy being set
+    bool pin;
+    bool pass;
+};
+
+// The next start finds what the dead changes left and gives each account the
+// policy that was being set, whatever groups it was left in; an account
+// removed since and a record that cannot be read are dropped; nothing is
+// left for the start after.
+TEST_F(LocalPolicyGroups, ChangesCutByTheProcessDyingAreCompletedAtTheNextStart)
+{
+    const QList<InterruptedChange> cases{
+        { "", GlobalVals::PinOnlyPolicy, true, false },
+        { "qz_local_pass", GlobalVals::PinOnlyPolicy, true, false },
+        { "", GlobalVals::PasswordAndPinPolicy, true, true },
+        { "qz_local_pin", GlobalVals::PasswordOnlyPolicy, false, true },
+        { "qz_local_pin qz_local_pass", GlobalVals::NoPolicy, false, false },
+    };
+    QStringList users;
+    for (const InterruptedChange& change : cases) {
+        const QString user = m_user + QStringLiteral("r%1").arg(users.size());
+        addUser(user, QStringLiteral("Policy-Pass-1"));
+        for (const QString& group : QString::fromLatin1(change.groupsLeft).split(' ', Qt::SkipEmptyParts))
+            shell(QStringLiteral("gpasswd -a %1 %2").arg(user, group));
+        dieDuringAChange(user, change.policy);
+        users << user;
+    }
+    const QString gone = m_user + QStringLiteral("gone");
+    addUser(gone, QStringLiteral("Policy-Pass-1"));
+    dieDuringAChange(gone, GlobalVals::PinOnlyPolicy);
+    shell(QStringLiteral("userdel -r ") + gone);
+    const QDir records(QStringLiteral("/usr/local/etc/qzdrovak/policy-changes"));
+    ASSERT_EQ(records.entryList(QDir::Files).size(), users.size() + 1);
+    QFile torn(records.filePath(QStringLiteral("746f726e.json")));
+    ASSERT_TRUE(torn.open(QIODevice::WriteOnly));
+    torn.write("{\"user\": \"to");
+    torn.close();
+
+    PolicyChangeRecord::repairInterrupted();
+
+    for (int i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(std::string("left in '") + cases[i].groupsLeft + "', policy " + std::to_string(cases[i].policy));
+        EXPECT_EQ(inGroup(users[i], "qz_local_pin"), cases[i].pin);
+        EXPECT_EQ(inGroup(users[i], "qz_local_pass"), cases[i].pass);
+    }
+    EXPECT_EQ(records.entryList(QDir::Files | QDir::Hidden), QStringList());
+    // Nothing left to do: a second start changes nothing.
+    PolicyChangeRecord::repairInterrupted();
+    EXPECT_TRUE(inGroup(users[0], "qz_local_pin"));
 }
 
 TEST(PolicyGroupNames, NamesThatToolsWouldMisreadAreRefusedBeforeAnyToolRuns)
