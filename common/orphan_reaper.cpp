@@ -37,7 +37,7 @@ int openWakePipe()
 {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw DVException(QCoreApplication::translate("OrphanReaper", "Не удалось создать канал для сигналов: %1")
+        throw DVException(QCoreApplication::translate("TerminationSignals", "Не удалось создать канал для сигналов: %1")
                               .arg(QString::fromLocal8Bit(std::strerror(errno))));
     g_wakeEnd = ends[1];
     return ends[0];

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,7 +72,9 @@ std::unique_ptr<OwnCgroup> OwnCgroup::create()
         return nullptr;
     const QString parent = QDir::cleanPath(mountPoint + QLatin1Char('/') + path);
     removeLeftovers(parent);
-    const QString own = parent + QLatin1Char('/') + QLatin1String(kOwnPrefix) + QString::number(::getpid());
+    // Our pid alone is not unique: a pid namespace has pids of its own.
+    const QString own = parent + QLatin1Char('/') + QLatin1String(kOwnPrefix) + QString::number(::getpid()) + QLatin1Char('-')
+        + QString::number(QRandomGenerator::system()->generate64(), 16);
     if (::mkdir(QFile::encodeName(own).constData(), 0755) != 0)
         return nullptr;
     if (!QFile::exists(own + QStringLiteral("/cgroup.kill")) || !moveSelfTo(own)) {
