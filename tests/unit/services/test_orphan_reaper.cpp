@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +36,12 @@ TEST(OrphanReaper, LeftHelpersAreReapedAsTheyEndAndQProcessKeepsItsChildren)
     const Descendants descendants;
     const OrphanReaper reaper(descendants);
 
+    // Forked by us and waited for by us, late: the reaper must leave it.
+    const pid_t own = ::fork();
+    ASSERT_GE(own, 0);
+    if (own == 0)
+        ::_exit(9);
+
     // Runs while the orphans come and go: its status must stay QProcess's.
     QProcess alongside;
     alongside.start(QStringLiteral("sh"), { QStringLiteral("-c"), QStringLiteral("sleep 0.5; exit 5") });
@@ -53,10 +60,14 @@ TEST(OrphanReaper, LeftHelpersAreReapedAsTheyEndAndQProcessKeepsItsChildren)
     EXPECT_EQ(alongside.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(alongside.exitCode(), 5);
 
+    const QStringList onlyOwn{ QString::number(own) };
     const QDeadlineTimer limit(60000);
-    while (!ownChildren().isEmpty() && !limit.hasExpired())
+    while (ownChildren() != onlyOwn && !limit.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    EXPECT_EQ(ownChildren(), QStringList()) << "ended helpers left unreaped";
+    EXPECT_EQ(ownChildren(), onlyOwn) << "ended helpers left unreaped, or our own child taken";
+    int status = 0;
+    ASSERT_EQ(::waitpid(own, &status, 0), own);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "status " << status;
 }
 
 } // namespace
