@@ -88,8 +88,8 @@ Look lookNow()
 }
 
 // Reaps the ended children in the look that we did not fork, nor had when
-// we started to look after them; true when it reaped one. Without the record of our forks none can be told apart, and
-// none is reaped.
+// we started to look after them; true when it reaped one. Without the
+// record of our forks none can be told apart, and none is reaped.
 bool reapOrphansIn(const Look& look, const QSet<pid_t>& spared)
 {
     ForkedChildren& forked = ForkedChildren::instance();
@@ -101,7 +101,8 @@ bool reapOrphansIn(const Look& look, const QSet<pid_t>& spared)
         if (it->parent != ::getpid())
             continue;
         children.insert(it.key());
-        if (it->zombie && !forked.forkedByUs(it.key()) && !spared.contains(it.key()) && ::waitpid(it.key(), nullptr, WNOHANG) > 0)
+        const bool orphan = !forked.forkedByUs(it.key()) && !spared.contains(it.key());
+        if (it->zombie && orphan && ::waitpid(it.key(), nullptr, WNOHANG) > 0)
             reaped = true;
     }
     forked.forgetGone(look.forkedBefore, children);
