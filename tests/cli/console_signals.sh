@@ -171,13 +171,13 @@ for run in "${runs[@]}"; do
         env "${dispositions[@]}" DV_SIGNAL_MARK=$mark DV_SIGNAL_READY=$ready DV_SIGNAL_CHAIN=$chain \
         PATH="$tools:$PATH" LC_ALL=ru_RU.UTF-8 "$qz" --missing-deps > "$target" 2>&1 &
     namespace=$!
+    # The reader reads again first: the namespace's first process may have
+    # a line of its own to write to the pipe.
     finish_run() {
+        [[ -z $reader ]] || kill -CONT "$reader" 2>/dev/null
         touch "$release"
         wait "$namespace" 2>/dev/null
-        if [[ -n $reader ]]; then
-            kill -CONT "$reader" 2>/dev/null
-            wait "$reader" 2>/dev/null
-        fi
+        [[ -z $reader ]] || wait "$reader" 2>/dev/null
     }
     if ! until_true 120 test -e "$ready"; then
         fail "$name: the realm stand-in never started; output:"$'\n'"$(cat "$out")"
