@@ -6,8 +6,8 @@
 # starting a pipeline, a child that leaves its group with setsid, one that
 # leaves it with set -m, one whose parent has gone and one that ignores
 # SIGTERM (only the kill after the grace ends it); in some runs also a chain
-# that forks and ends every 0.2 ms, so that a look at the process table sees
-# mostly ended ones. The configurator gets SIGTERM, SIGINT, SIGHUP or SIGQUIT
+# that ignores SIGTERM and forks and ends as fast as it can, so that a look
+# at the process table sees mostly ended ones. The configurator gets SIGTERM, SIGINT, SIGHUP or SIGQUIT
 # and must end with that signal's status and leave none of them behind, also
 # when its standard output is a full pipe that nobody reads. A signal ignored
 # when it starts (nohup) stays ignored. Each run happens in a pid namespace
@@ -37,9 +37,9 @@ setsid sleep 1000 &
 ( setsid sleep 1000 & ) 
 ( trap '' TERM; exec sleep 1000 ) &
 if [[ ${DV_SIGNAL_CHAIN:-} == 1 ]]; then
-    # Each link forks the next and ends at once; the chain stops by itself
-    # long after the test has looked.
-    perl -e 'my $end = time + 600; while (time < $end) { select(undef, undef, undef, 0.0002); my $next = fork; last unless defined $next; exit 0 if $next; }' &
+    # Each link forks the next and ends at once; only a kill ends the chain,
+    # which otherwise stops by itself long after the test has looked.
+    perl -e '$SIG{TERM} = "IGNORE"; my $end = time + 600; while (time < $end) { my $next = fork; last unless defined $next; exit 0 if $next; }' &
 fi
 touch "$DV_SIGNAL_READY"
 wait
