@@ -233,6 +233,8 @@ void Descendants::endAll(int graceMsecs) const
     timer.restart();
     while (signalLiving(SIGKILL, nullptr) && timer.elapsed() <= graceMsecs)
         QThread::msleep(kRecheckMsecs);
-    if (m_cgroup)
-        m_cgroup->removeWhenEmpty();
+    // The killed leave the cgroup a moment after the walk stops seeing them.
+    timer.restart();
+    while (m_cgroup && !m_cgroup->removeWhenEmpty() && timer.elapsed() <= graceMsecs)
+        QThread::msleep(kRecheckMsecs);
 }
