@@ -1,6 +1,9 @@
 #include "descendants.h"
 
+#include "clean_up_grace.h"
+#include "forked_children.h"
 #include "logger.h"
+#include "own_cgroup.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,6 +11,7 @@
 #include <QHash>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -67,10 +71,62 @@ QList<pid_t> descendantsIn(const QHash<pid_t, ProcessEntry>& table, const QSet<p
     return found;
 }
 
+// One look at the process table, with what our own forks reported up to it.
+struct Look {
+    QSet<pid_t> forkedBefore; // our forks known before the table was read
+    QHash<pid_t, ProcessEntry> table;
+};
+
+Look lookNow()
+{
+    ForkedChildren& forked = ForkedChildren::instance();
+    forked.takeReports();
+    Look look{ forked.known(), processTable() };
+    // A child reports before it can end: what it did so far is in the pipe now.
+    forked.takeReports();
+    return look;
+}
+
+// Reaps the ended children in the look that we did not fork, nor had when
+// we started to look after them; true when it reaped one. Without the
+// record of our forks none can be told apart, and none is reaped.
+bool reapOrphansIn(const Look& look, const QSet<pid_t>& spared)
+{
+    ForkedChildren& forked = ForkedChildren::instance();
+    if (!forked.isRecording())
+        return false;
+    bool reaped = false;
+    QSet<pid_t> children;
+    for (auto it = look.table.begin(); it != look.table.end(); ++it) {
+        if (it->parent != ::getpid())
+            continue;
+        children.insert(it.key());
+        const bool orphan = !forked.forkedByUs(it.key()) && !spared.contains(it.key());
+        if (it->zombie && orphan && ::waitpid(it.key(), nullptr, WNOHANG) > 0)
+            reaped = true;
+    }
+    forked.forgetGone(look.forkedBefore, children);
+    return reaped;
+}
+
+bool livingIn(const QHash<pid_t, ProcessEntry>& table, pid_t pid)
+{
+    const auto it = table.find(pid);
+    return it != table.end() && !it->zombie;
+}
+
+void ask(pid_t pid, int signalNumber)
+{
+    ::kill(pid, signalNumber);
+    ::kill(pid, SIGCONT);
+}
+
 } // namespace
 
-Descendants::Descendants()
+Descendants::Descendants(Containment containment)
 {
+    // Started before any child that is to be told apart from adopted ones.
+    ForkedChildren::instance();
     if (::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0)
         log(LogWarning, QStringLiteral("Cannot become the subreaper of our descendants: %1; what they detach may outlive a stopped step")
                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
@@ -79,7 +135,11 @@ Descendants::Descendants()
         if (it->parent == ::getpid())
             m_spared.insert(it.key());
     }
+    if (containment == Containment::OwnCgroup)
+        m_cgroup = OwnCgroup::create();
 }
+
+Descendants::~Descendants() = default;
 
 void Descendants::killAll(pid_t leader, int graceMsecs) const
 {
@@ -106,24 +166,59 @@ void Descendants::killAll(pid_t leader, int graceMsecs) const
 
 bool Descendants::signalLiving(int signalNumber, QSet<pid_t>* done) const
 {
-    const QHash<pid_t, ProcessEntry> table = processTable();
+    const Look look = lookNow();
+    const bool reaped = reapOrphansIn(look, m_spared);
     bool living = false;
-    for (const pid_t pid : descendantsIn(table, m_spared)) {
-        if (table.value(pid).zombie)
+    for (const pid_t pid : descendantsIn(look.table, m_spared)) {
+        if (look.table.value(pid).zombie)
             continue;
         living = true;
         if (done && done->contains(pid))
             continue;
-        ::kill(pid, signalNumber);
-        ::kill(pid, SIGCONT);
+        ask(pid, signalNumber);
         if (done)
             done->insert(pid);
     }
-    return living;
+    return living || reaped;
+}
+
+bool Descendants::reapOrphans() const
+{
+    return reapOrphansIn(lookNow(), m_spared);
+}
+
+void Descendants::endWithOwnGrace(const QHash<pid_t, int>& graces) const
+{
+    QList<pid_t> going;
+    int longest = 0;
+    {
+        const QHash<pid_t, ProcessEntry> table = processTable();
+        const QList<pid_t> descendants = descendantsIn(table, m_spared);
+        for (auto it = graces.begin(); it != graces.end(); ++it) {
+            // Only a descendant of ours that still runs: the pid may be another's by now.
+            if (!descendants.contains(it.key()) || !livingIn(table, it.key()))
+                continue;
+            ask(it.key(), SIGTERM);
+            going << it.key();
+            longest = qMax(longest, it.value());
+        }
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (!going.isEmpty()) {
+        const QHash<pid_t, ProcessEntry> table = processTable();
+        going.erase(std::remove_if(going.begin(), going.end(), [&table](pid_t pid) { return !livingIn(table, pid); }), going.end());
+        if (going.isEmpty() || timer.elapsed() > longest)
+            break;
+        QThread::msleep(kRecheckMsecs);
+    }
+    for (const pid_t pid : going)
+        ask(pid, SIGKILL);
 }
 
 void Descendants::endAll(int graceMsecs) const
 {
+    endWithOwnGrace(CleanUpGrace::current());
     // Each is asked once, also those started meanwhile: asking again could
     // break the clean-up of one that is going.
     QSet<pid_t> asked;
@@ -131,7 +226,15 @@ void Descendants::endAll(int graceMsecs) const
     timer.start();
     while (signalLiving(SIGTERM, &asked) && timer.elapsed() <= graceMsecs)
         QThread::msleep(kRecheckMsecs);
+    // The whole cgroup at once, however fast its members fork; the walk
+    // then finds what went elsewhere.
+    if (m_cgroup)
+        m_cgroup->killMembers();
     timer.restart();
     while (signalLiving(SIGKILL, nullptr) && timer.elapsed() <= graceMsecs)
+        QThread::msleep(kRecheckMsecs);
+    // The killed leave the cgroup a moment after the walk stops seeing them.
+    timer.restart();
+    while (m_cgroup && !m_cgroup->removeWhenEmpty() && timer.elapsed() <= graceMsecs)
         QThread::msleep(kRecheckMsecs);
 }

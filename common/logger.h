@@ -12,6 +12,14 @@ enum LogPriority { LogError = 3, LogWarning = 4, LogInfo = 6, LogDebug = 7 };
 // the bare message to standard output.
 void log(int priority, const QString& message);
 
+// The same record for a thread that must not wait on anyone: the line goes
+// to standard output only when it can be written at once, in whole or in
+// part, and is dropped otherwise (a terminal stopped with Ctrl+S, a pipe
+// nobody reads); the syslog record is dropped while another thread is
+// writing one. Never touches the stdio buffer of stdout, whose lock a
+// blocked writer may hold.
+void logWithoutWaiting(int priority, const QString& message);
+
 // Receives what would go to syslog: the combined priority (facility | level)
 // and the exact bytes. The default sink calls syslog(3); tests install their
 // own because there is no syslog daemon to read back from.

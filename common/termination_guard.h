@@ -4,6 +4,7 @@
 
 #include <QThread>
 
+class OrphanReaper;
 class TerminationSignals;
 
 // Keeps the commands a program runs from outliving it when a termination
@@ -14,7 +15,9 @@ class TerminationSignals;
 // it went from its parent (see Descendants), then ends the program with that
 // same signal, so that its exit status says so. The signal is taken on a
 // thread of the guard's own: it is acted on while the main thread waits
-// without events or is busy. One per process, made before any command runs.
+// without events or is busy; that thread also reaps the orphans that come
+// back to the program (see OrphanReaper). One per process, made before any
+// command runs.
 class TerminationGuard
 {
 public:
@@ -32,4 +35,5 @@ private:
     const Descendants m_descendants;
     QThread m_thread;
     TerminationSignals* m_signals; // lives on m_thread, which deletes it as it ends
+    OrphanReaper* m_reaper;        // likewise
 };

@@ -1,5 +1,6 @@
 #include "update_check.h"
 
+#include "clean_up_grace.h"
 #include "display_mode.h"
 #include "logger.h"
 #include "process_runner.h"
@@ -45,6 +46,7 @@ VersionNumber queryLatestVersion()
 {
     QProcess query;
     query.setProgram(QLatin1String(kUpdaterProgram) + QLatin1String(" --get-last-version"));
+    const CleanUpGrace grace(query, kUpdateClientEndGraceMsecs);
     runProcessWithWaitDialog(nullptr, &query, QObject::tr("Проверка наличия обновления"));
     // Cut off by the time-out: no usable output, whatever it says as it ends.
     const bool timedOut = startedAndStillRunning(query);
@@ -117,6 +119,9 @@ void installAndRestart(const VersionNumber& latest)
     QProcess installer;
     installer.setProgram(QLatin1String(kUpdaterProgram));
     installer.setArguments({ QStringLiteral("--install"), versionToString(latest) });
+    // A signal that ends us leaves the client time to end its install
+    // script and remove its download folder before anything else is ended.
+    const CleanUpGrace grace(installer, kUpdateClientEndGraceMsecs);
     runProcessWithWaitDialog(nullptr, &installer, QObject::tr("Скачивание и установка новой версии"));
     if (startedAndStillRunning(installer)) {
         endUpdateClient(installer);

@@ -9,7 +9,8 @@ class QzdrovakConfig;
 
 // How long the update client has to end after SIGTERM: it ends its install
 // script's process group (which may take a few seconds of its own) and
-// removes its download folder.
+// removes its download folder. A termination signal to the configurator
+// gives it the same (see CleanUpGrace).
 constexpr int kUpdateClientEndGraceMsecs = 15000;
 
 // The update check before the GUI opens: asks the update client for the
