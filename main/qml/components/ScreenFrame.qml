@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
+import "../js/focus.js" as Focus
 
 // Common layout of a wizard screen: a title, the content and a footer with the
 // language button on the left and "Назад" / "Далее" on the right. A focus
@@ -68,10 +69,7 @@ FocusScope {
         const first = contentArea.nextItemInFocusChain(true)
         if (first === null || !contains(first))
             return takesFocus(nextButton) && nextButton.active ? nextButton : null
-        const group = first.radioGroup
-        if (group !== undefined && group !== null && takesFocus(group.selected))
-            return group.selected
-        return first
+        return Focus.opening(first)
     }
 
     // The first control takes the focus when the screen comes up, unless a
