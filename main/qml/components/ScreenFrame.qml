@@ -73,16 +73,31 @@ FocusScope {
     }
 
     // The first control takes the focus when the screen comes up, unless a
-    // window opened on the way holds the keys.
+    // window opened on the way holds the keys. A screen the stack returns to
+    // by "back" is activated before it is shown (or while the preloader
+    // disables it): it takes the focus as soon as it can, or the focus scope
+    // would hand it back to the control the screen was left from, and a
+    // second Enter on "next" would go forward again.
+    property bool firstControlWanted: false
+
     function focusFirstControl() {
         if (windowOpen())
             return
         const first = firstContentControl()
+        frame.firstControlWanted = first === null && !takesFocus(contentArea)
         if (first !== null)
             first.forceActiveFocus(Qt.TabFocusReason)
     }
 
+    function focusFirstControlWhenShown() {
+        if (frame.firstControlWanted && frame.visible && frame.enabled)
+            frame.focusFirstControl()
+    }
+
     StackView.onActivated: frame.focusFirstControl()
+    StackView.onDeactivated: frame.firstControlWanted = false
+    onVisibleChanged: frame.focusFirstControlWhenShown()
+    onEnabledChanged: frame.focusFirstControlWhenShown()
 
     Keys.onReturnPressed: frame.pressDefault()
     Keys.onEnterPressed: frame.pressDefault()

@@ -46,6 +46,14 @@ ListView {
         return false
     }
 
+    function encloses(item) {
+        for (let inside = view.parent; inside !== null; inside = inside.parent) {
+            if (inside === item)
+                return true
+        }
+        return false
+    }
+
     // The controls of the chosen row that Tab stops at, in Tab order (the
     // order of the row's items, as Qt walks them).
     function chosenRowControls() {
@@ -128,8 +136,11 @@ ListView {
     Window.onActiveFocusItemChanged: {
         const focused = Window.activeFocusItem
         if (!holds(focused)) {
-            // Left: the next Tab into the view finds the view, not the control.
-            if (lastControl !== null) {
+            // Left for another control: the next Tab into the view finds the
+            // view, not the control. Not while the keys are only parked on a
+            // scope around the view (the screen disabled under the
+            // preloader): they come back to the control afterwards.
+            if (lastControl !== null && focused !== null && !encloses(focused)) {
                 if (currentItem !== null)
                     currentItem.focus = true
                 else
