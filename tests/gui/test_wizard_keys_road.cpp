@@ -14,6 +14,7 @@
 // Every screen reached by "Назад" gives the keys to its first control.
 // Runs only inside the sandbox.
 
+#include "configuration_controller.h"
 #include "controller_fixture.h"
 #include "global_vals.h"
 #include "net_fakes.h"
@@ -268,9 +269,19 @@ protected:
         backByKeys(QStringLiteral("chooseTokenScreen"), QStringLiteral("tokenTable"));
         backByKeys(QStringLiteral("choosePkiScreen"), QStringLiteral("methodNoPki"));
         backByKeys(QStringLiteral("twoStepsSettingsScreen"), QStringLiteral("actionSetUp"));
+        pullOutTokens();
+        choosePoliciesOfAccountsWithoutToken();
+    }
+
+    void pullOutTokens()
+    {
         m_store->pullOut(m_slot);
         for (const CK_SLOT_ID slot : m_moreSlots)
             m_store->pullOut(slot);
+    }
+
+    void choosePoliciesOfAccountsWithoutToken()
+    {
         ASSERT_TRUE(waitFor([&] { return property(QStringLiteral("actionPolicies"), "enabled").toBool(); }));
         for (int i = 0; i < 3 && !property(QStringLiteral("actionPolicies"), "checked").toBool(); ++i)
             key(Qt::Key_Down);
@@ -418,6 +429,32 @@ TEST_F(KeysRoad, ReadmeRoadByKeysAloneEndsInAPinLogon)
     ASSERT_NO_FATAL_FAILURE(walkToAccountsWithoutToken());
     ASSERT_NO_FATAL_FAILURE(chooseSecondAccountByKeys());
     ASSERT_NO_FATAL_FAILURE(removalActionWindowFromTheAccounts());
+}
+
+// The accounts without a token reached by keys alone with a logon mode
+// already in force and no token connected: the chosen account survives Tab
+// and Shift+Tab, the question and its refresh, and the removal-action window
+// opens on the stored action.
+TEST_F(KeysRoad, AccountsWithoutATokenByKeysKeepTheChosenAccount)
+{
+    // Accounts of their own: the road before may have made its accounts in
+    // this sandbox already.
+    addUser(QStringLiteral("keysfirst"), QStringLiteral("Before-Wizard-3"));
+    addUser(QStringLiteral("keyssecond"), QStringLiteral("Before-Wizard-4"));
+    pullOutTokens();
+    ConfigurationController configuration(nullptr, nullptr);
+    ASSERT_TRUE(configuration.enableLocalNoPkiAuth());
+    expectFocus(QStringLiteral("nextButton"));
+    key(Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(readAndAcceptAgreement());
+    expectScreen(QStringLiteral("chooseAuthScreen"));
+    chooseByArrow(QStringLiteral("authLocal"), QStringLiteral("authNetwork"));
+    key(Qt::Key_Return);
+    expectScreen(QStringLiteral("twoStepsSettingsScreen"));
+    ASSERT_NO_FATAL_FAILURE(choosePoliciesOfAccountsWithoutToken());
+    ASSERT_NO_FATAL_FAILURE(chooseSecondAccountByKeys());
+    ASSERT_NO_FATAL_FAILURE(removalActionWindowFromTheAccounts());
+    ASSERT_TRUE(configuration.disable2FA());
 }
 
 } // namespace

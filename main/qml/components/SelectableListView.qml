@@ -29,13 +29,14 @@ ListView {
     Keys.onUpPressed: if (selectedRow > 0) rowChosen(selectedRow - 1)
     Keys.onDownPressed: if (selectedRow + 1 < count) rowChosen(selectedRow + 1)
 
-    // The row a control lies in; -1 for the view itself or its header.
-    function rowOf(item) {
+    // The row (its delegate) a control lies in; null for the view itself or
+    // its header. The chosen row is the current item.
+    function rowItemOf(item) {
         for (let inside = item; inside !== null && inside !== view; inside = inside.parent) {
             if (inside.parent === view.contentItem && inside !== view.headerItem)
-                return view.indexAt(inside.x + inside.width / 2, inside.y + inside.height / 2)
+                return inside
         }
-        return -1
+        return null
     }
 
     function holds(item) {
@@ -68,7 +69,7 @@ ListView {
                 collect(child)
             }
         }
-        if (currentItem !== null && rowOf(currentItem) === selectedRow)
+        if (currentItem !== null)
             collect(currentItem)
         return controls
     }
@@ -114,22 +115,28 @@ ListView {
 
     // Inside the view Tab follows the order above, before Qt's own walk,
     // which would go into the first row's controls and pass over the view
-    // on the way back.
+    // on the way back. Taken in the whole program, as the main window takes
+    // Tab for its windows: a window's own Shortcut would need the focus on
+    // it, which a display without a window manager gives to none; the keys
+    // are this window's when it is active or no window of the program is.
+    readonly property bool takesTab: activeFocus && (Window.active || Qt.application.state !== Qt.ApplicationActive)
     Shortcut {
         sequence: "Tab"
-        enabled: view.activeFocus
+        context: Qt.ApplicationShortcut
+        enabled: view.takesTab
         onActivated: view.tab(true)
     }
     Shortcut {
         sequence: "Shift+Tab"
-        enabled: view.activeFocus
+        context: Qt.ApplicationShortcut
+        enabled: view.takesTab
         onActivated: view.tab(false)
     }
 
     // A row chosen while a control of another row holds the keys (a click):
     // the view takes them on the chosen row.
     onCurrentItemChanged: {
-        if (lastControl !== null && lastControl.activeFocus && rowOf(lastControl) !== selectedRow)
+        if (lastControl !== null && lastControl.activeFocus && rowItemOf(lastControl) !== currentItem)
             holdKeys(Qt.OtherFocusReason)
     }
 
@@ -153,8 +160,8 @@ ListView {
             return
         // Shift+Tab from past the table arrives at the last control of the
         // rows, on whatever row: it belongs on the chosen row's last one.
-        const row = rowOf(focused)
-        if (row >= 0 && row !== selectedRow) {
+        const row = rowItemOf(focused)
+        if (row !== null && row !== currentItem) {
             const controls = chosenRowControls()
             if (controls.length > 0)
                 controls[controls.length - 1].forceActiveFocus(Qt.BacktabFocusReason)
