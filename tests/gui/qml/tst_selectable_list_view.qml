@@ -20,6 +20,11 @@ Item {
         text: "before"
     }
 
+    // The screen's layout, disabled under the preloader.
+    Item {
+        id: layout
+        anchors.fill: parent
+
     SelectableListView {
         id: view
         objectName: "view"
@@ -46,6 +51,8 @@ Item {
                 }
             }
         }
+    }
+
     }
 
     CustomButton {
@@ -143,6 +150,20 @@ Item {
             compare(chosen, 1)
             keyClick(Qt.Key_Down)
             compare(chosen, 2, "the arrows work in it again")
+        }
+
+        // The layout disabled and enabled again (the preloader over an
+        // action of the row's control): the control has the keys again.
+        function test_aRowsControlKeepsTheKeysThroughTheScreenDisabled() {
+            view.forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Tab)
+            compare(holder(), "rowButton1")
+            layout.enabled = false
+            verify(!view.activeFocus)
+            layout.enabled = true
+            compare(holder(), "rowButton1")
+            compare(chosen, 1)
         }
 
         // A row chosen by a click while a control of another row holds the
