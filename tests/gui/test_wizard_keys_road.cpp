@@ -349,11 +349,7 @@ protected:
         }
         ASSERT_FALSE(stored.isEmpty());
         expectFocus(stored);
-        QQuickItem* blur = m_driver->find(QStringLiteral("blurRightArea"));
-        ASSERT_NE(blur, nullptr);
-        const auto* blurred = blur->property("source").value<QQuickItem*>();
-        ASSERT_NE(blurred, nullptr);
-        EXPECT_EQ(QRectF(blurred->mapToScene(QPointF()), blurred->size()), QRectF(blur->mapToScene(QPointF()), blur->size()))
+        EXPECT_TRUE(m_driver->blurCoversItsSource(QStringLiteral("blurRightArea")))
             << "the blurred copy lies over the screen it blurs";
         picture(QStringLiteral("removal_action_window_over_accounts"));
         key(Qt::Key_Escape);
