@@ -534,6 +534,7 @@ Window {
             }
             FastBlur {
                 id: blurRightArea
+                objectName: "blurRightArea"
                 anchors.fill: rightArea
                 source: rightArea
                 radius: 18

@@ -493,6 +493,10 @@ Create a new certificate</translation>
         <translation>Unexpected error while setting the login policies</translation>
     </message>
     <message>
+        <source>Пароль пользователя %1 изменен.</source>
+        <translation>The password of user %1 has been changed.</translation>
+    </message>
+    <message>
         <source>Вы изменяете способ входа пользователя %1 в систему.</source>
         <translation>You are changing how user %1 logs in to the system.</translation>
     </message>

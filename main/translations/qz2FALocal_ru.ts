@@ -487,6 +487,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Пароль пользователя %1 изменен.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Вы изменяете способ входа пользователя %1 в систему.</source>
         <translation type="unfinished"></translation>
     </message>

@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <string>
+
 namespace {
 
 const QString kBin = QStringLiteral("/tmp/settings-screens-bin");
@@ -252,6 +254,39 @@ TEST_F(SettingsWindows, TokenRemovalWindowsStoreTheChoiceAndRestartTheDaemon)
     EXPECT_NE(m_driver->find(QStringLiteral("tokenEjectActionWindow")), nullptr);
     EXPECT_EQ(controllerInt(QStringLiteral("getTokenEjectAction()")), 0);
     QFile::remove(kBin + QStringLiteral("/systemctl"));
+}
+
+// Each removal window opens with the keys on the stored choice, never on
+// its first one: Space there changes nothing, and Esc closes it.
+TEST_F(SettingsWindows, TokenRemovalWindowsOpenWithTheFocusOnTheStoredChoice)
+{
+    struct Case {
+        const char* window;
+        const char* store;
+        int action;
+        const char* choice;
+    };
+    const Case cases[] = {
+        { "tokenEjectActionWindow", "setTokenEjectAction", 0, "ejectDoNothing" },
+        { "tokenEjectActionWindow", "setTokenEjectAction", 1, "ejectBlockSession" },
+        { "tokenEjectActionWindow", "setTokenEjectAction", 2, "ejectPoweroff" },
+        { "tokenEjectActionRemoteWindow", "setTokenEjectActionRemote", 0, "ejectRemoteDoNothing" },
+        { "tokenEjectActionRemoteWindow", "setTokenEjectActionRemote", 1, "ejectRemoteClose" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.choice);
+        const QString window = QLatin1String(c.window);
+        const QString choice = QLatin1String(c.choice);
+        evaluate(QStringLiteral("ConfigurationController.%1(%2)").arg(QLatin1String(c.store)).arg(c.action));
+        openWindow(window);
+        EXPECT_TRUE(checked(choice));
+        EXPECT_TRUE(waitFor([&] { return m_driver->focusShownOn(choice); }))
+            << "the focus is on " << m_driver->focusedName().toStdString();
+        m_driver->key(Qt::Key_Space);
+        EXPECT_TRUE(checked(choice)) << "Space on the stored choice keeps it";
+        m_driver->key(Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(window) == nullptr; }));
+    }
 }
 
 TEST_F(SettingsWindows, SideBarNamesTheSystemAndItsDiagnosticWindowSwitchesSssdLogsAndCollects)

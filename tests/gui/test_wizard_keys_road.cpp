@@ -8,9 +8,13 @@
 // "Нет" to Enter and draws it so. Afterwards a real PAM logon with the token's
 // PIN succeeds. Then back to the choice of what to do with both tokens
 // pulled out, to the policies of the accounts without a token, where the
-// second account is chosen by keys and the password change asks about it.
+// second account is chosen by keys and stays chosen through Tab, Shift+Tab
+// and the password change's question, which asks about it and answers "Нет"
+// to Enter; the removal-action window opens there on the stored action.
+// Every screen reached by "Назад" gives the keys to its first control.
 // Runs only inside the sandbox.
 
+#include "configuration_controller.h"
 #include "controller_fixture.h"
 #include "global_vals.h"
 #include "net_fakes.h"
@@ -96,12 +100,15 @@ protected:
         return stops;
     }
 
-    // "Назад" by keys: Tab to it, then Enter.
-    void backByKeys(const QString& to)
+    // "Назад" by keys: Tab to it, then Enter. The screen reached gives the
+    // keys to its first control, as when it was reached by "Далее", so a
+    // second Enter does not go forward again.
+    void backByKeys(const QString& to, const QString& firstControl)
     {
         tabUntil(QStringLiteral("backButton"));
         key(Qt::Key_Return);
         expectScreen(to);
+        expectFocus(firstControl);
     }
 
     void expectScreen(const QString& screen)
@@ -258,13 +265,23 @@ protected:
     // pulled out, and on to the policies of the accounts without a token.
     void walkToAccountsWithoutToken()
     {
-        backByKeys(QStringLiteral("chooseProfileScreen"));
-        backByKeys(QStringLiteral("chooseTokenScreen"));
-        backByKeys(QStringLiteral("choosePkiScreen"));
-        backByKeys(QStringLiteral("twoStepsSettingsScreen"));
+        backByKeys(QStringLiteral("chooseProfileScreen"), QStringLiteral("createProfileButton"));
+        backByKeys(QStringLiteral("chooseTokenScreen"), QStringLiteral("tokenTable"));
+        backByKeys(QStringLiteral("choosePkiScreen"), QStringLiteral("methodNoPki"));
+        backByKeys(QStringLiteral("twoStepsSettingsScreen"), QStringLiteral("actionSetUp"));
+        pullOutTokens();
+        choosePoliciesOfAccountsWithoutToken();
+    }
+
+    void pullOutTokens()
+    {
         m_store->pullOut(m_slot);
         for (const CK_SLOT_ID slot : m_moreSlots)
             m_store->pullOut(slot);
+    }
+
+    void choosePoliciesOfAccountsWithoutToken()
+    {
         ASSERT_TRUE(waitFor([&] { return property(QStringLiteral("actionPolicies"), "enabled").toBool(); }));
         for (int i = 0; i < 3 && !property(QStringLiteral("actionPolicies"), "checked").toBool(); ++i)
             key(Qt::Key_Down);
@@ -274,9 +291,10 @@ protected:
         expectScreen(QStringLiteral("chooseChangePolicyNoToken"));
     }
 
-    // The table takes the keys after the screen's buttons, Down chooses the
-    // second account, and the password change asks about that one; a row's
-    // policy box that takes the keys chooses its row.
+    // The table takes the keys after the screen's buttons and Down chooses
+    // the second account; Tab into its row and Shift+Tab back out through
+    // the table keep it chosen, and the password change asks about it, with
+    // "Нет" as the answer Enter gives; the answer keeps it chosen.
     void chooseSecondAccountByKeys()
     {
         ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("noTokenUser1")) != nullptr; }));
@@ -290,23 +308,59 @@ protected:
         key(Qt::Key_Down);
         EXPECT_EQ(screen->property("selectedRow").toInt(), 1) << "Down chooses the second account";
         picture(QStringLiteral("chooseChangePolicyNoToken_second"));
-        expectTabOrder(Qt::ShiftModifier, { QStringLiteral("tokenEjectButton"), QStringLiteral("noTokenChangePassword") });
+        expectTabOrder(Qt::NoModifier, { QStringLiteral("noTokenPolicy1") });
+        EXPECT_EQ(screen->property("selectedRow").toInt(), 1) << "Tab into the row keeps the account";
+        expectTabOrder(Qt::ShiftModifier, { QStringLiteral("noTokenTable"), QStringLiteral("tokenEjectButton"),
+                                            QStringLiteral("noTokenChangePassword") });
+        EXPECT_EQ(screen->property("selectedRow").toInt(), 1) << "Shift+Tab out of the table keeps the account";
         key(Qt::Key_Return);
         ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) != nullptr; }));
         const QString asked = shown("ChooseChangePolicyNoToken", "Вы изменяете способ входа пользователя %1 в систему.");
         const QString question = property(QStringLiteral("confirmationText"), "text").toString();
         EXPECT_TRUE(question.contains(asked.arg(second))) << "not about " << second.toStdString() << ": "
                                                           << question.toStdString();
+        // "Да" takes the account's token logon away: Enter answers "Нет".
+        expectFocus(QStringLiteral("confirmationNo"));
+        EXPECT_TRUE(property(QStringLiteral("confirmationNo"), "isDefault").toBool());
+        EXPECT_FALSE(property(QStringLiteral("confirmationYes"), "isDefault").toBool());
         picture(QStringLiteral("change_password_question"));
-        key(Qt::Key_Escape);
+        key(Qt::Key_Return);
         ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("confirmationWindow")) == nullptr; }));
+        EXPECT_EQ(m_driver->find(QStringLiteral("changePasswordWindow")), nullptr) << "Enter said no";
         expectFocus(QStringLiteral("noTokenChangePassword"));
-        // The answer refreshed the table: the first account is chosen again,
-        // until the keys go into the second one's policy box.
-        ASSERT_TRUE(waitFor([&] { return screen->property("selectedRow").toInt() == 0; }));
-        expectTabOrder(Qt::NoModifier, { QStringLiteral("tokenEjectButton"), QStringLiteral("noTokenTable"),
-                                         QStringLiteral("noTokenPolicy0"), QStringLiteral("noTokenPolicy1") });
-        EXPECT_EQ(screen->property("selectedRow").toInt(), 1) << "the second account's policy box chooses its row";
+        // The answer refreshed the table; the second account stays chosen.
+        EXPECT_EQ(screen->property("selectedRow").toInt(), 1) << "the refresh kept the account";
+        expectTabOrder(Qt::NoModifier, { QStringLiteral("tokenEjectButton") });
+    }
+
+    // The removal-action window from its button: it opens on the stored
+    // action, over the screen blurred once (the blur covers exactly what it
+    // blurs, so no sharp copy of the screen shows beside it); afterwards Tab
+    // from the button reaches the table, still on the second account.
+    void removalActionWindowFromTheAccounts()
+    {
+        expectFocus(QStringLiteral("tokenEjectButton"));
+        key(Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenEjectActionWindow")) != nullptr; }));
+        QString stored;
+        for (const char* name : { "ejectDoNothing", "ejectBlockSession", "ejectPoweroff" }) {
+            if (property(QLatin1String(name), "checked").toBool())
+                stored = QLatin1String(name);
+        }
+        ASSERT_FALSE(stored.isEmpty());
+        expectFocus(stored);
+        EXPECT_TRUE(m_driver->blurCoversItsSource(QStringLiteral("blurRightArea")))
+            << "the blurred copy lies over the screen it blurs";
+        picture(QStringLiteral("removal_action_window_over_accounts"));
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenEjectActionWindow")) == nullptr; }));
+        expectFocus(QStringLiteral("tokenEjectButton"));
+        expectTabOrder(Qt::NoModifier, { QStringLiteral("noTokenTable") });
+        QQuickItem* screen = m_driver->find(QStringLiteral("chooseChangePolicyNoToken"));
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->property("selectedRow").toInt(), 1);
+        key(Qt::Key_Up);
+        EXPECT_EQ(screen->property("selectedRow").toInt(), 0) << "the arrows work in the table again";
     }
 
     std::unique_ptr<WizardDriver> m_driver;
@@ -353,13 +407,14 @@ TEST_F(KeysRoad, ReadmeRoadByKeysAloneEndsInAPinLogon)
                                      QStringLiteral("profilePolicy0") });
     ASSERT_NO_FATAL_FAILURE(choosePinOnlyByKeys());
     picture(QStringLiteral("chooseProfileScreen_created"));
-    // Back from a row's box Qt passes over the view that holds the row.
-    expectTabOrder(Qt::ShiftModifier, { QStringLiteral("tokenEjectButton"), QStringLiteral("removeProfileButton") });
+    // Back from a row's box through the table that holds the row.
+    expectTabOrder(Qt::ShiftModifier, { QStringLiteral("profileTable"), QStringLiteral("tokenEjectButton"),
+                                        QStringLiteral("removeProfileButton") });
     ASSERT_NO_FATAL_FAILURE(answerRemovalByEscape());
-    // The table keeps the row's box it last had the focus on: Tab into it goes there.
-    expectTabOrder(Qt::NoModifier, { QStringLiteral("tokenEjectButton"), QStringLiteral("profilePolicy0"),
-                                     QStringLiteral("languageButton"), QStringLiteral("backButton"),
-                                     QStringLiteral("nextButton") });
+    // The table stays a Tab stop after a row's box had the keys.
+    expectTabOrder(Qt::NoModifier, { QStringLiteral("tokenEjectButton"), QStringLiteral("profileTable"),
+                                     QStringLiteral("profilePolicy0"), QStringLiteral("languageButton"),
+                                     QStringLiteral("backButton"), QStringLiteral("nextButton") });
     key(Qt::Key_Return);
 
     expectScreen(QStringLiteral("finishScreen"));
@@ -369,6 +424,33 @@ TEST_F(KeysRoad, ReadmeRoadByKeysAloneEndsInAPinLogon)
 
     ASSERT_NO_FATAL_FAILURE(walkToAccountsWithoutToken());
     ASSERT_NO_FATAL_FAILURE(chooseSecondAccountByKeys());
+    ASSERT_NO_FATAL_FAILURE(removalActionWindowFromTheAccounts());
+}
+
+// The accounts without a token reached by keys alone with a logon mode
+// already in force and no token connected: the chosen account survives Tab
+// and Shift+Tab, the question and its refresh, and the removal-action window
+// opens on the stored action.
+TEST_F(KeysRoad, AccountsWithoutATokenByKeysKeepTheChosenAccount)
+{
+    // Accounts of their own: the road before may have made its accounts in
+    // this sandbox already.
+    addUser(QStringLiteral("keysfirst"), QStringLiteral("Before-Wizard-3"));
+    addUser(QStringLiteral("keyssecond"), QStringLiteral("Before-Wizard-4"));
+    pullOutTokens();
+    ConfigurationController configuration(nullptr, nullptr);
+    ASSERT_TRUE(configuration.enableLocalNoPkiAuth());
+    expectFocus(QStringLiteral("nextButton"));
+    key(Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(readAndAcceptAgreement());
+    expectScreen(QStringLiteral("chooseAuthScreen"));
+    chooseByArrow(QStringLiteral("authLocal"), QStringLiteral("authNetwork"));
+    key(Qt::Key_Return);
+    expectScreen(QStringLiteral("twoStepsSettingsScreen"));
+    ASSERT_NO_FATAL_FAILURE(choosePoliciesOfAccountsWithoutToken());
+    ASSERT_NO_FATAL_FAILURE(chooseSecondAccountByKeys());
+    ASSERT_NO_FATAL_FAILURE(removalActionWindowFromTheAccounts());
+    ASSERT_TRUE(configuration.disable2FA());
 }
 
 } // namespace

@@ -150,7 +150,12 @@ protected:
     {
         const int row = rowOf(user);
         ASSERT_GE(row, 0);
+        // Scrolled into the table's view first, as a person does before a click.
+        QQuickItem* table = m_driver->find(QStringLiteral("noTokenTable"));
+        ASSERT_NE(table, nullptr);
+        ASSERT_TRUE(QMetaObject::invokeMethod(table, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 4 /* Contain */)));
         ASSERT_TRUE(m_driver->click(QStringLiteral("noTokenUser%1").arg(row)));
+        ASSERT_EQ(chosenUser(m_driver->find(QStringLiteral("chooseChangePolicyNoToken"))), user);
         ASSERT_TRUE(m_driver->click(QStringLiteral("noTokenChangePassword")));
         ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("confirmationWindow")); }));
         ASSERT_TRUE(m_driver->click(QStringLiteral("confirmationYes")));
@@ -164,6 +169,12 @@ protected:
         ASSERT_NE(field, nullptr);
         field->setProperty("text", password);
         ASSERT_TRUE(m_driver->click(QStringLiteral("changePasswordYes")));
+    }
+
+    // The user name of the screen's chosen row.
+    QString chosenUser(const QQuickItem* screen) const
+    {
+        return text(QStringLiteral("noTokenUser%1").arg(screen->property("selectedRow").toInt()));
     }
 
     std::unique_ptr<EmulatedTokenStore> m_store;
@@ -297,13 +308,15 @@ TEST_F(NoTokenWizardRoad, WithoutPkiAccountsAndPoliciesAreWholeInBothLanguages)
 // An account without a token gets what the system's own password checks
 // accept, short or not: the rules of passwords kept on a token are not its.
 // When the system refuses and asks again, the window says so in passwd's own
-// words and the account keeps its password.
+// words and the account keeps its password. A change made is confirmed, and
+// the account stays chosen although another one is listed first.
 TEST_F(NoTokenWizardRoad, AnAccountWithoutATokenTakesThePasswordTheSystemAccepts)
 {
     const QString user = QStringLiteral("notokenpasswd");
     const QString before = QStringLiteral("No-Token-Passwd-1");
     const QString shortPassword = QStringLiteral("short7");
     const QString passwordService = QStringLiteral("dv-no-token-password");
+    addUser(QStringLiteral("notokenfirst"), QStringLiteral("No-Token-First-1"));
     addUser(user, before);
     installAccountPasswordService(passwordService);
     ConfigurationController configuration(nullptr, nullptr);
@@ -328,10 +341,20 @@ TEST_F(NoTokenWizardRoad, AnAccountWithoutATokenTakesThePasswordTheSystemAccepts
         ASSERT_TRUE(waitFor([&] { return !shows(QStringLiteral("changePasswordWindow")); }));
     }
 
+    // Another account listed before it: the chosen one stays chosen through
+    // the refresh after the change, which the screen confirms in its words.
+    QQuickItem* screen = m_driver->find(QStringLiteral("chooseChangePolicyNoToken"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_LT(rowOf(QStringLiteral("notokenfirst")), rowOf(user));
     ASSERT_NO_FATAL_FAILURE(openPasswordWindow(user));
     ASSERT_NO_FATAL_FAILURE(typeNewPassword(shortPassword));
-    ASSERT_TRUE(waitFor([&] { return !shows(QStringLiteral("changePasswordWindow")) || shows(QStringLiteral("notificationWindow")); }));
-    EXPECT_FALSE(shows(QStringLiteral("notificationWindow"))) << text(QStringLiteral("notificationText")).toStdString();
+    ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("notificationWindow")); }));
+    picture(QStringLiteral("no_token_password_changed"));
+    EXPECT_EQ(text(QStringLiteral("notificationText")), shown("ChooseChangePolicyNoToken", "Пароль пользователя %1 изменен.").arg(user));
+    EXPECT_TRUE(m_driver->property(QStringLiteral("notificationWindow"), "success").toBool());
+    EXPECT_FALSE(shows(QStringLiteral("changePasswordWindow")));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("notificationOk")));
+    EXPECT_EQ(chosenUser(screen), user) << "the changed account stays chosen";
     EXPECT_TRUE(pamLogon(passwordService, user, shortPassword)) << "the short password is the account's";
     EXPECT_FALSE(pamLogon(passwordService, user, before));
     ASSERT_TRUE(configuration.disable2FA());

@@ -439,6 +439,14 @@ TEST_P(PkiWizardRoad, FromWelcomeToACertificateLogonWithThePin)
     EXPECT_EQ(text(QStringLiteral("certId0")), id);
     picture(QStringLiteral("chooseCertScreen_created"));
     expectNothingCut();
+    // The removal-action window over the certificates: the screen behind
+    // it is blurred once, in place.
+    ASSERT_TRUE(m_driver->click(QStringLiteral("tokenEjectButton")));
+    ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("tokenEjectActionWindow")); }));
+    EXPECT_TRUE(m_driver->blurCoversItsSource(QStringLiteral("blurRightArea")));
+    picture(QStringLiteral("removal_action_window_over_certificates"));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("ejectCancel")));
+    ASSERT_TRUE(waitFor([&] { return !shows(QStringLiteral("tokenEjectActionWindow")); }));
     ASSERT_NO_FATAL_FAILURE(createAndRemoveASpareCertificate(user, id));
     ASSERT_TRUE(m_driver->click(QStringLiteral("certRow0")));
 

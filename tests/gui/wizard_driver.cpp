@@ -332,6 +332,13 @@ QFileDialog* WizardDriver::shownFileDialog()
     return dialog;
 }
 
+bool WizardDriver::blurCoversItsSource(const QString& objectName) const
+{
+    const QQuickItem* blur = find(objectName);
+    const auto* source = blur ? blur->property("source").value<QQuickItem*>() : nullptr;
+    return source && QRectF(source->mapToScene(QPointF()), source->size()) == QRectF(blur->mapToScene(QPointF()), blur->size());
+}
+
 void WizardDriver::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QTest::keyClick(window(), key, modifiers);

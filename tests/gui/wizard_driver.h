@@ -55,6 +55,11 @@ public:
     // last one included. The caller checks that it got there.
     QStringList tabUntil(const QString& objectName, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+    // Whether the named blur is shown exactly over the item it blurs, so
+    // that what lies behind it is drawn once (a blur of an item elsewhere
+    // shows a shifted copy beside the sharp original).
+    bool blurCoversItsSource(const QString& objectName) const;
+
     QStringList warnings() const;
     const QmlTestEnvironment& environment() const { return m_environment; }
 

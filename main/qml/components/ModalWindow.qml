@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
+import "../js/focus.js" as Focus
 
 // Frame of a modal window of the wizard: a title bar and the content, centred
 // over the main window and hidden until a function of windows.js shows it.
@@ -15,8 +16,8 @@ Rectangle {
     property alias title: titleText.text
     // The control that takes the keyboard focus when the window opens and
     // gave it to none of its own; without one, its first control in Tab
-    // order (its default answer when that is a button), or the window
-    // itself when it has none.
+    // order (the chosen one when that is a choice of a group, its default
+    // answer when that is a button), or the window itself when it has none.
     property Item firstControl: null
     default property alias content: body.data
 
@@ -47,6 +48,8 @@ Rectangle {
             if (first !== null && !holds(first))
                 first = null
         }
+        // A choice of a group: the chosen one, as on a screen.
+        first = Focus.opening(first)
         // A question, whose first control is one of its answers: the answer
         // Enter gives takes the focus, so that its frame says which it is.
         if (first !== null && first.isDefault !== undefined) {

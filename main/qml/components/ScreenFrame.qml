@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
+import "../js/focus.js" as Focus
 
 // Common layout of a wizard screen: a title, the content and a footer with the
 // language button on the left and "Назад" / "Далее" on the right. A focus
@@ -68,23 +69,35 @@ FocusScope {
         const first = contentArea.nextItemInFocusChain(true)
         if (first === null || !contains(first))
             return takesFocus(nextButton) && nextButton.active ? nextButton : null
-        const group = first.radioGroup
-        if (group !== undefined && group !== null && takesFocus(group.selected))
-            return group.selected
-        return first
+        return Focus.opening(first)
     }
 
     // The first control takes the focus when the screen comes up, unless a
-    // window opened on the way holds the keys.
+    // window opened on the way holds the keys. A screen the stack returns to
+    // by "back" is activated before it is shown (or while the preloader
+    // disables it): it takes the focus as soon as it can, or the focus scope
+    // would hand it back to the control the screen was left from, and a
+    // second Enter on "next" would go forward again.
+    property bool firstControlWanted: false
+
     function focusFirstControl() {
         if (windowOpen())
             return
         const first = firstContentControl()
+        frame.firstControlWanted = first === null && !takesFocus(contentArea)
         if (first !== null)
             first.forceActiveFocus(Qt.TabFocusReason)
     }
 
+    function focusFirstControlWhenShown() {
+        if (frame.firstControlWanted && frame.visible && frame.enabled)
+            frame.focusFirstControl()
+    }
+
     StackView.onActivated: frame.focusFirstControl()
+    StackView.onDeactivated: frame.firstControlWanted = false
+    onVisibleChanged: frame.focusFirstControlWhenShown()
+    onEnabledChanged: frame.focusFirstControlWhenShown()
 
     Keys.onReturnPressed: frame.pressDefault()
     Keys.onEnterPressed: frame.pressDefault()

@@ -120,7 +120,8 @@ function showModalTitleNotificationOnStatusWithCallback(msg, title, overlapedScr
     notificationWindow.isCenterText = true
 }
 
-// safeDefault: Enter answers "Нет" (a "Да" that destroys something).
+// safeDefault: Enter answers "Нет", for every question whose "Да" takes a
+// logon or data away (destroys something, ends a way to log on).
 function showConfirmation(msg, overlapedScreen, ok, cancel, safeDefault) {
     confirmationWindow.message = msg
     confirmationWindow.safeDefault = safeDefault === true

@@ -151,7 +151,7 @@ ScreenFrame {
             text: "⏏"
             CustomToolTip {
                 toolTip: qsTr("Действия при извлечении электронного ключа Orvane") + Translator.emptyString
-                action: function() { W.showModal(tokenEjectActionWindow, screen) }
+                action: function() { W.showModal(tokenEjectActionWindow, rightArea) }
             }
         }
     }

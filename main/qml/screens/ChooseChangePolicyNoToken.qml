@@ -22,9 +22,22 @@ ScreenFrame {
     onBackClicked: screen.back()
     onNextClicked: screen.next()
 
+    // The chosen account stays chosen while it is listed: an action on it
+    // (its policy, its password) leaves the keys and the next action on it.
     function refresh() {
+        const chosenUser = NoTokenTableController.getCurrentUser(selectedRow)
         NoTokenTableController.updateModel()
-        selectedRow = NoTokenTableModel.rowCount() > 0 ? 0 : -1
+        selectedRow = rowOfUser(chosenUser)
+    }
+
+    // The account's row; the first row when it is not listed, -1 in an empty table.
+    function rowOfUser(user) {
+        const rows = NoTokenTableModel.rowCount()
+        for (let row = 0; user !== "" && row < rows; ++row) {
+            if (NoTokenTableController.getCurrentUser(row) === user)
+                return row
+        }
+        return rows > 0 ? 0 : -1
     }
 
     function showError(msg) {
@@ -73,11 +86,17 @@ ScreenFrame {
         const user = NoTokenTableController.getCurrentUser(selectedRow)
         changePasswordWindow.singleUser = user
         changePasswordWindow.isNotToken = true
+        // "Да" takes the account's token logon away: Enter answers "Нет".
         W.showConfirmation((qsTr("Вы изменяете способ входа пользователя %1 в систему.") + Translator.emptyString).arg(user) + "<br>"
                            + qsTr("Пользователь не сможет использовать электронный ключ для входа.") + Translator.emptyString + "<br>"
                            + qsTr("Задайте новый пароль пользователя. Продолжить?") + Translator.emptyString, rightArea,
-                           function() { W.showModalWithCallbacks(changePasswordWindow, rightArea, refresh, refresh) },
-                           refresh)
+                           function() { W.showModalWithCallbacks(changePasswordWindow, rightArea, function() { passwordChanged(user) }, refresh) },
+                           refresh, true)
+    }
+
+    function passwordChanged(user) {
+        refresh()
+        W.showModalNotification((qsTr("Пароль пользователя %1 изменен.") + Translator.emptyString).arg(user), rightArea)
     }
 
     Component.onCompleted: {
@@ -138,7 +157,7 @@ ScreenFrame {
             text: "⏏"
             CustomToolTip {
                 toolTip: qsTr("Действия при извлечении электронного ключа Orvane") + Translator.emptyString
-                action: function() { W.showModal(tokenEjectActionWindow, screen) }
+                action: function() { W.showModal(tokenEjectActionWindow, rightArea) }
             }
         }
     }

@@ -97,7 +97,7 @@ ScreenFrame {
             if (details.autoPass === true && ProfileController.isLocalUser(details.userName, details.host)) {
                 W.showConfirmation(withoutTokenWarning(false), rightArea,
                                    function() { changePassword(details.userName, false, function() { W.showModal(deleteProfileWindow, rightArea) }) },
-                                   refresh)
+                                   refresh, true)
                 return
             }
             W.showModal(deleteProfileWindow, rightArea)
@@ -130,7 +130,7 @@ ScreenFrame {
         if (details.autoPass === true && allowsPassword(newPolicy)) {
             W.showConfirmation(withoutTokenWarning(true), rightArea,
                                function() { changePassword(details.userName, true, function() { setPolicy(row, newPolicy, refresh) }) },
-                               refresh)
+                               refresh, true)
             return
         }
         setPolicy(row, newPolicy)
