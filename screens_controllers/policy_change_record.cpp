@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <pwd.h>
 #include <sys/stat.h>
 
@@ -111,7 +112,7 @@ void repairOne(const QString& path)
 } // namespace
 
 PolicyChangeRecord::PolicyChangeRecord(const QString& user, int policy)
-    : m_step(stepTimeout()), m_path(recordPath(user))
+    : m_step(stepTimeout()), m_user(user), m_path(recordPath(user)), m_exceptionsAtStart(std::uncaught_exceptions())
 {
     requireAcceptableAccountName(user);
     makeRecordDir();
@@ -128,6 +129,16 @@ PolicyChangeRecord::PolicyChangeRecord(const QString& user, int policy)
 
 PolicyChangeRecord::~PolicyChangeRecord()
 {
+    if (std::uncaught_exceptions() > m_exceptionsAtStart) {
+        try {
+            repairOne(m_path);
+        } catch (const std::exception& e) {
+            // The record stays: the next start tries again.
+            log(LogWarning, tr("Не удалось восстановить группы политики входа пользователя %1: %2")
+                                .arg(m_user, QString::fromLocal8Bit(e.what())));
+        }
+        return;
+    }
     if (!QFile::remove(m_path))
         log(LogWarning, tr("Не удалось удалить запись об изменении групп политики входа: %1").arg(m_path));
 }

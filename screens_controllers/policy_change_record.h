@@ -24,6 +24,9 @@ public:
     // Throws DVException when the record cannot be written; nothing has been
     // changed then.
     PolicyChangeRecord(const QString& user, int policy);
+    // A change that ends by an exception (a tool that failed or timed out
+    // with the account out of its groups) is completed here from the record,
+    // which stays for the next start when that fails too.
     ~PolicyChangeRecord();
     PolicyChangeRecord(const PolicyChangeRecord&) = delete;
     PolicyChangeRecord& operator=(const PolicyChangeRecord&) = delete;
@@ -37,5 +40,7 @@ public:
 
 private:
     MarkedStep m_step;
+    const QString m_user;
     QString m_path;
+    const int m_exceptionsAtStart;
 };

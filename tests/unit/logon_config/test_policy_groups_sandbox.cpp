@@ -3,6 +3,7 @@
 // domain kinds (arguments and standard input as the tools saw them).
 
 #include "controller_fixture.h"
+#include "dvexception.h"
 #include "global_vals.h"
 #include "net_fakes.h"
 #include "policy_change_record.h"
@@ -158,6 +159,28 @@ TEST_F(LocalPolicyGroups, ChangesCutByTheProcessDyingAreCompletedAtTheNextStart)
     // Nothing left to do: a second start changes nothing.
     PolicyChangeRecord::repairInterrupted();
     EXPECT_TRUE(inGroup(users[0], "qz_local_pin"));
+}
+
+// A change that fails with the account out of its groups (a tool that fails
+// or times out between the removal and the return) does not wait for the
+// next start: the account gets the policy being set at once, and no record
+// is left.
+TEST_F(LocalPolicyGroups, AChangeEndedByAnErrorStillLeavesTheAccountInThePolicysGroups)
+{
+    const QString user = m_user + QStringLiteral("e");
+    addUser(user, QStringLiteral("Policy-Pass-1"));
+    shell(QStringLiteral("gpasswd -a %1 qz_local_pass").arg(user));
+    EXPECT_THROW(
+        {
+            const PolicyChangeRecord change(user, GlobalVals::PinOnlyPolicy);
+            removeUserFromLocalPolicyGroups(user);
+            throw DVException(QStringLiteral("passwd timed out"));
+        },
+        DVException);
+    EXPECT_TRUE(inGroup(user, "qz_local_pin"));
+    EXPECT_FALSE(inGroup(user, "qz_local_pass"));
+    EXPECT_EQ(QDir(QStringLiteral("/usr/local/etc/qzdrovak/policy-changes")).entryList(QDir::Files | QDir::Hidden),
+              QStringList());
 }
 
 TEST(PolicyGroupNames, NamesThatToolsWouldMisreadAreRefusedBeforeAnyToolRuns)
