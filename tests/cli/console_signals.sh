@@ -65,31 +65,12 @@ until [[ -e $release ]]; do sleep 0.1; done
 TOOL
 chmod 755 "$tools/namespace-init"
 
-# The processes that carry this run's mark in their environment (every one
-# the configurator started, however far they went), one "pid command" a line;
-# ended ones waiting for their parent to read them are not counted.
+# This run's mark, in the environment of everything it starts: living lists
+# those of them that are still there.
+mark_name=DV_SIGNAL_MARK
 mark=dv-signal-$$-$RANDOM
-living() {
-    local environ pid state
-    for environ in $(grep -lzxF "DV_SIGNAL_MARK=$mark" /proc/[0-9]*/environ 2>/dev/null); do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
-        state=$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null) || continue
-        [[ $state == Z ]] || echo "$pid $(tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null)"
-    done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/marked_processes.sh"
 
-# until_true LIMIT COMMAND...: polls the command until it succeeds; false
-# when LIMIT seconds pass first.
-until_true() {
-    local limit=$(($(date +%s) + $1))
-    shift
-    until "$@"; do
-        (($(date +%s) < limit)) || return 1
-        sleep 0.1
-    done
-}
-none_living() { [[ -z $(living) ]]; }
 # The pids of $1's children, on one line without spaces around.
 children_of() {
     local children
@@ -105,6 +86,7 @@ in_mask() { (((16#$1 >> ($2 - 1)) & 1)); }
 # its own with cgroup.kill: a cgroup of the test's own, made and removed,
 # tells (the root cgroup has no cgroup.kill).
 cgroup_kill_here=0
+made_cgroups=()
 cgroup2=$(findmnt -rn -t cgroup2 -o TARGET | head -1)
 own=$(awk -F: '$1 == "0" { print $3 }' /proc/self/cgroup)
 probe=$cgroup2$own/dv-signal-probe-$$
@@ -196,7 +178,11 @@ for run in "${runs[@]}"; do
             || fail "SIG$ignored ignored at start is no longer ignored (ignored $ignoring, caught $caught)"
     fi
     own_cgroup=0
-    grep -qE '^0::.*/drovak-[0-9]+-[0-9a-f]+$' "/proc/$pid/cgroup" && own_cgroup=1
+    configurators_cgroup=$(awk -F: '$1 == "0" { print $3 }' "/proc/$pid/cgroup")
+    if [[ $configurators_cgroup =~ /drovak-[0-9]+-[0-9a-f]+$ ]]; then
+        own_cgroup=1
+        made_cgroups+=("$cgroup2$configurators_cgroup")
+    fi
     expected_cgroup=0
     [[ $containment == cgroup ]] && expected_cgroup=$cgroup_kill_here
     [[ $own_cgroup == "$expected_cgroup" ]] || fail "$name: a cgroup of its own is $own_cgroup, expected $expected_cgroup"
@@ -231,8 +217,11 @@ for run in "${runs[@]}"; do
     until_true 60 none_living || fail "$name: the end of the namespace left:"$'\n'"$(living | head -20)"
 done
 
-leftovers=$( [[ -n $cgroup2 ]] && find "$cgroup2" -maxdepth 3 -name 'drovak-*' -newer "$tools/realm" 2>/dev/null)
-[[ -z $leftovers ]] || fail "cgroups left behind: $leftovers"
+# Only the cgroups the configurators under test made: other configurators
+# may run on the machine meanwhile, each with a cgroup of its own.
+for made in "${made_cgroups[@]}"; do
+    [[ ! -e $made ]] || fail "cgroup left behind: $made"
+done
 
 rm -rf "$tools"
 if [[ $failures -ne 0 ]]; then

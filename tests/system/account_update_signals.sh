@@ -41,17 +41,6 @@ pass_group=qz_local_pass
 useradd -m "$user" && echo "$user:Initial-Pass-19" | chpasswd || { echo "cannot add $user"; exit 1; }
 gpasswd -a "$user" "$pin_group" > /dev/null
 
-# until_true LIMIT COMMAND...: polls the command until it succeeds; false
-# when LIMIT seconds pass first.
-until_true() {
-    local limit=$(($(date +%s) + $1))
-    shift
-    until "$@"; do
-        (($(date +%s) < limit)) || return 1
-        sleep 0.05
-    done
-}
-
 # The account's policy groups, sorted, one line: "" / "qz_local_pass" /
 # "qz_local_pin" / "qz_local_pass qz_local_pin".
 policy_groups() {
@@ -69,19 +58,11 @@ policy_of() {
 # The groups an edit sets: PIN only for a generated password, both otherwise.
 target_of() { if [[ $1 == 1 ]]; then echo "$pin_group"; else echo "$pass_group $pin_group"; fi; }
 
-# Every process that carries this run's mark in its environment, zombies not
-# counted.
+# This run's mark, in the environment of everything it starts: living lists
+# those of them that are still there.
+mark_name=DV_UPDATE_MARK
 mark=dv-update-$$-$RANDOM
-living() {
-    local environ pid state
-    for environ in $(grep -lzxF "DV_UPDATE_MARK=$mark" /proc/[0-9]*/environ 2>/dev/null); do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
-        state=$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null) || continue
-        [[ $state == Z ]] || echo "$pid $(tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null)"
-    done
-}
-none_living() { [[ -z $(living) ]]; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/marked_processes.sh"
 no_record() { [[ -z $(ls -A "$records" 2>/dev/null) ]]; }
 
 consistency() { { pwck -r; echo "pwck $?"; grpck -r; echo "grpck $?"; } 2>&1; }

@@ -38,25 +38,11 @@ exit 0
 TOOL
 chmod 755 "$work/client"
 
-until_true() {
-    local limit=$(($(date +%s) + $1))
-    shift
-    until "$@"; do
-        (($(date +%s) < limit)) || return 1
-        sleep 0.1
-    done
-}
+# This run's mark, in the environment of everything it starts: living lists
+# those of them that are still there.
+mark_name=DV_GRACE_MARK
 mark=dv-grace-$$-$RANDOM
-living() {
-    local environ pid state
-    for environ in $(grep -lzxF "DV_GRACE_MARK=$mark" /proc/[0-9]*/environ 2>/dev/null); do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
-        state=$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null) || continue
-        [[ $state == Z ]] || echo "$pid $(tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null)"
-    done
-}
-none_living() { [[ -z $(living) ]]; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/marked_processes.sh"
 
 set -m
 env --default-signal=INT,QUIT,TERM,HUP DV_GRACE_MARK=$mark DV_GRACE_WORK="$work" "$runner" "$work/client" > "$work/out" 2>&1 &
