@@ -24,6 +24,12 @@ runs=${5:-0}
 failures=0
 
 [[ -f /etc/.dv-sandbox && ${DV_IN_SANDBOX:-} == 1 ]] || { echo "REFUSED: not inside dv-sandbox" >&2; exit 1; }
+# gpasswd flushes the directory's cache with sss_cache after every change,
+# half a second each; there is no directory in the sandbox, and the edits
+# would mostly wait on it. The sandbox's own mounts: the host keeps its tool.
+if [[ -x /usr/sbin/sss_cache ]]; then
+    mount --bind /bin/true /usr/sbin/sss_cache || { echo "cannot set sss_cache aside"; exit 1; }
+fi
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 # SIGQUIT's default writes a core file where the program runs.
 ulimit -c 0
