@@ -73,7 +73,6 @@ QList<pid_t> descendantsIn(const QHash<pid_t, ProcessEntry>& table, const QSet<p
 
 // One look at the process table, with what our own forks reported up to it.
 struct Look {
-    QSet<pid_t> forkedBefore; // our forks known before the table was read
     QHash<pid_t, ProcessEntry> table;
 };
 
@@ -81,7 +80,18 @@ Look lookNow()
 {
     ForkedChildren& forked = ForkedChildren::instance();
     forked.takeReports();
-    Look look{ forked.known(), processTable() };
+    const QSet<pid_t> known = forked.known();
+    Look look{ processTable() };
+    // Our forks that are no longer our children were reaped by their owners.
+    // Forgotten before the reports that came meanwhile are taken: a new fork
+    // may already have the pid again (pids wrap around quickly on a busy
+    // machine), and its report must stand.
+    QSet<pid_t> children;
+    for (auto it = look.table.begin(); it != look.table.end(); ++it) {
+        if (it->parent == ::getpid())
+            children.insert(it.key());
+    }
+    forked.forgetGone(known, children);
     // A child reports before it can end: what it did so far is in the pipe now.
     forked.takeReports();
     return look;
@@ -96,16 +106,13 @@ bool reapOrphansIn(const Look& look, const QSet<pid_t>& spared)
     if (!forked.isRecording())
         return false;
     bool reaped = false;
-    QSet<pid_t> children;
     for (auto it = look.table.begin(); it != look.table.end(); ++it) {
         if (it->parent != ::getpid())
             continue;
-        children.insert(it.key());
         const bool orphan = !forked.forkedByUs(it.key()) && !spared.contains(it.key());
         if (it->zombie && orphan && ::waitpid(it.key(), nullptr, WNOHANG) > 0)
             reaped = true;
     }
-    forked.forgetGone(look.forkedBefore, children);
     return reaped;
 }
 
