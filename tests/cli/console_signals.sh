@@ -61,7 +61,9 @@ fi
 wait $!
 echo $? > "$status.new"
 mv "$status.new" "$status"
-until [[ -e $release ]]; do sleep 0.1; done
+# Bounded, so that a test ended by its own time-out leaves no namespace.
+limit=$((SECONDS + 900))
+until [[ -e $release ]] || ((SECONDS >= limit)); do sleep 0.1; done
 TOOL
 chmod 755 "$tools/namespace-init"
 
