@@ -109,8 +109,7 @@ bool reapOrphansIn(const Look& look, const QSet<pid_t>& spared)
     for (auto it = look.table.begin(); it != look.table.end(); ++it) {
         if (it->parent != ::getpid())
             continue;
-        const bool orphan = !forked.forkedByUs(it.key()) && !spared.contains(it.key());
-        if (it->zombie && orphan && ::waitpid(it.key(), nullptr, WNOHANG) > 0)
+        if (it->zombie && !spared.contains(it.key()) && forked.reapIfAdopted(it.key()))
             reaped = true;
     }
     return reaped;
@@ -163,7 +162,7 @@ void Descendants::killAll(pid_t leader, int graceMsecs) const
             if (!entry.zombie)
                 ::kill(pid, SIGKILL);
             else if (entry.parent == ::getpid())
-                ::waitpid(pid, nullptr, WNOHANG);
+                ForkedChildren::instance().reapIfAdopted(pid);
         }
         if (!left || timer.elapsed() > graceMsecs)
             return;

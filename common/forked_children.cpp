@@ -2,11 +2,18 @@
 
 #include "logger.h"
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -43,7 +50,46 @@ int openReportPipe()
     return ends[0];
 }
 
+// Whether a descriptor of this process other than except is a pidfd of the
+// process that now has pid: once a process is reaped, the pidfds that still
+// refer to it no longer name its pid.
+bool heldByOurPidfd(pid_t pid, int except)
+{
+    const QByteArray wanted = "\nPid:\t" + QByteArray::number(pid) + '\n';
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : fds) {
+        if (name.toInt() == except)
+            continue;
+        char target[64];
+        const ssize_t length = ::readlink(qPrintable(QStringLiteral("/proc/self/fd/") + name), target, sizeof target);
+        if (length <= 0 || QByteArray(target, int(length)) != "anon_inode:[pidfd]")
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + name);
+        if (info.open(QIODevice::ReadOnly) && info.readAll().contains(wanted))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool ForkedChildren::reapIfAdopted(pid_t pid) const
+{
+    if (forkedByUs(pid))
+        return false;
+    // A pidfd of our own pins the process that has the pid now: a child of
+    // QProcess's that is reaped and whose pid goes to a new one meanwhile
+    // can no longer be taken for the one looked at.
+    const OwnedFd ours(int(::syscall(SYS_pidfd_open, pid, 0)));
+    if (!ours.isOpen()) {
+        // A kernel without pidfds: QProcess forks, and the record is whole.
+        return errno == ENOSYS && ::waitpid(pid, nullptr, WNOHANG) > 0;
+    }
+    if (heldByOurPidfd(pid, ours.get()))
+        return false;
+    siginfo_t info{};
+    return ::waitid(P_PIDFD, id_t(ours.get()), &info, WEXITED | WNOHANG) == 0 && info.si_pid != 0;
+}
 
 ForkedChildren& ForkedChildren::instance()
 {
