@@ -116,16 +116,22 @@ start_update() {
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# A full edit, measured, without a signal: the span the random moments fall in.
+# Full edits, measured, without a signal: the shortest is the span the random
+# moments fall in (a first, cold edit or a busy moment would stretch it, and
+# the signals would come after most edits).
 set -m
-start_update 1
-until_true 120 test -e "$ready" || fail "the driver never began the edit"
-began=$(now_ms)
-wait "$pid"
-rc=$?
-span=$(($(now_ms) - began))
-[[ $rc -eq 0 ]] || { fail "an edit without a signal ends with $rc:"$'\n'"$(cat "$work/out")"; exit 1; }
-check_state "an edit without a signal" "$pin_group"
+span=
+for generated in 1 0 1; do
+    start_update "$generated"
+    until_true 120 test -e "$ready" || fail "the driver never began the edit"
+    began=$(now_ms)
+    wait "$pid"
+    rc=$?
+    took=$(($(now_ms) - began))
+    [[ $rc -eq 0 ]] || { fail "an edit without a signal ends with $rc:"$'\n'"$(cat "$work/out")"; exit 1; }
+    check_state "an edit without a signal" "$(target_of "$generated")"
+    [[ -z $span || $took -lt $span ]] && span=$took
+done
 echo "ok: an edit runs in ${span} ms"
 
 # SIGTERM and SIGINT at random moments within (and a little past) the edit;
@@ -155,6 +161,9 @@ random_signals() {
             check_state "run $i (SIG$signal after ${delay} ms)" "$before" "$target"
         elif [[ $rc -eq 0 ]]; then
             check_state "run $i (done before SIG$signal at ${delay} ms)" "$target"
+            # An edit that beat the signal took at most the delay: the moments
+            # of the next runs fall within a span no longer than it.
+            ((delay < span)) && span=$((delay > 0 ? delay : 1))
         else
             fail "run $i: SIG$signal after ${delay} ms: status $rc:"$'\n'"$(cat "$work/out")"
         fi
