@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
+
 #include <csignal>
 #include <cstdlib>
 #include <pthread.h>
@@ -24,6 +26,20 @@ extern "C" void waitForTheEnd()
         ::pause();
 }
 
+// The guard's thread while a guard exists. exit() destroys the program's
+// statics (the record of our forks, Qt's own) while other threads still
+// run; the guard's thread reaps and reads /proc with them at any moment, so
+// it is stopped first.
+std::atomic<QThread*> g_guardThread{ nullptr };
+
+extern "C" void stopGuardThread()
+{
+    if (QThread* const thread = g_guardThread.exchange(nullptr)) {
+        thread->quit();
+        thread->wait();
+    }
+}
+
 } // namespace
 
 TerminationGuard::TerminationGuard()
@@ -39,10 +55,16 @@ TerminationGuard::TerminationGuard()
     QObject::connect(&m_thread, &QThread::finished, m_signals, &QObject::deleteLater);
     QObject::connect(&m_thread, &QThread::finished, m_reaper, &QObject::deleteLater);
     m_thread.start();
+    // Registered after the statics the thread uses were made (the record of
+    // our forks, Qt's own from the application and the reaper's first look),
+    // so that exit() runs it before any of them goes.
+    g_guardThread = &m_thread;
+    std::atexit(stopGuardThread);
 }
 
 TerminationGuard::~TerminationGuard()
 {
+    g_guardThread = nullptr;
     m_thread.quit();
     m_thread.wait();
 }
