@@ -8,6 +8,8 @@
 #include <QProcess>
 
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -19,6 +21,14 @@ int main(int argc, char** argv)
         if (!opener.waitForFinished(60000))
             return 2;
     }
-    QProcess::startDetached(QStringLiteral("true"), QStringList());
+    // As a detached start does: a middle process that ends at once, waited
+    // for; its SIGCHLD wakes the guard's thread just as we end. Its child
+    // does nothing but end, so a lock another thread held at the fork
+    // cannot stop it.
+    const pid_t middle = ::fork();
+    if (middle == 0)
+        ::_exit(0);
+    if (middle > 0)
+        ::waitpid(middle, nullptr, 0);
     std::exit(0);
 }

@@ -7,8 +7,9 @@
 
 TEST(TerminationGuardExit, ExitWhileTheGuardsThreadReapsEndsWithExitsStatus)
 {
-    // The window is narrow and came in about one run in four on a guard that did not stop its thread.
-    for (int run = 0; run < 40; ++run) {
+    // The window is narrow: it came in about one run in nine on a guard that
+    // did not stop its thread.
+    for (int run = 0; run < 60; ++run) {
         SCOPED_TRACE(run);
         QProcess helper;
         helper.start(QStringLiteral(DV_GUARD_EXIT_HELPER), QStringList());
