@@ -7,7 +7,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
