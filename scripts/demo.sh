@@ -117,6 +117,11 @@ if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
         export XAUTHORITY="$build/demo-xauthority"
     fi
     echo "Starting the configurator in the sandbox on display ${DISPLAY:-$WAYLAND_DISPLAY}."
+    # The sandbox's recorder stands in for reboot: without this, "Finish"
+    # with the restart ticked would look like a button that does nothing.
+    echo "In the sandbox \"Finish\" (\"Завершить\") with \"Restart the computer\" (\"Перезагрузить компьютер\")"
+    echo "ticked, the default, restarts nothing: the restart is only recorded and the wizard stays open."
+    echo "The settings are in force at once; close the window."
     exec "${sandbox[@]}" -- "${inside[@]}" "$app" ${args[@]+"${args[@]}"}
 fi
 

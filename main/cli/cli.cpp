@@ -182,14 +182,16 @@ std::optional<int> CommandLine::runUnprivilegedModes()
     if (m_helpWithQtOptions)
         printHelpWithQtOptions();
     if (m_earlyStatus) {
+        // The help's first line names the program as it was started.
+        m_stream << (m_printHelp ? m_parser.helpText() : m_earlyText);
+        m_stream.flush();
+        // The reason comes last, where a terminal leaves it in sight: the
+        // help above it is longer than a screen.
         if (!m_parseError.isEmpty()) {
             QTextStream errors(stderr);
             errors.setCodec("UTF-8");
             errors << m_parseError << "\n";
         }
-        // The help's first line names the program as it was started.
-        m_stream << (m_printHelp ? m_parser.helpText() : m_earlyText);
-        m_stream.flush();
         return m_earlyStatus;
     }
     if (printVersion() || printHelpExample())

@@ -78,6 +78,12 @@ lacks() {
     if grep -qF -- "$2" <<<"$out"; then fail "$1: '$2' printed"; else echo "ok: $1"; fi
 }
 
+# ends_with WHAT TEXT: the output's last line is TEXT, where a terminal
+# leaves it in sight after a long help.
+ends_with() {
+    if [[ $(tail -n 1 <<<"$out") == "$2" ]]; then echo "ok: $1"; else fail "$1: not last in:"$'\n'"$out"; fi
+}
+
 # in_order WHAT TEXT...: the texts appear in the output in this order.
 in_order() {
     local what=$1 line=0 text n
@@ -137,6 +143,7 @@ for who in "" --user; do
 
     run $who --no-such-option
     expect "$tag: unknown option" 1 "Неизвестный параметр 'no-such-option'." "--local-no-pki-install"
+    ends_with "$tag: unknown option named after the help" "Неизвестный параметр 'no-such-option'."
     run $who --local-no-pki-install --cert
     expect "$tag: option without its value" 1 "Не задано значение параметра '--cert'." "--help-local-pki-install"
     run $who --rewrite=yes
@@ -186,6 +193,7 @@ expect "English help" 0 "Usage:" "--pin <pin>" "Slot identifier, hexadecimal"
 lacks "English help: no Russian value name" "Введите PIN"
 run --user --lang en_US.UTF-8 --no-such-option
 expect "English parse error" 1 "Unknown option 'no-such-option'."
+ends_with "English parse error named after the help" "Unknown option 'no-such-option'."
 run --user --lang en_US.UTF-8 --generate-profile --slot-id 11 --pin 1 --profile-user u
 expect "English: the missing profile option named" 1 "The key parameter password is not given"
 run --user --lang en_US.UTF-8 --local-pki-install --local-user-name u
