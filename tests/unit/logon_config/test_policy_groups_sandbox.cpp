@@ -286,6 +286,23 @@ TEST_F(LocalPolicyGroups, AChangeUnderWayKeepsItsRecordUntilItsRunEnds)
     }
 }
 
+// A record the previous build left has no lock beside it: its writer has
+// ended, and the account gets the policy.
+TEST_F(LocalPolicyGroups, ARecordWithoutItsLockIsRepaired)
+{
+    const QDir folder(QStringLiteral("/usr/local/etc/qzdrovak/policy-changes"));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    QFile record(folder.filePath(QString::fromStdString(recordOf(m_user))));
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write(QStringLiteral("{\"user\":\"%1\",\"policy\":1}").arg(m_user).toUtf8());
+    record.close();
+
+    PolicyChangeRecord::repairInterrupted();
+    EXPECT_TRUE(inGroup(m_user, "qz_local_pin"));
+    EXPECT_FALSE(inGroup(m_user, "qz_local_pass"));
+    EXPECT_EQ(recordFolder(QDir::Files | QDir::Hidden), "");
+}
+
 TEST(PolicyGroupNames, NamesThatToolsWouldMisreadAreRefusedBeforeAnyToolRuns)
 {
     GlobalVals::instance()->setIsNetwork(false);
