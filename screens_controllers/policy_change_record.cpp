@@ -61,6 +61,14 @@ QStringList groupsOfPolicy(int policy)
     return groups.contains(policy) ? QStringList{ groups.value(policy) } : QStringList();
 }
 
+// The record's path, its folder made, for a name the record may carry.
+QString preparedRecordPath(const QString& user)
+{
+    requireAcceptableAccountName(user);
+    makeRecordDir();
+    return recordPath(user);
+}
+
 bool accountExists(const QString& user)
 {
     return ::getpwnam(user.toUtf8().constData()) != nullptr;
@@ -109,13 +117,37 @@ void repairOne(const QString& path)
                             .arg(path));
 }
 
+// A start repairs only what an ended run left: the lock of a change under
+// way is held.
+void repairUnlessRunning(const QString& path)
+{
+    try {
+        const PolicyChangeLock lock(path);
+        if (lock.held())
+            repairOne(path);
+        else
+            log(LogInfo,
+                PolicyChangeRecord::tr("Запись об изменении групп политики входа оставлена: изменение ещё идёт (%1)")
+                    .arg(path));
+    } catch (const DVException& e) {
+        // Kept: the next start tries again.
+        log(LogWarning, e.message);
+    }
+}
+
 } // namespace
 
 PolicyChangeRecord::PolicyChangeRecord(const QString& user, int policy)
-    : m_step(stepTimeout()), m_user(user), m_path(recordPath(user)), m_exceptionsAtStart(std::uncaught_exceptions())
+    : m_step(stepTimeout()), m_user(user), m_path(preparedRecordPath(user)), m_lock(m_path),
+      m_exceptionsAtStart(std::uncaught_exceptions())
 {
-    requireAcceptableAccountName(user);
-    makeRecordDir();
+    // Before anything changes: the other change would take the account out
+    // of its groups and put it back under this one, and its record is the
+    // only way back after it dies.
+    if (!m_lock.held())
+        throw DVException(tr("Группы политики входа пользователя %1 сейчас изменяет другое действие конфигуратора. "
+                             "Повторите, когда оно завершится.")
+                              .arg(user));
     QJsonObject record;
     record.insert(QLatin1String(kUserKey), user);
     record.insert(QLatin1String(kPolicyKey), policy);
@@ -152,5 +184,5 @@ void PolicyChangeRecord::repairInterrupted()
     const QStringList names =
         directory.entryList({ QLatin1String("*") + QLatin1String(kSuffix) }, QDir::Files, QDir::Name);
     for (const QString& name : names)
-        repairOne(directory.filePath(name));
+        repairUnlessRunning(directory.filePath(name));
 }

@@ -3257,6 +3257,13 @@ Check the correctness of the data.</translation>
     </message>
 </context>
 <context>
+    <name>PolicyChangeLock</name>
+    <message>
+        <source>Не удалось заблокировать запись об изменении групп политики входа %1: %2</source>
+        <translation>Failed to lock the record of the logon policy group change %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>PolicyChangeRecord</name>
     <message>
         <source>Не удалось сохранить запись об изменении групп политики входа: %1</source>
@@ -3277,6 +3284,14 @@ Check the correctness of the data.</translation>
     <message>
         <source>Не удалось удалить запись об изменении групп политики входа: %1</source>
         <translation>Failed to remove the record of the logon policy group change: %1</translation>
+    </message>
+    <message>
+        <source>Группы политики входа пользователя %1 сейчас изменяет другое действие конфигуратора. Повторите, когда оно завершится.</source>
+        <translation>The logon policy groups of user %1 are being changed by another action of the configurator. Try again when it has finished.</translation>
+    </message>
+    <message>
+        <source>Запись об изменении групп политики входа оставлена: изменение ещё идёт (%1)</source>
+        <translation>The record of a logon policy group change was left in place: the change is still under way (%1)</translation>
     </message>
 </context>
 <context>

@@ -3228,6 +3228,13 @@
     </message>
 </context>
 <context>
+    <name>PolicyChangeLock</name>
+    <message>
+        <source>Не удалось заблокировать запись об изменении групп политики входа %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PolicyChangeRecord</name>
     <message>
         <source>Не удалось сохранить запись об изменении групп политики входа: %1</source>
@@ -3247,6 +3254,14 @@
     </message>
     <message>
         <source>Не удалось удалить запись об изменении групп политики входа: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Группы политики входа пользователя %1 сейчас изменяет другое действие конфигуратора. Повторите, когда оно завершится.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Запись об изменении групп политики входа оставлена: изменение ещё идёт (%1)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -10,7 +10,9 @@
 #  - kill: SIGKILL at chosen moments (the account out of both groups, passwd just
 #    done, the groups about to be joined), held there by stand-ins that run
 #    the real tools: the next start of the configurator puts the account
-#    into the groups being set, and the edit then runs again to its end.
+#    into the groups being set, and the edit then runs again to its end. A
+#    start and a second edit while the account is out of both groups change
+#    nothing of the first edit's.
 #
 # Usage: account_update_signals.sh DRIVER QZDROVAK SERVICE_FILES_DIR random RUNS
 #        account_update_signals.sh DRIVER QZDROVAK SERVICE_FILES_DIR kill
@@ -172,6 +174,24 @@ random_signals() {
         || fail "only $signalled of $runs edits were cut by the signal"
 }
 
+# While an edit holds the account out of its groups: a new start of the
+# configurator and a second edit of the account leave the edit's record and
+# the account alone, so the SIGKILL that follows is still repaired.
+others_during_the_edit() {
+    local first=$pid before=$failures
+    env --default-signal=INT,QUIT,TERM,HUP LC_ALL=ru_RU.UTF-8 "$qz" > "$work/start" 2>&1
+    [[ -z $(policy_groups) ]] || fail "$what: a start during the edit set the groups '$(policy_groups)'"
+    compgen -G "$records/*.json" > /dev/null || fail "$what: a start during the edit took its record"
+    start_update 0
+    wait "$pid" && fail "$what: a second edit of the account during the edit ran"
+    grep -q "сейчас изменяет другое действие конфигуратора" "$work/out" \
+        || fail "$what: a second edit during the edit was not refused as such:"$'\n'"$(cat "$work/out")"
+    [[ -z $(policy_groups) ]] || fail "$what: a second edit during the edit set the groups '$(policy_groups)'"
+    compgen -G "$records/*.json" > /dev/null || fail "$what: a second edit during the edit took its record"
+    pid=$first
+    ((failures == before)) && echo "ok: $what: a start and a second edit meanwhile changed nothing of it"
+}
+
 # SIGKILL at chosen moments, each held by a stand-in that runs the real tool.
 kills() {
     tools=$work/tools
@@ -208,6 +228,7 @@ TOOL
                 living | awk '{ print $1 }' | xargs -r kill -KILL
                 continue
             fi
+            [[ $moment == removed && $generated == 1 ]] && others_during_the_edit
             kill -KILL "$pid"
             wait "$pid" 2>/dev/null
             living | awk '{ print $1 }' | xargs -r kill -KILL

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,6 +183,124 @@ TEST_F(LocalPolicyGroups, AChangeEndedByAnErrorStillLeavesTheAccountInThePolicys
     EXPECT_FALSE(inGroup(user, "qz_local_pass"));
     EXPECT_EQ(QDir(QStringLiteral("/usr/local/etc/qzdrovak/policy-changes")).entryList(QDir::Files | QDir::Hidden),
               QStringList());
+}
+
+// A change under way in another run of the configurator: its record written,
+// held there until killed (SIGKILL, as a power cut would end it).
+class ChangeInAnotherRun
+{
+public:
+    ChangeInAnotherRun(const QString& user, int policy)
+    {
+        int ready[2];
+        int hold[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(hold, O_CLOEXEC) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            char byte = 1;
+            try {
+                const PolicyChangeRecord change(user, policy);
+                (void)!::write(ready[1], &byte, 1);
+                // Until killed, or the test's end closes the pipe.
+                (void)!::read(hold[0], &byte, 1);
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(hold[0]);
+        m_hold = hold[1];
+        char byte = 0;
+        m_started = m_pid > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~ChangeInAnotherRun()
+    {
+        kill();
+        ::close(m_hold);
+    }
+
+    bool started() const { return m_started; }
+    void kill()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_hold = -1;
+    bool m_started = false;
+};
+
+// The names of the files in the record folder, in one line.
+std::string recordFolder(QDir::Filters filters)
+{
+    return QDir(QStringLiteral("/usr/local/etc/qzdrovak/policy-changes"))
+        .entryList(filters, QDir::Name)
+        .join(QLatin1Char(' '))
+        .toStdString();
+}
+
+std::string recordOf(const QString& user)
+{
+    return user.toUtf8().toHex().toStdString() + ".json";
+}
+
+// The other run's account was in the password group, and is out of both for
+// its passwd when this run comes: a start (the repair) and a second change
+// of the account leave that run's record alone, and once it is killed the
+// next start still gives the account the policy it was setting.
+TEST_F(LocalPolicyGroups, AChangeUnderWayKeepsItsRecordUntilItsRunEnds)
+{
+    for (const bool secondChange : { false, true }) {
+        SCOPED_TRACE(secondChange ? "a second change of the account" : "a start");
+        const QString user = m_user + (secondChange ? QStringLiteral("c") : QStringLiteral("s"));
+        addUser(user, QStringLiteral("Policy-Pass-1"));
+        shell(QStringLiteral("gpasswd -a %1 qz_local_pass").arg(user));
+        ChangeInAnotherRun other(user, GlobalVals::PinOnlyPolicy);
+        ASSERT_TRUE(other.started());
+        shell(QStringLiteral("gpasswd -d %1 qz_local_pass").arg(user));
+
+        if (secondChange) {
+            EXPECT_EQ(thrown([&] { const PolicyChangeRecord change(user, GlobalVals::PasswordAndPinPolicy); }),
+                      QStringLiteral("Группы политики входа пользователя %1 сейчас изменяет другое действие "
+                                     "конфигуратора. Повторите, когда оно завершится.")
+                          .arg(user));
+        } else {
+            PolicyChangeRecord::repairInterrupted();
+            // Its groups are the running change's to set.
+            EXPECT_FALSE(inGroup(user, "qz_local_pin"));
+        }
+        EXPECT_EQ(recordFolder(QDir::Files), recordOf(user));
+
+        other.kill();
+        PolicyChangeRecord::repairInterrupted();
+        EXPECT_TRUE(inGroup(user, "qz_local_pin"));
+        EXPECT_FALSE(inGroup(user, "qz_local_pass"));
+        EXPECT_EQ(recordFolder(QDir::Files | QDir::Hidden), "");
+    }
+}
+
+// A record the previous build left has no lock beside it: its writer has
+// ended, and the account gets the policy.
+TEST_F(LocalPolicyGroups, ARecordWithoutItsLockIsRepaired)
+{
+    const QDir folder(QStringLiteral("/usr/local/etc/qzdrovak/policy-changes"));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    QFile record(folder.filePath(QString::fromStdString(recordOf(m_user))));
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write(QStringLiteral("{\"user\":\"%1\",\"policy\":1}").arg(m_user).toUtf8());
+    record.close();
+
+    PolicyChangeRecord::repairInterrupted();
+    EXPECT_TRUE(inGroup(m_user, "qz_local_pin"));
+    EXPECT_FALSE(inGroup(m_user, "qz_local_pass"));
+    EXPECT_EQ(recordFolder(QDir::Files | QDir::Hidden), "");
 }
 
 TEST(PolicyGroupNames, NamesThatToolsWouldMisreadAreRefusedBeforeAnyToolRuns)
