@@ -11,6 +11,7 @@
 
 #include <dlfcn.h>
 #include <fstream>
+#include <functional>
 #include <grp.h>
 #include <iterator>
 #include <shadow.h>
@@ -228,10 +229,11 @@ protected:
         return rc;
     }
 
-    // Logons (user, expected result) on one handle, then the password change
-    // of changeUser on it, with root's flags; the probe reports after the
-    // change.
-    int logonThenChange(const std::vector<std::pair<std::string, int>>& logons, const std::string& changeUser)
+    // Logons (user, expected result) on one handle, then [beforeChange,]
+    // the password change of changeUser on it, with root's flags; the probe
+    // reports after the change.
+    int logonThenChange(const std::vector<std::pair<std::string, int>>& logons, const std::string& changeUser,
+                        const std::function<void()>& beforeChange = {})
     {
         dir.write("dv-logon-change", { std::string("auth required ") + DV_PAM_NOPKI_MODULE,
                                        std::string("password required ") + DV_PAM_NOPKI_MODULE,
@@ -240,6 +242,9 @@ protected:
         for (const auto& logon : logons) {
             EXPECT_EQ(pam_set_item(pam.handle(), PAM_USER, logon.first.c_str()), PAM_SUCCESS);
             EXPECT_EQ(pam.authenticate(), logon.second) << logon.first;
+        }
+        if (beforeChange) {
+            beforeChange();
         }
         EXPECT_EQ(pam_set_item(pam.handle(), PAM_USER, changeUser.c_str()), PAM_SUCCESS);
         const int rc = pam.chauthtok(0);
@@ -511,6 +516,65 @@ INSTANTIATE_TEST_SUITE_P(
                       ReusedHandleCase { "other_user_on_the_same_token", true, false, true },
                       ReusedHandleCase { "same_user_after_a_refused_logon", true, true, false }),
     [](const ::testing::TestParamInfo<ReusedHandleCase>& info) { return std::string(info.param.name); });
+
+struct SwappedTokenCase
+{
+    const char* name;
+    bool sameReader; // the other token goes into the first one's reader
+    bool sameSerial; // and shows the first one's serial
+};
+
+void PrintTo(const SwappedTokenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SwappedTokenTest : public ChauthtokTest, public ::testing::WithParamInterface<SwappedTokenCase>
+{
+};
+
+// Between the logon and the change on one handle the user's token is
+// pulled and another token holding a profile of the same user is used: the
+// PIN kept for the first token is never tried on it (a try of its counter
+// spent, or the PIN handed to a token that only shows the first one's
+// serial); the PIN is asked again.
+TEST_P(SwappedTokenTest, KeptPinIsNeverOfferedToTheSameUsersOtherToken)
+{
+    const SwappedTokenCase& c = GetParam();
+    writeProfile(user, QZ_PASSWORD_TYPE_MANUAL);
+    const std::string otherPin = "Ub4-Kw61";
+    const TokenSpec other { c.sameSerial ? "0A1B2C3D" : "0C3D4E5F", "Orvane Lumen", "U", otherPin };
+    CK_SLOT_ID otherSlot = 0;
+    const auto swapTokens = [&] {
+        if (c.sameReader) {
+            tokens.replace(slot, other);
+            otherSlot = slot;
+        } else {
+            tokens.pull(slot);
+            otherSlot = tokens.insert(other);
+        }
+        writeProfiles(otherSlot, otherPin, { user, localDomain(), kOldPassword, QZ_PASSWORD_TYPE_MANUAL });
+    };
+    conversation.answer(PAM_PROMPT_ECHO_OFF, kPin);
+    conversation.answer(PAM_PROMPT_ECHO_OFF, otherPin);
+    conversation.answer(PAM_PROMPT_ECHO_ON, "auto");
+    conversation.answer(PAM_PROMPT_ECHO_ON, "30");
+
+    EXPECT_EQ(logonThenChange({ { user, PAM_SUCCESS } }, user, swapTokens), PAM_SUCCESS);
+
+    EXPECT_EQ(conversation.prompts(),
+              (std::vector<std::string> { kPinPrompt, "Укажите PIN для U: ", kTypePrompt, kDaysPrompt }))
+        << "the PIN is asked again";
+    EXPECT_EQ(tokens.userPinFailures(otherSlot), 0U) << "no try of the other token's PIN spent";
+    EXPECT_FALSE(after.authtok.empty()) << "the change went through with the PIN asked";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, SwappedTokenTest,
+    ::testing::Values(SwappedTokenCase { "another_token_in_another_reader", false, false },
+                      SwappedTokenCase { "another_token_in_the_same_reader", true, false },
+                      SwappedTokenCase { "a_token_showing_the_same_serial_in_another_reader", false, true }),
+    [](const ::testing::TestParamInfo<SwappedTokenCase>& info) { return std::string(info.param.name); });
 
 struct HostileNameCase
 {

@@ -102,6 +102,23 @@ void TokenStore::pull(CK_SLOT_ID slot)
     ctl({ "remove", "--slot-id", hex(slot) });
 }
 
+void TokenStore::replace(CK_SLOT_ID slot, const TokenSpec& token)
+{
+    pull(slot);
+    // The control tool puts a token only into an empty reader.
+    qzemu::StoreFile store(path() + "/store");
+    store.update([&](qzemu::StoreData& data) {
+        qzemu::StoredReader* reader = data.reader(slot);
+        if (reader == nullptr || !reader->token) {
+            throw std::runtime_error("no token in the slot");
+        }
+        reader->token.reset();
+        return true;
+    });
+    ctl({ "add-token", "--slot-id", hex(slot), "--model", token.model, "--serial", token.serial, "--label",
+          token.label, "--user-pin", token.userPin });
+}
+
 void TokenStore::fault(const std::string& function, CK_RV rv)
 {
     ctl({ "add-fault", "--function", function, "--rv", hex(rv) });

@@ -32,6 +32,8 @@ public:
     CK_SLOT_ID insert(const TokenSpec& token);
     // Pulls the token out of its reader.
     void pull(CK_SLOT_ID slot);
+    // Takes the reader's token away and puts this one in its place.
+    void replace(CK_SLOT_ID slot, const TokenSpec& token);
     // Makes a library function answer rv from now on.
     void fault(const std::string& function, CK_RV rv);
     // Empties an attribute of every object on the token whose user name

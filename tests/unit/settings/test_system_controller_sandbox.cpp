@@ -325,6 +325,69 @@ TEST_F(SystemControllerTest, AnExposedFileWithASecondNameOrAForeignOwnerIsLeftOu
                          "rm -rf /home/diaghard/.eid /home/diagforeign/.eid /home/diagown/.eid"));
 }
 
+// A user may replace a folder on the way to a collected file with a link,
+// here the home's .eid, to a root-only folder holding a file that passes
+// every check of the file itself (root's, one name, regular). The file
+// opened is then not at the collected name: it is left out, the archive's
+// error list says why, and a user whose folder is real is still collected.
+TEST_F(SystemControllerTest, AnExposedFileReachedThroughALinkedFolderIsLeftOutAndSaidWhy)
+{
+    std::unique_ptr<QTemporaryFile> script(QTemporaryFile::createNativeFile(QStringLiteral(":/support/dv_log_grabber.sh")));
+    ASSERT_TRUE(script);
+    const QByteArray secret = "root's Kerberos ticket";
+    const QByteArray plain = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
+    ASSERT_EQ(shell(QStringLiteral("rm -rf /root/diag-eid && mkdir -m 0700 /root/diag-eid")), 0);
+    writeFile(QStringLiteral("/root/diag-eid/authorized_certificates"), secret);
+    // The user's link to the folder, absolute or relative.
+    const struct {
+        const char* user;
+        const char* link; // nullptr: a real folder with the user's own file
+    } homes[] = {{"diagdirabs", "/root/diag-eid"}, {"diagdirrel", "../../root/diag-eid"}, {"diagdirown", nullptr}};
+    int uid = 1811;
+    for (const auto& home : homes) {
+        const QString user = QLatin1String(home.user);
+        ASSERT_EQ(shell(QStringLiteral("id %1 >/dev/null 2>&1 || useradd -m -u %2 %1; rm -rf /home/%1/.eid")
+                            .arg(user)
+                            .arg(uid++)),
+                  0);
+        if (home.link != nullptr) {
+            ASSERT_EQ(shell(QStringLiteral("ln -s %1 /home/%2/.eid && chown -h %2: /home/%2/.eid")
+                                .arg(QLatin1String(home.link), user)),
+                      0);
+            continue;
+        }
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral("/home/%1/.eid").arg(user)));
+        writeFile(QStringLiteral("/home/%1/.eid/authorized_certificates").arg(user), plain);
+        ASSERT_EQ(shell(QStringLiteral("chown -R %1: /home/%1/.eid").arg(user)), 0);
+    }
+    ASSERT_EQ(shell(QStringLiteral("chmod 600 /root/diag-eid/authorized_certificates && "
+                                   "test \"$(cat /home/diagdirrel/.eid/authorized_certificates)\" = %1")
+                        .arg(shellQuote(QString::fromUtf8(secret)))),
+              0)
+        << "both links lead to root's file";
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("/tmp/diag")));
+    QProcess run;
+    run.start(QStringLiteral("bash"), {script->fileName(), QStringLiteral("/tmp/diag/dirlink")});
+    ASSERT_TRUE(run.waitForFinished(600000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+
+    const QString archive = QStringLiteral("/tmp/diag/dirlink.tgz");
+    const QStringList entries = archiveEntries(archive);
+    for (const QString& entry : entries)
+        EXPECT_FALSE(archiveMember(archive, entry).contains(secret)) << entry.toStdString();
+    const QByteArray errors = archiveMember(archive, QStringLiteral("dirlink/collection_errors.txt"));
+    for (const char* user : {"diagdirabs", "diagdirrel"}) {
+        const QString member = QStringLiteral("dirlink/home/%1/.eid/authorized_certificates").arg(QLatin1String(user));
+        EXPECT_FALSE(entries.contains(member)) << member.toStdString();
+        const QByteArray why = QStringLiteral("/home/%1/.eid/authorized_certificates not collected: reached through a link")
+                                   .arg(QLatin1String(user))
+                                   .toUtf8();
+        EXPECT_TRUE(errors.contains(why)) << why.toStdString() << "\n" << errors.toStdString();
+    }
+    EXPECT_EQ(archiveMember(archive, QStringLiteral("dirlink/home/diagdirown/.eid/authorized_certificates")), plain);
+    shell(QStringLiteral("rm -rf /root/diag-eid /home/diagdirabs/.eid /home/diagdirrel/.eid /home/diagdirown/.eid"));
+}
+
 // An ordinary local user, who owns the folder chosen for the archive.
 const QString kAttacker = QStringLiteral("diagattacker");
 const QString kDrop = QStringLiteral("/tmp/diagdrop");
