@@ -25,6 +25,7 @@ constexpr qint64 kEntryOverheadBytes = 4096;
 constexpr qint64 kBlockBytes = 4096;
 // Room left free on the disk after unpacking, for the script's own work.
 constexpr qint64 kFreeSpaceReserveBytes = 64 * 1024 * 1024;
+constexpr qint64 kFreeSpaceReserveFiles = 1024;
 
 QString tr(const char* text)
 {
@@ -53,9 +54,9 @@ QString outputOf(const GroupProcess& process, GroupProcess::Outcome outcome, Sai
     return boundedForLog(text.trimmed(), kFailureOutputChars, KeptEnd::Finish);
 }
 
-qint64 diskCost(qint64 size)
+qint64 inBlocks(qint64 size)
 {
-    return (size + kBlockBytes - 1) / kBlockBytes * kBlockBytes + kEntryOverheadBytes;
+    return (size + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
 }
 
 } // namespace
@@ -100,7 +101,7 @@ QString Installer::run()
 QString Installer::checkListing()
 {
     m_freeAtListing = freeSpace();
-    if (m_freeAtListing < 0)
+    if (m_freeAtListing.bytes < 0)
         return tr("Не удалось узнать свободное место в '%1'").arg(m_area.path());
     m_plain = std::make_unique<PlainTarWriter>(m_area.plainArchivePath());
     GroupProcess listing;
@@ -122,7 +123,7 @@ QString Installer::checkListing()
     m_plain.reset();
     if (!m_listing.refusal().isEmpty())
         return m_listing.refusal();
-    return checkFreeSpace(m_listedBytes);
+    return checkFreeSpace(listedRoom());
 }
 
 void Installer::takeListing(const QByteArray& output)
@@ -135,18 +136,28 @@ void Installer::takeListing(const QByteArray& output)
         m_current->stop();
 }
 
-// The bounds count what goes into the plain stream, before it goes. The
-// disk must hold the stream and then its unpacking beside it.
+// The bounds count what the plain stream holds, folders made for the
+// members' paths too, before any of it is unpacked; a member past them is
+// refused before its data is written. The disk must hold the stream and
+// then its unpacking beside it.
 void Installer::takeMember(const TarListing::Member& member)
 {
-    ++m_listedEntries;
-    m_listedBytes += diskCost(member.size);
-    if (m_listedEntries > m_limits.maxEntries)
-        m_listing.refuse(tr("Архив обновления содержит больше %1 файлов").arg(m_limits.maxEntries));
-    else if (m_listedBytes > m_limits.maxBytes)
+    if (refuseOnFailure(m_plain->addMember(member)))
+        return;
+    m_listedDataBytes += inBlocks(member.size);
+    m_listedEntries = m_plain->entries();
+    const Room listed = listedRoom();
+    if (listed.files > m_limits.maxEntries)
+        m_listing.refuse(tr("Архив обновления содержит больше %1 файлов и каталогов").arg(m_limits.maxEntries));
+    else if (listed.bytes > m_limits.maxBytes)
         m_listing.refuse(tr("Архив обновления распаковывается больше чем в допустимые %1 байт").arg(m_limits.maxBytes));
-    else if (!refuseOnFailure(checkRoom(2 * m_listedBytes, m_freeAtListing)))
-        refuseOnFailure(m_plain->addMember(member));
+    else
+        refuseOnFailure(checkRoom({ 2 * listed.bytes, listed.files + 1 }, m_freeAtListing));
+}
+
+Installer::Room Installer::listedRoom() const
+{
+    return { m_listedDataBytes + m_listedEntries * kEntryOverheadBytes, m_listedEntries };
 }
 
 void Installer::takeData(const char* data, qint64 size)
@@ -161,29 +172,35 @@ bool Installer::refuseOnFailure(const QString& failure)
     return !failure.isEmpty();
 }
 
-qint64 Installer::freeSpace() const
+Installer::Room Installer::freeSpace() const
 {
     struct statvfs disk {};
     if (::statvfs(QFile::encodeName(m_area.path()).constData(), &disk) != 0)
-        return -1;
-    return qint64(disk.f_bavail) * qint64(disk.f_frsize);
+        return { -1, -1 };
+    // A file system without a fixed number of inodes reports none.
+    return { qint64(disk.f_bavail) * qint64(disk.f_frsize), disk.f_files == 0 ? -1 : qint64(disk.f_favail) };
 }
 
-QString Installer::checkFreeSpace(qint64 needed) const
+QString Installer::checkFreeSpace(const Room& needed) const
 {
-    const qint64 available = freeSpace();
-    if (available < 0)
+    const Room available = freeSpace();
+    if (available.bytes < 0)
         return tr("Не удалось узнать свободное место в '%1'").arg(m_area.path());
     return checkRoom(needed, available);
 }
 
-QString Installer::checkRoom(qint64 needed, qint64 available) const
+QString Installer::checkRoom(const Room& needed, const Room& available) const
 {
-    if (needed + kFreeSpaceReserveBytes > available)
+    if (needed.bytes + kFreeSpaceReserveBytes > available.bytes)
         return tr("Недостаточно места для распаковки в '%1': нужно %2 байт, свободно %3")
             .arg(m_area.path())
-            .arg(needed + kFreeSpaceReserveBytes)
-            .arg(available);
+            .arg(needed.bytes + kFreeSpaceReserveBytes)
+            .arg(available.bytes);
+    if (available.files >= 0 && needed.files + kFreeSpaceReserveFiles > available.files)
+        return tr("Недостаточно места для распаковки в '%1': нужно %2 файлов, свободно %3")
+            .arg(m_area.path())
+            .arg(needed.files + kFreeSpaceReserveFiles)
+            .arg(available.files);
     return QString();
 }
 

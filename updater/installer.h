@@ -50,12 +50,22 @@ private:
         QStringList arguments;
     };
 
+    // Bytes and files (inodes) on the area's disk.
+    struct Room {
+        qint64 bytes = 0;
+        qint64 files = 0;
+    };
+
     QString checkListing();
-    QString checkFreeSpace(qint64 needed) const;
-    // Free bytes on the area's disk; -1 when they cannot be known.
-    qint64 freeSpace() const;
-    // Empty when needed bytes and the reserve fit in available ones.
-    QString checkRoom(qint64 needed, qint64 available) const;
+    QString checkFreeSpace(const Room& needed) const;
+    // Free room on the area's disk; bytes -1 when it cannot be known, files
+    // -1 when the file system counts no inodes.
+    Room freeSpace() const;
+    // Empty when needed room and the reserve fit in the available room.
+    QString checkRoom(const Room& needed, const Room& available) const;
+    // What the members listed so far take, the stream they are written in
+    // aside.
+    Room listedRoom() const;
     QString unpack();
     ScriptLaunch checkScript() const;
     QString runScript();
@@ -72,7 +82,7 @@ private:
     // The listing as it streams in.
     TarListing m_listing;
     std::unique_ptr<PlainTarWriter> m_plain; // while the listing writes it
-    qint64 m_listedBytes = 0;
-    qint64 m_listedEntries = 0;
-    qint64 m_freeAtListing = 0; // before the plain stream took any
+    qint64 m_listedDataBytes = 0; // in whole blocks
+    qint64 m_listedEntries = 0;   // files and folders
+    Room m_freeAtListing;         // before the plain stream took any
 };

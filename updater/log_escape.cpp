@@ -3,11 +3,14 @@
 #include <QChar>
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTextCodec>
 #include <QVector>
 
 #include <algorithm>
 
 namespace {
+
+constexpr int kUtf8Mib = 106;
 
 QString tr(const char* text)
 {
@@ -50,6 +53,21 @@ QString escapedCode(uint code)
     return passes(code) ? QString::fromUcs4(&code, 1) : escape(code);
 }
 
+// How many bytes the UTF-8 character starting with lead takes; 0 when no
+// character starts with it.
+int utf8Length(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xc2 && lead <= 0xdf)
+        return 2;
+    if (lead >= 0xe0 && lead <= 0xef)
+        return 3;
+    if (lead >= 0xf0 && lead <= 0xf4)
+        return 4;
+    return 0;
+}
+
 } // namespace
 
 QString escapedForLog(const QString& text)
@@ -60,6 +78,31 @@ QString escapedForLog(const QString& text)
     // surrogates, each not printable alone) passes whole.
     for (const uint code : text.toUcs4())
         escaped += escapedCode(code);
+    return escaped;
+}
+
+bool decodedUtf8Exactly(const QByteArray& bytes, QString* text)
+{
+    // QString::fromUtf8 drops a leading byte order mark: the name would lose it.
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    *text = QTextCodec::codecForMib(kUtf8Mib)->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0 && text->toUtf8() == bytes;
+}
+
+QString escapedBytesForLog(const QByteArray& bytes)
+{
+    QString escaped;
+    for (int at = 0; at < bytes.size();) {
+        const int length = utf8Length(static_cast<unsigned char>(bytes.at(at)));
+        QString character;
+        if (length > 0 && decodedUtf8Exactly(bytes.mid(at, length), &character) && !character.isEmpty()) {
+            escaped += escapedForLog(character);
+            at += length;
+        } else {
+            escaped += escape(static_cast<unsigned char>(bytes.at(at)));
+            ++at;
+        }
+    }
     return escaped;
 }
 

@@ -10,6 +10,16 @@
 // message, on their way into a log line or a message.
 QString escapedForLog(const QString& text);
 
+// Bytes from outside that should be UTF-8, such as an archive member's name:
+// true with text set when they are UTF-8 throughout (a leading byte order
+// mark kept as a character), so that text.toUtf8() gives them back byte for
+// byte; false when any byte is not.
+bool decodedUtf8Exactly(const QByteArray& bytes, QString* text);
+// Such bytes escaped as escapedForLog escapes text, each byte that is no
+// part of a UTF-8 character written as \xNN: two names that differ only in
+// such bytes read differently.
+QString escapedBytesForLog(const QByteArray& bytes);
+
 // Which end of a long text is kept.
 enum class KeptEnd { Start, Finish };
 

@@ -3,6 +3,7 @@
 #include "log_escape.h"
 
 #include <QCoreApplication>
+#include <QList>
 
 #include <algorithm>
 
@@ -46,6 +47,18 @@ int prefixSplit(const QByteArray& name)
             return name.size() - slash - 1 <= kNameWidth ? slash : -1;
     }
     return -1;
+}
+
+// name in one spelling tar writes to the same place: without "." steps,
+// empty steps and a trailing slash (the type says it is a folder, so a last
+// step of the name field's full width fits). The walk refused ".." steps
+// and absolute names already.
+QByteArray plainPath(const QByteArray& name)
+{
+    QList<QByteArray> steps = name.split('/');
+    steps.removeAll(QByteArray());
+    steps.removeAll(QByteArray("."));
+    return steps.join('/');
 }
 
 char typeOf(TarListing::Kind kind)
@@ -115,18 +128,45 @@ QString PlainTarWriter::append(const QByteArray& bytes)
 
 QString PlainTarWriter::addMember(const TarListing::Member& member)
 {
-    const QByteArray name = member.name.toUtf8();
+    const QByteArray path = plainPath(member.name.toUtf8());
+    const bool folder = member.kind == TarListing::Kind::Directory;
+    // "." or "./": the unpack folder itself, which is there already.
+    if (path.isEmpty() && folder)
+        return QString();
+    const auto written = m_written.constFind(path);
+    if (path.isEmpty() || (written != m_written.constEnd() && !(folder && *written)))
+        return tr("Архив обновления содержит два файла с именем '%1'").arg(escapedForLog(member.name));
     const QByteArray link = member.linkTarget.toUtf8();
-    const int split = prefixSplit(name);
+    const int split = prefixSplit(path);
     if (split < 0)
         return tr("Архив обновления содержит файл со слишком длинным именем '%1'").arg(escapedForLog(member.name));
     if (link.size() > kLinkWidth)
         return tr("Архив обновления содержит ссылку '%1' на слишком длинный путь").arg(escapedForLog(member.name));
     if (member.size > kMaxLongOctal)
         return tr("Архив обновления содержит слишком большой файл '%1'").arg(escapedForLog(member.name));
+    const QString failure = addFolders(path, member);
+    if (!failure.isEmpty())
+        return failure;
+    m_written.insert(path, folder);
     m_dataLeft = member.size;
     m_padding = (kBlockBytes - member.size % kBlockBytes) % kBlockBytes;
-    return append(headerBlock(name, split, link, member));
+    return append(headerBlock(path, split, link, member));
+}
+
+// Notes the folders on path's way that tar makes by itself, none of them a
+// name tar made as anything else.
+QString PlainTarWriter::addFolders(const QByteArray& path, const TarListing::Member& member)
+{
+    for (int slash = path.indexOf('/'); slash > 0; slash = path.indexOf('/', slash + 1)) {
+        const QByteArray parent = path.left(slash);
+        const auto written = m_written.constFind(parent);
+        if (written == m_written.constEnd())
+            m_written.insert(parent, true);
+        else if (!*written)
+            return tr("Архив обновления содержит файл '%1' внутри '%2', который не каталог")
+                .arg(escapedForLog(member.name), escapedForLog(QString::fromUtf8(parent)));
+    }
+    return QString();
 }
 
 QString PlainTarWriter::addData(const char* data, qint64 size)

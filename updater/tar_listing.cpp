@@ -57,6 +57,18 @@ QString unsafeName(const QString& name)
     return tr("Архив обновления содержит файл с недопустимым именем '%1'").arg(escapedForLog(name));
 }
 
+// The client carries names as text: a name in another encoding would reach
+// the disk changed, and two such names as one.
+QString nameNotUtf8(const QByteArray& name)
+{
+    return tr("Архив обновления содержит файл с именем не в кодировке UTF-8 '%1'").arg(escapedBytesForLog(name));
+}
+
+QString linkNotUtf8(const QString& name, const QByteArray& target)
+{
+    return tr("Архив обновления содержит ссылку '%1' на путь не в кодировке UTF-8 '%2'").arg(escapedForLog(name), escapedBytesForLog(target));
+}
+
 // A name tar would not unpack as it stands: empty (tar puts "." in its
 // place), absolute (tar drops the leading slashes) or with a ".." step (tar
 // drops everything up to it, or skips the member).
@@ -161,19 +173,25 @@ bool numbersReadable(const unsigned char* header, TarListing::Member* member)
     return readable;
 }
 
-QString fieldText(const unsigned char* field, int width)
+QByteArray fieldBytes(const unsigned char* field, int width)
 {
     const char* text = reinterpret_cast<const char*>(field);
-    return QString::fromUtf8(text, int(std::find(text, text + width, '\0') - text));
+    return QByteArray(text, int(std::find(text, text + width, '\0') - text));
 }
 
 // The name field, after the POSIX prefix field when there is one.
-QString headerName(const unsigned char* header)
+QByteArray headerName(const unsigned char* header)
 {
-    const QString name = fieldText(header + kNameOffset, kNameWidth);
+    const QByteArray name = fieldBytes(header + kNameOffset, kNameWidth);
     const bool posix = std::equal(header + kMagicOffset, header + kMagicOffset + 6, "ustar");
-    const QString prefix = posix ? fieldText(header + kPrefixOffset, kPrefixWidth) : QString();
-    return prefix.isEmpty() ? name : prefix + QLatin1Char('/') + name;
+    const QByteArray prefix = posix ? fieldBytes(header + kPrefixOffset, kPrefixWidth) : QByteArray();
+    return prefix.isEmpty() ? name : prefix + '/' + name;
+}
+
+// A long name or link: its text up to the first NUL.
+QByteArray upToNul(const QByteArray& collected)
+{
+    return collected.left(collected.indexOf('\0'));
 }
 
 } // namespace
@@ -271,9 +289,7 @@ void TarListing::takeHeader()
             takeCollected();
         return;
     }
-    fromHeader.name = headerName(header);
-    fromHeader.linkTarget = fieldText(header + kLinkOffset, kLinkWidth);
-    takeMemberHeader(type, fromHeader);
+    takeMemberHeader(type, fromHeader, headerName(header), fieldBytes(header + kLinkOffset, kLinkWidth));
 }
 
 void TarListing::skipPadding()
@@ -286,9 +302,9 @@ void TarListing::takeCollected()
 {
     skipPadding();
     if (m_collecting == 'L')
-        m_longName = QString::fromUtf8(m_collected.left(m_collected.indexOf('\0')));
+        m_longName = upToNul(m_collected);
     else if (m_collecting == 'K')
-        m_longLink = QString::fromUtf8(m_collected.left(m_collected.indexOf('\0')));
+        m_longLink = upToNul(m_collected);
     else if ((m_collecting == 'x' || m_collecting == 'g') && !takeExtended(m_collected, m_collecting == 'g'))
         refuse(unreadable());
     m_collected.clear();
@@ -320,7 +336,7 @@ bool TarListing::takeExtended(const QByteArray& records, bool global)
             m_sparse = true;
             if (keyword == "GNU.sparse.name") {
                 m_hasPaxName = true;
-                m_paxName = QString::fromUtf8(value);
+                m_paxName = value;
             }
         } else if (keyword == "size") {
             // A size for every member after it is no archive of ours.
@@ -331,33 +347,38 @@ bool TarListing::takeExtended(const QByteArray& records, bool global)
             if (global)
                 return false;
             m_hasPaxName = true;
-            m_paxName = QString::fromUtf8(value);
+            m_paxName = value;
         } else if (keyword == "linkpath") {
             if (global)
                 return false;
             m_hasPaxLink = true;
-            m_paxLink = QString::fromUtf8(value);
+            m_paxLink = value;
         }
     }
     return true;
 }
 
-// member: as its own header block gives it, before the headers in front.
-void TarListing::takeMemberHeader(char type, Member member)
+// member, name and link: as its own header block gives them, before the
+// headers in front.
+void TarListing::takeMemberHeader(char type, Member member, QByteArray name, QByteArray link)
 {
     if (m_hasSize)
         member.size = m_size;
     // What a header says is taken even when empty, as tar takes it.
     if (m_hasPaxName || m_hasLongName)
-        member.name = m_hasPaxName ? m_paxName : m_longName;
+        name = m_hasPaxName ? m_paxName : m_longName;
     if (m_hasPaxLink || m_hasLongLink)
-        member.linkTarget = m_hasPaxLink ? m_paxLink : m_longLink;
+        link = m_hasPaxLink ? m_paxLink : m_longLink;
     const bool sparse = m_sparse;
     m_hasExtended = m_hasLongName = m_hasLongLink = m_hasSize = m_sparse = m_hasPaxName = m_hasPaxLink = false;
     m_longName.clear();
     m_paxName.clear();
     m_longLink.clear();
     m_paxLink.clear();
+    if (!decodedUtf8Exactly(name, &member.name)) {
+        refuse(nameNotUtf8(name));
+        return;
+    }
     if (nameRewrittenByTar(member.name)) {
         refuse(unsafeName(member.name));
         return;
@@ -378,14 +399,16 @@ void TarListing::takeMemberHeader(char type, Member member)
         return;
     }
     member.kind = type == '1' ? Kind::HardLink : type == '2' ? Kind::SymbolicLink : dataless ? Kind::Directory : Kind::File;
+    if ((member.kind == Kind::HardLink || member.kind == Kind::SymbolicLink) && !decodedUtf8Exactly(link, &member.linkTarget)) {
+        refuse(linkNotUtf8(member.name, link));
+        return;
+    }
     // A hard link's target is a name in the archive, which tar rewrites as
     // it rewrites names.
     if (member.kind == Kind::HardLink && nameRewrittenByTar(member.linkTarget)) {
         refuse(unsafeName(member.linkTarget));
         return;
     }
-    if (member.kind != Kind::HardLink && member.kind != Kind::SymbolicLink)
-        member.linkTarget.clear();
     if (m_onMember)
         m_onMember(member);
     startData(member.size);

@@ -14,7 +14,8 @@
 // honest server sends, is anything that tar would read differently or skip
 // over: a bad checksum, a number in a form tar does not take in its field,
 // a malformed extended header, a link or directory carrying data, a name
-// tar would rewrite.
+// tar would rewrite. A name or link not in UTF-8 is refused too: the client
+// carries names as text, and it must not carry one changed.
 // The data of the members is handed on as it passes, never kept.
 class TarListing
 {
@@ -51,7 +52,7 @@ private:
 
     void takeHeader();
     void takeCollected();
-    void takeMemberHeader(char type, Member member);
+    void takeMemberHeader(char type, Member member, QByteArray name, QByteArray link);
     void skipPadding();
     bool takeExtended(const QByteArray& records, bool global);
     void startData(qint64 size);
@@ -73,9 +74,11 @@ private:
     bool m_hasPaxLink = false;
     bool m_sparse = false;
     qint64 m_size = 0;
-    QString m_longName; // from a long-name header
-    QString m_paxName;  // from an extended header, which tar prefers
-    QString m_longLink; // the same two for a link's target
-    QString m_paxLink;
+    // Names as bytes until the member's own header: only then is it known
+    // which name tar takes.
+    QByteArray m_longName; // from a long-name header
+    QByteArray m_paxName;  // from an extended header, which tar prefers
+    QByteArray m_longLink; // the same two for a link's target
+    QByteArray m_paxLink;
     QString m_refusal;
 };

@@ -18,10 +18,13 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -441,6 +444,250 @@ TEST(PlainUnpack, MembersThePlainFormatCannotCarryAreRefused)
         const Installed installed = install(work.path(), c.stream, roomy);
         EXPECT_TRUE(installed.failure.startsWith(c.refusal)) << installed.failure.toStdString();
         EXPECT_TRUE(installed.tree.isEmpty()) << describe(installed.tree).toStdString();
+    }
+}
+
+
+// The names in folder as the system gives them, byte for byte.
+QSet<QByteArray> rawNames(const QString& folder)
+{
+    QSet<QByteArray> names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.insert(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// A file named by bytes that need not be text in any encoding.
+void writeRawNamed(const QString& folder, const QByteArray& name, const QByteArray& bytes)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+    ASSERT_GE(fd, 0) << path.toHex().toStdString();
+    const bool whole = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    ::close(fd);
+    ASSERT_TRUE(whole);
+}
+
+// GNU tar, in both of its formats, stores a name's bytes as they are; two
+// names in other encodings than UTF-8 differ there, and must not become one
+// on the disk, nor reach it changed: the client refuses the archive, naming
+// the member by its bytes.
+TEST(PlainUnpack, NamesNotInUtf8AreRefusedByTheirBytesNeverMerged)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString source = work.filePath(QStringLiteral("src"));
+    ASSERT_TRUE(QDir().mkpath(source));
+    // "файл" in KOI8-R and in CP1251, two single bytes, and a name too long
+    // for the name field (a long-name or an extended header), Cyrillic in
+    // UTF-8 before its last byte.
+    const QByteArray koi8 = "\xc6\xc1\xca\xcc";
+    const QByteArray cp1251 = "\xf4\xe0\xe9\xeb";
+    const QByteArray longName = "\xd1\x84" + QByteArray(100, 'l') + "\xe9";
+    const QList<QByteArray> names = { "install.sh", "ok", koi8, cp1251, "\xe9", "\xff", longName };
+    for (const QByteArray& name : names)
+        writeRawNamed(source, name, name == "install.sh" ? QByteArray("#!/bin/sh\nexit 0\n") : name);
+    struct Case {
+        const char* name;
+        QList<QByteArray> members;
+        QString escaped; // of the first member refused
+    };
+    const Case cases[] = {
+        { "one-word names in KOI8-R and CP1251 and two single bytes", { "install.sh", "ok", koi8, cp1251, "\xe9", "\xff" },
+          QStringLiteral("\\xc6\\xc1\\xca\\xcc") },
+        { "a long name", { "install.sh", longName }, QStringLiteral("ф") + QString(100, QLatin1Char('l')) + QStringLiteral("\\xe9") },
+    };
+    const QString areas = work.filePath(QStringLiteral("areas"));
+    ASSERT_TRUE(QDir().mkpath(areas));
+    for (const char* format : { "gnu", "posix" }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(format) + ", " + c.name);
+            // Named in a list of bytes: arguments would pass through the locale.
+            const QString list = work.filePath(QStringLiteral("list"));
+            QByteArray listed;
+            for (const QByteArray& member : c.members)
+                listed += member + '\n';
+            writeFile(list, listed);
+            const QString archive = work.filePath(QStringLiteral("a.tar"));
+            QFile::remove(archive);
+            ASSERT_EQ(run(QStringLiteral("tar"), { QStringLiteral("--format=%1").arg(QLatin1String(format)), QStringLiteral("-cf"), archive,
+                                                   QStringLiteral("-C"), source, QStringLiteral("-T"), list }),
+                      0);
+            // tar itself keeps every name apart, byte for byte.
+            // QDir removes no name it cannot read as text.
+            const QString reference = work.filePath(QStringLiteral("reference"));
+            ASSERT_EQ(run(QStringLiteral("rm"), { QStringLiteral("-rf"), reference }), 0);
+            ASSERT_TRUE(QDir().mkpath(reference));
+            ASSERT_EQ(run(QStringLiteral("tar"), { QStringLiteral("-xf"), archive, QStringLiteral("-C"), reference }), 0);
+            EXPECT_EQ(rawNames(reference), QSet<QByteArray>(c.members.begin(), c.members.end()));
+
+            const Installed installed = install(areas, readFile(archive));
+            EXPECT_EQ(installed.failure.toStdString(),
+                      QStringLiteral("Архив обновления содержит файл с именем не в кодировке UTF-8 '%1'").arg(c.escaped).toStdString());
+            EXPECT_TRUE(installed.tree.isEmpty()) << describe(installed.tree).toStdString();
+        }
+    }
+    EXPECT_EQ(run(QStringLiteral("rm"), { QStringLiteral("-rf"), source, work.filePath(QStringLiteral("reference")) }), 0);
+}
+
+// Every folder tar makes for a member's path is a file on the disk like any
+// other: a few bytes of names deep must not make thousands of folders past
+// the bounds. Counted by difference: what the installer takes as the count
+// is what tar puts on the disk.
+TEST(PlainUnpack, FoldersTarMakesForPathsCountAgainstTheEntryCap)
+{
+    QByteArray deep;
+    for (int i = 0; i < 60; ++i)
+        deep += "a/";
+    const QByteArray deepMember = longHeader('L', deep + "x") + member("ignored", 1);
+    // A folder whose last step fills the name field: ustar carries it
+    // without its trailing slash.
+    const QByteArray wide = "lib/" + QByteArray(100, 'w');
+    const QByteArray wideMembers = longHeader('L', wide + '/') + header("ignored/", '5', 0) + longHeader('L', wide + "/f") + member("ignored", 2);
+    struct Case {
+        const char* name;
+        QByteArray stream;
+        qint64 maxEntries;
+        bool refused;
+    };
+    const Case cases[] = {
+        { "one member 60 folders deep, the cap one short", deepMember + kEnd, 60, true },
+        { "one member 60 folders deep, the cap just enough", deepMember + kEnd, 61, false },
+        { "two members sharing their folders, the cap just enough",
+          deepMember + longHeader('L', deep + "y") + member("ignored", 1) + kEnd, 62, false },
+        { "a folder whose last step is 100 bytes", wideMembers + kEnd, 3, false },
+        { "a folder whose last step is 100 bytes, the cap one short", wideMembers + kEnd, 2, true },
+    };
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnpackLimits limits;
+        limits.maxEntries = c.maxEntries;
+        const Installed installed = install(work.path(), c.stream, limits);
+        if (c.refused) {
+            EXPECT_EQ(installed.failure.toStdString(),
+                      QStringLiteral("Архив обновления содержит больше %1 файлов и каталогов").arg(c.maxEntries).toStdString());
+            EXPECT_TRUE(installed.tree.isEmpty()) << describe(installed.tree).toStdString();
+        } else {
+            // Unpacked whole: only the missing script failed.
+            EXPECT_TRUE(installed.failure.startsWith(QStringLiteral("Ошибка установки: '"))) << installed.failure.toStdString();
+            EXPECT_EQ(installed.tree.size(), c.maxEntries) << describe(installed.tree).toStdString();
+            QMap<QString, OnDisk> unpacked;
+            for (auto it = installed.tree.begin(); it != installed.tree.end(); ++it)
+                unpacked.insert(it.key(), comparable(*it));
+            EXPECT_EQ(unpacked, walksTree(c.stream)) << describe(unpacked).toStdString();
+        }
+    }
+}
+
+// Two members onto one name would leave only the last; a member through a
+// link would be written wherever the link points. Each such archive is
+// refused whole; a folder named again is no loss and is taken.
+TEST(PlainUnpack, TwoMembersOnOneNameOrThroughANonFolderAreRefused)
+{
+    const QString twice = QStringLiteral("Архив обновления содержит два файла с именем '");
+    const QString through = QStringLiteral("Архив обновления содержит файл '");
+    struct Case {
+        const char* name;
+        QByteArray stream;
+        QString refusal; // a prefix; empty: taken
+    };
+    const Case cases[] = {
+        { "a file twice, spelled two ways", member("a", 1) + member("./a", 2) + kEnd, twice + QStringLiteral("./a'") },
+        { "a file and a link", member("lib//s", 1) + rawHeader("lib/./s", '2', 0, {}, octalChecksum, "/etc/shadow") + kEnd,
+          twice + QStringLiteral("lib/./s'") },
+        { "a file onto a folder tar made", member("d/f", 1) + member("d", 1) + kEnd, twice + QStringLiteral("d'") },
+        { "a file named as the unpack folder", member("./.", 1) + kEnd, twice + QStringLiteral("./.'") },
+        { "a file through a link", rawHeader("l", '2', 0, {}, octalChecksum, "/etc") + member("l/cron", 1) + kEnd,
+          through + QStringLiteral("l/cron' внутри 'l', который не каталог") },
+        { "a file through a file", member("f", 1) + member("f/g", 1) + kEnd, through + QStringLiteral("f/g' внутри 'f', который не каталог") },
+        { "the unpack folder and a folder named again, before and after its file",
+          header("./", '5', 0) + header("d/", '5', 0) + member("d/f", 1) + header("./d", '5', 0) + kEnd, QString() },
+    };
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Installed installed = install(work.path(), c.stream);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(installed.failure.startsWith(QStringLiteral("Ошибка установки: '"))) << installed.failure.toStdString();
+            QMap<QString, OnDisk> unpacked;
+            for (auto it = installed.tree.begin(); it != installed.tree.end(); ++it)
+                unpacked.insert(it.key(), comparable(*it));
+            EXPECT_EQ(unpacked, walksTree(c.stream)) << describe(unpacked).toStdString();
+        } else {
+            EXPECT_TRUE(installed.failure.startsWith(c.refusal)) << installed.failure.toStdString();
+            EXPECT_TRUE(installed.tree.isEmpty()) << describe(installed.tree).toStdString();
+        }
+    }
+}
+
+// Root unpacks the archive: the owners its headers name, by number or by a
+// name this system knows, are the server's choice and never reach the disk.
+TEST(PlainUnpack, MembersOfOtherOwnersUnpackOwnedByRoot)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root's tar gives files the owners their headers name";
+    const auto owned = [](const QByteArray& name, char type, qint64 size, const QByteArray& link = QByteArray()) {
+        return rawHeader(name, type, size,
+                         { { 108, octal(1000, 8) }, { 116, octal(1000, 8) }, { 265, QByteArray("daemon\0", 7) }, { 297, QByteArray("daemon\0", 7) } },
+                         octalChecksum, link);
+    };
+    const QByteArray stream = owned("d/", '5', 0) + owned("d/f", '0', 3) + data(3) + owned("d/l", '2', 0, "f")
+        + rawHeader("big-id", '0', 0, { { 108, base256(70000, 8) }, { 116, base256(70000, 8) } }) + kEnd;
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString areas = work.filePath(QStringLiteral("areas"));
+    ASSERT_TRUE(QDir().mkpath(areas));
+    QMap<QString, QPair<uint, uint>> owners;
+    {
+        const DownloadArea area(areas);
+        writeFile(area.archivePath(), gzip(stream));
+        Installer installer(area, UnpackLimits());
+        EXPECT_TRUE(installer.run().startsWith(QStringLiteral("Ошибка установки: '")));
+        for (const char* name : { "d", "d/f", "d/l", "big-id" }) {
+            struct stat info {};
+            ASSERT_EQ(::lstat(QFile::encodeName(area.unpackDir() + QLatin1Char('/') + QLatin1String(name)).constData(), &info), 0) << name;
+            owners.insert(QLatin1String(name), { info.st_uid, info.st_gid });
+        }
+    }
+    const QPair<uint, uint> root(0, 0);
+    EXPECT_EQ(owners, (QMap<QString, QPair<uint, uint>>{ { "d", root }, { "d/f", root }, { "d/l", root }, { "big-id", root } }));
+}
+
+// tar would drop a leading slash or the steps up to a "..", and so write
+// another file than the one named, or one outside the folder: each such
+// name is refused on its own, after a member that is fine, and nothing of
+// the archive is written anywhere.
+TEST(PlainUnpack, AbsoluteNamesAndDotDotStepsAreRefusedEachOnItsOwn)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString areas = work.filePath(QStringLiteral("areas"));
+    ASSERT_TRUE(QDir().mkpath(areas));
+    const QByteArray outside = QFile::encodeName(work.filePath(QStringLiteral("outside")));
+    const QList<QByteArray> names = { outside, "//" + outside, "../../outside", "ok/../../../outside", "ok/..", "..",
+                                      "./../outside" };
+    for (const QByteArray& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        for (const QByteArray& bad : { member(name, 1), longHeader('L', name) + member("ignored", 1),
+                                       paxHeader(record("path", name)) + member("ignored", 1) }) {
+            const Installed installed = install(areas, member("ok/fine", 1) + bad + kEnd);
+            EXPECT_EQ(installed.failure.toStdString(),
+                      QStringLiteral("Архив обновления содержит файл с недопустимым именем '%1'").arg(QString::fromUtf8(name)).toStdString());
+            EXPECT_TRUE(installed.tree.isEmpty()) << describe(installed.tree).toStdString();
+            EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      QStringList{ QStringLiteral("areas") });
+            EXPECT_EQ(QDir(areas).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
+        }
     }
 }
 

@@ -77,6 +77,13 @@ TEST(TarListing, MembersAreListedByWhatTarWritesAndOddOnesRefused)
         { "two extended headers before one member", paxHeader(record("size", "5")) + paxHeader(record("size", "6")) + member("f", 6) + kEnd,
           {}, {}, unreadable },
         { "a stream cut inside a member", member("f", 2000).left(1024), { "f" }, { 2000 }, unreadable },
+        // The client carries names as text: bytes that are not UTF-8 would
+        // reach the disk changed. A byte order mark is text and is kept.
+        { "a name starting with a byte order mark", member("\xef\xbb\xbf" "bom", 1) + kEnd, { QStringLiteral("\uFEFFbom") }, { 1 }, QString() },
+        { "an extended name not in UTF-8", paxHeader(record("path", "lib/\xe9t\xe9")) + member("ignored", 1) + kEnd, {}, {},
+          QStringLiteral("Архив обновления содержит файл с именем не в кодировке UTF-8 'lib/\\xe9t\\xe9'") },
+        { "a link to a path not in UTF-8", rawHeader("l", '2', 0, {}, octalChecksum, "\xd0") + kEnd, {}, {},
+          QStringLiteral("Архив обновления содержит ссылку 'l' на путь не в кодировке UTF-8 '\\xd0'") },
         // tar drops the steps up to the last "..": the link would be made to
         // another file than the one named.
         { "a hard link to a name tar rewrites", member("f", 1) + rawHeader("h", '1', 0, {}, octalChecksum, "../f") + kEnd, { "f" }, { 1 },
@@ -265,6 +272,26 @@ TEST(EscapedForLog, OnlyWhatCouldForgeOrHideALineIsEscaped)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(escapedForLog(c.text), c.escaped);
+    }
+}
+
+TEST(EscapedBytesForLog, BytesThatAreNoUtf8CharacterAreWrittenEachAsItsOwnEscape)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString escaped;
+    };
+    const Case cases[] = {
+        { "UTF-8 throughout, a newline escaped as in text", "\xd1\x84\n\xf0\x9f\x98\x80", QStringLiteral("ф\\n\U0001F600") },
+        { "a KOI8-R word", "\xc6\xc1\xca\xcc", QStringLiteral("\\xc6\\xc1\\xca\\xcc") },
+        { "a character cut short, then a whole one", "\xd1\xd1\x84", QStringLiteral("\\xd1ф") },
+        { "an overlong slash and an encoded surrogate", "\xc0\xaf\xed\xa0\x80", QStringLiteral("\\xc0\\xaf\\xed\\xa0\\x80") },
+        { "a backslash, so that a byte's escape cannot be forged", "\\xe9\xe9", QStringLiteral("\\\\xe9\\xe9") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(escapedBytesForLog(c.bytes).toStdString(), c.escaped.toStdString());
     }
 }
 

@@ -799,11 +799,13 @@ TEST_F(UpdateClientBoundsTest, ALargeDownloadCostsFewPageFaults)
 class UpdateClientFullDiskTest : public UpdateClientBoundsTest
 {
 protected:
-    QStringList onTinyDisk(const QString& size, const QStringList& command) const
+    // size and, when given, the number of files (inodes) the disk holds.
+    QStringList onTinyDisk(const QString& size, const QStringList& command, int files = 0) const
     {
+        const QString options = QStringLiteral("size=%1").arg(size) + (files > 0 ? QStringLiteral(",nr_inodes=%1").arg(files) : QString());
         return QStringList{ QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
                             QStringLiteral("sh"), QStringLiteral("-c"),
-                            QStringLiteral("mount -t tmpfs -o size=%1 dvtiny \"$0\" && exec \"$@\"").arg(size), downloadBase() }
+                            QStringLiteral("mount -t tmpfs -o %1 dvtiny \"$0\" && exec \"$@\"").arg(options), downloadBase() }
             + command;
     }
 };
@@ -832,6 +834,31 @@ TEST_F(UpdateClientFullDiskTest, AFullDiskIsNamedAndAnArchiveWithoutRoomRefused)
     expectBounded(refused);
     EXPECT_EQ(refused.status, 255);
     EXPECT_TRUE(refused.err.startsWith(QStringLiteral("Недостаточно места для распаковки"))) << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(marker()));
+}
+
+// Bytes are not all a disk runs out of: an archive of many empty files on a
+// disk with room for their bytes but not for as many files is refused
+// before anything is unpacked, not left half unpacked by tar.
+TEST_F(UpdateClientFullDiskTest, AnArchiveOfMoreFilesThanTheDiskHoldsIsRefused)
+{
+    if (geteuid() != 0 || QProcess::execute(QStringLiteral("unshare"), { QStringLiteral("-m"), QStringLiteral("true") }) != 0)
+        GTEST_SKIP() << "needs root for a mount namespace of its own";
+
+    const QString many = makeArchive(QStringLiteral("many"), [this](const QString& dir) {
+        writeScript(dir + QLatin1String("/install.sh"), "touch '" + marker().toUtf8() + "'\n");
+        for (int i = 0; i < 1500; ++i) {
+            QFile empty(dir + QStringLiteral("/f%1").arg(i));
+            ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        }
+    });
+    const HostileServer server({ QStringLiteral("--mode"), QStringLiteral("archive"), QStringLiteral("--archive"), many });
+    const ProbeRun refused = runProbe(onTinyDisk(QStringLiteral("256m"), probeCommand(server, QStringLiteral("install")), 1000));
+    expectBounded(refused);
+    EXPECT_EQ(refused.status, 255);
+    EXPECT_TRUE(refused.err.startsWith(QStringLiteral("Недостаточно места для распаковки в '%1/qzDrovakDistrib.").arg(downloadBase())))
+        << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral(" файлов, свободно "))) << refused.err.toStdString();
     EXPECT_FALSE(QFile::exists(marker()));
 }
 
