@@ -743,8 +743,8 @@ TEST_F(RemoteAccessScreens, ByProfileKeysChooseTheProfileTheButtonsAndTheLaunche
 }
 
 // The certificate table by keys: Tab stops at it after the buttons, Down
-// chooses the second certificate, details show it, and "Далее" makes the
-// launcher for its user.
+// chooses the second certificate, which a refresh keeps, details show it,
+// and "Далее" makes the launcher for its user.
 TEST_F(RemoteAccessScreens, ByCertificateKeysChooseTheCertificateTheLauncherIsFor)
 {
     ASSERT_NO_FATAL_FAILURE(prepareToken({QStringLiteral("root.der"), QStringLiteral("user.der")}));
@@ -763,6 +763,10 @@ TEST_F(RemoteAccessScreens, ByCertificateKeysChooseTheCertificateTheLauncherIsFo
     key(Qt::Key_Down);
     ASSERT_EQ(chosenRow(screen), 1) << "Down chooses the second certificate";
     picture(QStringLiteral("remote_cert_second_by_keys"));
+    // As after an error shown here: the list read again keeps the choice.
+    evaluate(QStringLiteral("stackView.currentItem.refresh()"));
+    ASSERT_TRUE(waitFor([&] { return rows("cert") == 2; }));
+    EXPECT_EQ(chosenRow(screen), 1) << "the refresh kept the chosen certificate";
 
     // Details of the chosen one; closed by Esc, the keys back on "i".
     tabUntil(QStringLiteral("certInfoButton"), Qt::ShiftModifier);
