@@ -121,14 +121,22 @@ Window {
         return true
     }
 
+    // The screen's control that opens a window: it gets the keys back once
+    // the last window is closed. Kept before the window is shown, since a
+    // window may give the keys to a field of its own as it shows (the PIN
+    // field), and the opener is then no longer known.
+    function keepScreenFocus() {
+        if (holdsFocus(layout))
+            screenFocusItem = mainWindow.activeFocusItem
+    }
+
     // The keys belong to the topmost open window: one that opens takes the
     // focus unless it gave it to one of its own fields, and the screen's
     // button that had it gets it back once the last window is closed.
     function settleKeyboardFocus() {
         const top = topModalWindow()
         if (top !== null) {
-            if (holdsFocus(layout))
-                screenFocusItem = mainWindow.activeFocusItem
+            keepScreenFocus()
             // A window holding the focus itself hands it to its first control.
             if (!holdsFocus(top) || mainWindow.activeFocusItem === top)
                 typeof top.takeFocus === "function" ? top.takeFocus() : top.forceActiveFocus()

@@ -102,6 +102,15 @@ QString CertTableController::getCurrentCert()
     return currentCertificate();
 }
 
+int CertTableController::rowOfCert(const QString& id) const
+{
+    for (int row = 0; !id.isEmpty() && row < m_model->rowCount(); ++row) {
+        if (m_model->data(m_model->index(row, 3), CertTableModel::IdRole).toString() == id)
+            return row;
+    }
+    return -1;
+}
+
 void CertTableController::setIsSettings(bool value)
 {
     m_isSettings = value;

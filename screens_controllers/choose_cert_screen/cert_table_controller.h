@@ -25,6 +25,8 @@ public:
     Q_INVOKABLE void updateModel();
     Q_INVOKABLE void setCurrentCert(int row);
     Q_INVOKABLE QString getCurrentCert();
+    // The row of the certificate with this id; -1 when it is not listed.
+    Q_INVOKABLE int rowOfCert(const QString& id) const;
     Q_INVOKABLE void setIsSettings(bool value);
 
     // SHA-1 digests of the certificates in the local accounts' bound files

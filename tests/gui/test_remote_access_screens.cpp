@@ -11,10 +11,12 @@
 #include "token.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -124,6 +126,36 @@ protected:
             ++count;
         return count;
     }
+
+    // The keys come to the wizard's window, as they do to the program a
+    // person works in.
+    void activate()
+    {
+        m_driver->window()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_driver->window()));
+    }
+
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { m_driver->key(key, modifiers); }
+
+    // The named control holds the keys, with its frame drawn around it.
+    void expectFocus(const QString& objectName)
+    {
+        EXPECT_TRUE(waitFor([&] { return m_driver->focusShownOn(objectName); }))
+            << "the focus is on " << m_driver->focusedName().toStdString() << ", not on " << objectName.toStdString();
+    }
+
+    // Tab (or Shift+Tab) until the named control holds the keys; the names
+    // of the controls on the way, the last one included.
+    QStringList tabUntil(const QString& last, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QStringList stops = m_driver->tabUntil(last, modifiers);
+        EXPECT_TRUE(m_driver->focusShownOn(last))
+            << "Tab never reached " << last.toStdString() << ": " << stops.join(QStringLiteral(", ")).toStdString();
+        return stops;
+    }
+
+    // The row the screen has chosen.
+    int chosenRow(const QString& screen) const { return m_driver->property(screen, "selectedRow").toInt(); }
 
     QTemporaryDir m_store;
     QTemporaryDir m_dir;
@@ -610,4 +642,281 @@ TEST_F(RemoteAccessScreens, ByCertificateDoubleClickMakesTheLauncher)
     expectLauncher({QStringLiteral("--smartcard-rdp"), QStringLiteral("--rdp-server=10.20.30.40")});
 }
 
+// The profile table by keys, as a person without a mouse works it: Tab stops
+// at the table after the profile buttons, Down chooses the second profile,
+// and edit, removal and the launcher act on that one; the choice survives
+// the refresh after a new profile. Each window closed by keys (the PIN
+// window by Esc, "profile created" by OK, the removal actions by Enter)
+// gives the keys back to the button that opened it.
+TEST_F(RemoteAccessScreens, ByProfileKeysChooseTheProfileTheButtonsAndTheLauncherActOn)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareToken({}));
+    for (const char* user : {"olga", "petr"}) {
+        ASSERT_TRUE(evaluate(QStringLiteral("ProfileController.createNetworkProfile('12345678', '%1', 'CORP', "
+                                            "'Pass-word1')").arg(QLatin1String(user))).toBool());
+    }
+    ASSERT_NO_FATAL_FAILURE(activate());
+    const QString screen = QStringLiteral("remoteAccessSettingsScreen");
+    evaluate(QStringLiteral("gotoNext(remoteAccessSettingsScreen, 'remoteAccessSettingsScreen')"));
+    ASSERT_TRUE(m_driver->waitForScreen(screen));
+    ASSERT_TRUE(waitFor([&] { return rows("profile") == 2; }));
+    expectFocus(QStringLiteral("remoteAddressField"));
+    const QStringList stops = tabUntil(QStringLiteral("profileTable"));
+    // The table holds the keys on its chosen row, right after the buttons.
+    EXPECT_EQ(stops.value(stops.size() - 2), QStringLiteral("tokenEjectButton")) << stops.join(QStringLiteral(", ")).toStdString();
+    ASSERT_EQ(chosenRow(screen), 0);
+    key(Qt::Key_Down);
+    ASSERT_EQ(chosenRow(screen), 1) << "Down chooses the second profile";
+    const QString second = m_driver->property(QStringLiteral("profileRow1"), "cells").toStringList().value(0);
+    const QString first = m_driver->property(QStringLiteral("profileRow0"), "cells").toStringList().value(0);
+    ASSERT_NE(second, first);
+    picture(QStringLiteral("remote_profile_second_by_keys"));
+
+    // ✎: the PIN window given up by Esc, then given; the edit is of the second.
+    tabUntil(QStringLiteral("editProfileButton"), Qt::ShiftModifier);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenAuthWindow")) != nullptr; }));
+    expectFocus(QStringLiteral("tokenAuthPin"));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenAuthWindow")) == nullptr; }));
+    expectFocus(QStringLiteral("editProfileButton"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenAuthWindow")) != nullptr; }));
+    expectFocus(QStringLiteral("tokenAuthPin"));
+    m_driver->type(QStringLiteral("12345678"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("editNetworkProfileWindow")) != nullptr; }));
+    EXPECT_EQ(text(QStringLiteral("editNetworkProfileUserName")), second);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("editNetworkProfileWindow")) == nullptr; }));
+    expectFocus(QStringLiteral("editProfileButton"));
+
+    // −: the question names the second; Esc keeps it.
+    tabUntil(QStringLiteral("removeProfileButton"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("deleteProfileWindow")) != nullptr; }));
+    EXPECT_TRUE(text(QStringLiteral("deleteProfileText")).contains(second)) << text(QStringLiteral("deleteProfileText")).toStdString();
+    EXPECT_FALSE(text(QStringLiteral("deleteProfileText")).contains(first));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("deleteProfileWindow")) == nullptr; }));
+    expectFocus(QStringLiteral("removeProfileButton"));
+
+    // ⏏ applied by Enter, its notice answered by Enter.
+    tabUntil(QStringLiteral("tokenEjectButton"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenEjectActionRemoteWindow")) != nullptr; }));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("tokenEjectActionRemoteWindow")) == nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("notificationWindow")) != nullptr; }));
+    expectFocus(QStringLiteral("notificationOk"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("notificationWindow")) == nullptr; }));
+    expectFocus(QStringLiteral("tokenEjectButton"));
+
+    // +: a profile listed before the chosen one; "profile created" by OK.
+    tabUntil(QStringLiteral("createProfileButton"), Qt::ShiftModifier);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("networkProfileCreate")) != nullptr; }));
+    setProperty(QStringLiteral("networkProfileUserName"), "text", QStringLiteral("anna"));
+    setProperty(QStringLiteral("networkProfileDomain"), "text", QStringLiteral("corp"));
+    setProperty(QStringLiteral("networkProfilePassword"), "text", QStringLiteral("Anna-pass1"));
+    tabUntil(QStringLiteral("networkProfileCreate"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("notificationWindow")) != nullptr; }));
+    EXPECT_EQ(text(QStringLiteral("notificationText")), shown("CreateNetworkProfileWindow", "Профиль успешно создан"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("notificationWindow")) == nullptr; }));
+    expectFocus(QStringLiteral("createProfileButton"));
+    ASSERT_TRUE(waitFor([&] { return rows("profile") == 3; }));
+    const int chosen = chosenRow(screen);
+    EXPECT_EQ(m_driver->property(QStringLiteral("profileRow%1").arg(chosen), "cells").toStringList().value(0), second)
+        << "the refresh kept the chosen profile";
+
+    // "Далее" by keys makes the launcher for the chosen profile.
+    setProperty(QStringLiteral("remoteAddressField"), "text", QStringLiteral("10.20.30.40"));
+    setProperty(QStringLiteral("remotePathField"), "text", m_dir.filePath(QStringLiteral("Remote")));
+    tabUntil(QStringLiteral("nextButton"));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(takeNotification().startsWith(shown("RemoteAccessSettingsScreen", "Ярлык для запуска удаленной сессии создан")));
+    ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("finishScreen")));
+    expectLauncher({QStringLiteral("--profile-user=") + second, QStringLiteral("--rdp-server=10.20.30.40")});
+}
+
+// The certificate table by keys: Tab stops at it after the buttons, Down
+// chooses the second certificate, which a refresh keeps, details show it,
+// and "Далее" makes the launcher for its user.
+TEST_F(RemoteAccessScreens, ByCertificateKeysChooseTheCertificateTheLauncherIsFor)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareToken({QStringLiteral("root.der"), QStringLiteral("user.der")}));
+    ASSERT_NO_FATAL_FAILURE(activate());
+    const QString screen = QStringLiteral("remoteAccessSettingsScreenPKI");
+    evaluate(QStringLiteral("gotoNext(remoteAccessSettingsScreenPKI, 'remoteAccessSettingsScreenPKI')"));
+    ASSERT_TRUE(m_driver->waitForScreen(screen));
+    ASSERT_TRUE(waitFor([&] { return rows("cert") == 2; }));
+    const QString second = text(QStringLiteral("certSubject1"));
+    ASSERT_NE(second, text(QStringLiteral("certSubject0")));
+    expectFocus(QStringLiteral("remoteAddressField"));
+    const QStringList stops = tabUntil(QStringLiteral("certTable"));
+    // The table holds the keys on its chosen row, right after the buttons.
+    EXPECT_EQ(stops.value(stops.size() - 2), QStringLiteral("tokenEjectButton")) << stops.join(QStringLiteral(", ")).toStdString();
+    ASSERT_EQ(chosenRow(screen), 0);
+    key(Qt::Key_Down);
+    ASSERT_EQ(chosenRow(screen), 1) << "Down chooses the second certificate";
+    picture(QStringLiteral("remote_cert_second_by_keys"));
+    // As after an error shown here: the list read again keeps the choice.
+    evaluate(QStringLiteral("stackView.currentItem.refresh()"));
+    ASSERT_TRUE(waitFor([&] { return rows("cert") == 2; }));
+    EXPECT_EQ(chosenRow(screen), 1) << "the refresh kept the chosen certificate";
+
+    // Details of the chosen one; closed by Esc, the keys back on "i".
+    tabUntil(QStringLiteral("certInfoButton"), Qt::ShiftModifier);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("certInfoWindow")) != nullptr; }));
+    EXPECT_EQ(text(QStringLiteral("certInfo_owner")), second);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("certInfoWindow")) == nullptr; }));
+    expectFocus(QStringLiteral("certInfoButton"));
+    EXPECT_EQ(chosenRow(screen), 1);
+
+    setProperty(QStringLiteral("remoteAddressField"), "text", QStringLiteral("10.20.30.40"));
+    setProperty(QStringLiteral("remotePathField"), "text", m_dir.filePath(QStringLiteral("Remote")));
+    tabUntil(QStringLiteral("nextButton"));
+    key(Qt::Key_Return);
+    // The warning of several certificates, answered by Enter, then the
+    // launcher's notice in the same window.
+    ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("notificationWindow")) != nullptr; }));
+    EXPECT_EQ(text(QStringLiteral("notificationText")),
+              shown("RemoteAccessSettingsScreenPKI",
+                    "На электронном ключе Orvane больше одного сертификата! Автоматическая аутентификация не будет выполнена"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("notificationText")).contains(m_dir.filePath(QStringLiteral("Remote"))); }));
+    EXPECT_TRUE(takeNotification().startsWith(shown("RemoteAccessSettingsScreenPKI", "Ярлык для запуска удаленной сессии создан")));
+    ASSERT_TRUE(m_driver->waitForScreen(QStringLiteral("finishScreen")));
+    expectLauncher({QStringLiteral("--profile-user=") + second, QStringLiteral("--smartcard-rdp")});
+}
+
+// Views of rows that are no table a row is chosen in: they may stay plain
+// list views. Each file with the reason.
+const std::pair<const char*, const char*> kPlainLists[] = {
+    {"components/CustomCheckedComboBox.qml", "a drop-down's check boxes, each a Tab stop of its own"},
+    {"components/SelectableListView.qml", "the table component itself"},
+    {"windows/KdcHostNamesWindow.qml", "a list of name fields, each a Tab stop of its own"},
+};
+
+// Every list or table view the program's QML declares: file (below qml/)
+// and the view's type.
+QStringList declaredViews()
+{
+    QStringList views;
+    const QRegularExpression declaration(QStringLiteral("(^|[^\\w.])(ListView|TableView|GridView|PathView)\\s*\\{"));
+    QDirIterator files(QStringLiteral(":/qml"), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        auto found = declaration.globalMatch(QString::fromUtf8(file.readAll()));
+        while (found.hasNext())
+            views << path.mid(QStringLiteral(":/qml/").size()) + QLatin1Char(' ') + found.next().captured(2);
+    }
+    return views;
+}
+
+bool inside(const QQuickItem* item, const QQuickItem* ancestor)
+{
+    for (; item != nullptr; item = item->parentItem()) {
+        if (item == ancestor)
+            return true;
+    }
+    return false;
+}
+
+void collectListViews(QQuickItem* item, QList<QQuickItem*>& views)
+{
+    if (!item->isVisible())
+        return;
+    if (item->inherits("QQuickListView"))
+        views << item;
+    for (QQuickItem* child : item->childItems())
+        collectListViews(child, views);
+}
+
+// Every table of the wizard is the one table component, so that each takes
+// the keys alike: the program's QML declares no plain list view but the few
+// lists of their own controls, every list view of the screens with tables
+// is the component, and each of those tables is a Tab stop from the control
+// before it (Tab) and from the control after it (Shift+Tab, through the
+// chosen row's controls, if any).
+TEST_F(RemoteAccessScreens, EveryTableIsTheOneTableComponentReachedByTabFromBothSides)
+{
+    QStringList allowed;
+    for (const auto& list : kPlainLists)
+        allowed << QLatin1String(list.first);
+    QStringList plain;
+    for (const QString& view : declaredViews()) {
+        if (!allowed.contains(view.section(QLatin1Char(' '), 0, 0)))
+            plain << view;
+    }
+    EXPECT_TRUE(plain.isEmpty()) << "plain views, not the table component: " << plain.join(QStringLiteral(", ")).toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(prepareToken({QStringLiteral("user.der")}));
+    ASSERT_TRUE(evaluate(QStringLiteral("ProfileController.createNetworkProfile('12345678', 'olga', 'CORP', "
+                                        "'Olga-pass1')")).toBool());
+    ASSERT_NO_FATAL_FAILURE(activate());
+    struct ScreenTable
+    {
+        const char* file;
+        const char* screen;
+        const char* table;
+    };
+    const ScreenTable tables[] = {
+        {"ChooseTokenScreen.qml", "chooseTokenScreen", "tokenTable"},
+        {"ChooseCertScreen.qml", "chooseCertScreen", "certTable"},
+        {"BindCertScreen.qml", "bindCertScreen", "bindUserTable"},
+        {"ChooseProfileScreen.qml", "chooseProfileScreen", "profileTable"},
+        {"ChooseChangePolicyNoToken.qml", "chooseChangePolicyNoToken", "noTokenTable"},
+        {"RemoteAccessSettingsScreen.qml", "remoteAccessSettingsScreen", "profileTable"},
+        {"RemoteAccessSettingsScreenPKI.qml", "remoteAccessSettingsScreenPKI", "certTable"},
+    };
+    for (const ScreenTable& each : tables) {
+        const QString screenName = QLatin1String(each.screen);
+        const QString tableName = QLatin1String(each.table);
+        SCOPED_TRACE(screenName.toStdString());
+        QQuickItem* screen = enterScreen(QLatin1String(each.file), screenName);
+        ASSERT_NE(screen, nullptr);
+        QQuickItem* table = m_driver->find(tableName);
+        ASSERT_NE(table, nullptr);
+        ASSERT_TRUE(inside(table, screen));
+        QList<QQuickItem*> views;
+        collectListViews(screen, views);
+        EXPECT_FALSE(views.isEmpty());
+        for (const QQuickItem* view : views) {
+            EXPECT_TRUE(QString::fromLatin1(view->metaObject()->className()).startsWith(QLatin1String("SelectableListView")))
+                << view->objectName().toStdString() << " is a " << view->metaObject()->className();
+        }
+
+        tabUntil(tableName);
+        key(Qt::Key_Tab, Qt::ShiftModifier);
+        QQuickItem* before = m_driver->focused();
+        ASSERT_NE(before, nullptr);
+        EXPECT_FALSE(inside(before, table)) << "Shift+Tab left the table for " << m_driver->focusedName().toStdString();
+        key(Qt::Key_Tab);
+        expectFocus(tableName);
+        // On past the chosen row's controls to the control after the table.
+        for (int i = 0; i < 10 && inside(m_driver->focused(), table); ++i)
+            key(Qt::Key_Tab);
+        ASSERT_FALSE(inside(m_driver->focused(), table)) << "Tab never left " << tableName.toStdString();
+        const QString after = m_driver->focusedName();
+        QStringList back;
+        for (int i = 0; i < 10 && !m_driver->focusShownOn(tableName); ++i) {
+            key(Qt::Key_Tab, Qt::ShiftModifier);
+            back << m_driver->focusedName();
+            ASSERT_TRUE(inside(m_driver->focused(), table))
+                << "Shift+Tab from " << after.toStdString() << " passed the table: " << back.join(QStringLiteral(", ")).toStdString();
+        }
+        EXPECT_TRUE(m_driver->focusShownOn(tableName)) << "from " << after.toStdString() << ": " << back.join(QStringLiteral(", ")).toStdString();
+        picture(QStringLiteral("table_by_keys_") + screenName);
+    }
+}
+
 } // namespace
+

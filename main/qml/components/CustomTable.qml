@@ -4,8 +4,9 @@ import QtQuick.Controls 2.15
 // Table over a list model whose roles are its columns (CustomTableViewColumn
 // children). A column with the role "checkBox" shows check boxes: a click on
 // one emits checkedBox(checked, row) and the box then follows the model
-// again, so the owner decides by writing the model. A click on a row makes it
-// the current row and emits clicked(row).
+// again, so the owner decides by writing the model. A click on a row, or the
+// keys in the table (the wizard's one table component), make it the current
+// row and emit clicked(row).
 Item {
     id: table
 
@@ -50,9 +51,16 @@ Item {
         border.color: "#c8c8c8"
     }
 
-    ListView {
+    function choose(row) {
+        table.currentRow = row
+        table.clicked(row)
+    }
+
+    SelectableListView {
         id: rows
         objectName: "tableRows"
+        selectedRow: table.currentRow
+        onRowChosen: function(row) { table.choose(row) }
         anchors.fill: parent
         anchors.margins: 1
         clip: true
@@ -102,10 +110,7 @@ Item {
 
             MouseArea {
                 anchors.fill: parent
-                onClicked: {
-                    table.currentRow = rowItem.row
-                    table.clicked(rowItem.row)
-                }
+                onClicked: table.choose(rowItem.row)
             }
 
             Row {
@@ -144,5 +149,10 @@ Item {
                 }
             }
         }
+    }
+
+    FocusFrame {
+        target: rows
+        visible: rows.holdsKeys
     }
 }

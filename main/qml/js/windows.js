@@ -28,6 +28,7 @@ function showBlurs(overlapedScreen) {
 
 function showModal(screen, overlapedScreen) {
     if (!screen.visible) {
+        mainWindow.keepScreenFocus()
         screen.visible = true
         mainWindow.modalWindowCounter++
     }

@@ -9,6 +9,10 @@ ScreenFrame {
     id: screen
 
     property int selectedRow: -1
+    // The chosen profile (user and host) while the table is refilled: the
+    // launcher, edit and removal act on the profile the user chose, not on
+    // whatever row a refresh leaves at its place.
+    property var chosenProfile: null
 
     signal next()
     signal back()
@@ -26,8 +30,26 @@ ScreenFrame {
         ProfileTableController.setCurrentProfile(row)
     }
 
+    // A row chosen by the user, by a click or the keys.
+    function chooseRow(row) {
+        selectRow(row)
+        chosenProfile = ProfileTableController.getProfileDetails(row)
+    }
+
+    // The chosen profile's row; the first row when it is no longer listed,
+    // -1 in an empty table.
+    function rowOfChosenProfile() {
+        const rows = ProfileTableModel.rowCount()
+        for (let row = 0; chosenProfile !== null && row < rows; ++row) {
+            const details = ProfileTableController.getProfileDetails(row)
+            if (details.userName === chosenProfile.userName && details.host === chosenProfile.host)
+                return row
+        }
+        return rows > 0 ? 0 : -1
+    }
+
     function rowsChanged() {
-        selectRow(ProfileTableModel.rowCount() > 0 ? 0 : -1)
+        selectRow(rowOfChosenProfile())
     }
 
     function showError(msg) {
@@ -112,7 +134,10 @@ ScreenFrame {
         target: ProfileTableController
         // The list's own failure is not followed by another refresh.
         function onUpdateError(msg) { if (screen.visible) W.showModalError(msg, rightArea) }
-        function onFinishUpdateProcess() { screen.rowsChanged() }
+        function onFinishUpdateProcess() {
+            screen.rowsChanged()
+            screen.chosenProfile = screen.selectedRow >= 0 ? ProfileTableController.getProfileDetails(screen.selectedRow) : null
+        }
     }
     Connections {
         target: ConfigurationController
@@ -236,7 +261,7 @@ ScreenFrame {
         anchors.bottom: parent.bottom
         border.color: "#c8c8c8"
 
-        ListView {
+        SelectableListView {
             id: profileTable
             objectName: "profileTable"
             anchors.fill: parent
@@ -247,6 +272,8 @@ ScreenFrame {
             headerPositioning: ListView.OverlayHeader
             flickableDirection: Flickable.AutoFlickIfNeeded
             contentWidth: screen.tableWidth
+            selectedRow: screen.selectedRow
+            onRowChosen: function(row) { screen.chooseRow(row) }
             ScrollBar.vertical: ScrollBar {}
             ScrollBar.horizontal: SidewaysScrollBar {}
             onCountChanged: screen.rowsChanged()
@@ -285,7 +312,7 @@ ScreenFrame {
 
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: screen.selectRow(rowItem.row)
+                    onClicked: screen.chooseRow(rowItem.row)
                 }
                 Row {
                     Repeater {
@@ -303,6 +330,11 @@ ScreenFrame {
                     }
                 }
             }
+        }
+
+        FocusFrame {
+            target: profileTable
+            visible: profileTable.holdsKeys
         }
     }
 }

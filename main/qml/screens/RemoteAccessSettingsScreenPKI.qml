@@ -9,6 +9,10 @@ ScreenFrame {
     id: screen
 
     property int selectedRow: -1
+    // The chosen certificate's id while the table is refilled: the launcher
+    // is made for the certificate the user chose, not for whatever row a
+    // refresh leaves at its place.
+    property string chosenCert: ""
 
     signal next()
     signal back()
@@ -26,8 +30,22 @@ ScreenFrame {
         CertTableController.setCurrentCert(row)
     }
 
+    // A row chosen by the user, by a click or the keys.
+    function chooseRow(row) {
+        selectRow(row)
+        chosenCert = CertTableController.getCurrentCert()
+    }
+
+    // The chosen certificate's row; the first row when it is no longer
+    // listed, -1 in an empty table.
     function rowsChanged() {
-        selectRow(CertTableModel.rowCount() > 0 ? 0 : -1)
+        const row = CertTableController.rowOfCert(chosenCert)
+        selectRow(row >= 0 ? row : (CertTableModel.rowCount() > 0 ? 0 : -1))
+    }
+
+    function updateFinished() {
+        rowsChanged()
+        chosenCert = CertTableController.getCurrentCert()
     }
 
     function showError(msg) {
@@ -120,12 +138,14 @@ ScreenFrame {
     }
 
     Component.onCompleted: {
+        CertTableController.finishUpdateProcess.connect(updateFinished)
         deleteCertWindow.updateCertificates.connect(refresh)
         CertController.error.connect(showError)
         CertController.warning.connect(showError)
         SystemController.warning.connect(showError)
     }
     Component.onDestruction: {
+        CertTableController.finishUpdateProcess.disconnect(updateFinished)
         deleteCertWindow.updateCertificates.disconnect(refresh)
         CertController.error.disconnect(showError)
         CertController.warning.disconnect(showError)
@@ -202,9 +222,9 @@ ScreenFrame {
         model: CertTableModel
         rowPrefix: "cert"
         selectedRow: screen.selectedRow
-        onRowChosen: function(row) { screen.selectRow(row) }
+        onRowChosen: function(row) { screen.chooseRow(row) }
         onRowDoubleClicked: {
-            screen.selectRow(row)
+            screen.chooseRow(row)
             screen.makeLauncher()
         }
         onCountChanged: screen.rowsChanged()

@@ -3,7 +3,7 @@ import QtTest 1.15
 import "qrc:/qml/components"
 
 // The table: check boxes report through checkedBox and follow the model, rows
-// are chosen by a click, columns keep their minimum width.
+// are chosen by a click or the arrow keys, columns keep their minimum width.
 Item {
     width: 800
     height: 400
@@ -125,6 +125,23 @@ Item {
             compare(clickedSpy.count, 1)
             compare(clickedSpy.signalArguments[0][0], 1)
             compare(checkedSpy.count, 0)
+        }
+
+        // The table takes the keys as every table of the wizard does: the
+        // arrows choose the row, as a click does.
+        function test_arrowKeysChooseTheRow() {
+            rowItem(1)
+            findChild(table, "tableRows").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Down)
+            compare(table.currentRow, 0)
+            keyClick(Qt.Key_Down)
+            compare(table.currentRow, 1)
+            keyClick(Qt.Key_Down)
+            compare(table.currentRow, 1)
+            keyClick(Qt.Key_Up)
+            compare(table.currentRow, 0)
+            compare(clickedSpy.count, 3)
+            compare(clickedSpy.signalArguments[1][0], 1)
         }
 
         function test_columnsKeepTheirMinimumAndTheLastFillsTheRest_data() {
