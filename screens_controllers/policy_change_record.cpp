@@ -112,7 +112,8 @@ void repairOne(const QString& path)
 } // namespace
 
 PolicyChangeRecord::PolicyChangeRecord(const QString& user, int policy)
-    : m_step(stepTimeout()), m_user(user), m_path(recordPath(user)), m_exceptionsAtStart(std::uncaught_exceptions())
+    : m_step(stepTimeout(), tr("изменение групп политики входа пользователя %1").arg(user)), m_user(user),
+      m_path(recordPath(user)), m_exceptionsAtStart(std::uncaught_exceptions())
 {
     requireAcceptableAccountName(user);
     makeRecordDir();
@@ -129,8 +130,9 @@ PolicyChangeRecord::PolicyChangeRecord(const QString& user, int policy)
 
 PolicyChangeRecord::~PolicyChangeRecord()
 {
-    if (std::uncaught_exceptions() > m_exceptionsAtStart) {
+    if (std::uncaught_exceptions() > m_exceptionsAtStart || m_step.wasCut()) {
         try {
+            const MarkedStep::Completion completion;
             repairOne(m_path);
         } catch (const std::exception& e) {
             // The record stays: the next start tries again.
@@ -148,7 +150,7 @@ void PolicyChangeRecord::repairInterrupted()
     const QDir directory{ QLatin1String(kRecordDir) };
     if (!directory.exists())
         return;
-    const MarkedStep step(stepTimeout());
+    const MarkedStep step(stepTimeout(), tr("восстановление групп политики входа после прерванного изменения"));
     const QStringList names =
         directory.entryList({ QLatin1String("*") + QLatin1String(kSuffix) }, QDir::Files, QDir::Name);
     for (const QString& name : names)
