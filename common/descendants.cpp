@@ -188,6 +188,31 @@ bool Descendants::signalLiving(int signalNumber, QSet<pid_t>* done) const
     return living || reaped;
 }
 
+void Descendants::endCommands(int graceMsecs) const
+{
+    endWithOwnGrace(CleanUpGrace::current());
+    QList<pid_t> going;
+    {
+        const QHash<pid_t, ProcessEntry> table = processTable();
+        for (const pid_t pid : descendantsIn(table, m_spared)) {
+            if (livingIn(table, pid))
+                going << pid;
+        }
+    }
+    for (const int signalNumber : { SIGTERM, SIGKILL }) {
+        for (const pid_t pid : going)
+            ask(pid, signalNumber);
+        QElapsedTimer timer;
+        timer.start();
+        while (!going.isEmpty() && timer.elapsed() <= graceMsecs) {
+            QThread::msleep(kRecheckMsecs);
+            const QHash<pid_t, ProcessEntry> table = processTable();
+            const auto ended = [&table](pid_t pid) { return !livingIn(table, pid); };
+            going.erase(std::remove_if(going.begin(), going.end(), ended), going.end());
+        }
+    }
+}
+
 bool Descendants::reapOrphans() const
 {
     return reapOrphansIn(lookNow(), m_spared);

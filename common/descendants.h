@@ -44,6 +44,12 @@ public:
     // shows only as ended ones to a single look. The children this process
     // forked itself are left to their owners to reap.
     void endAll(int graceMsecs) const;
+    // For a process that still has work of its own to finish: the
+    // descendants living now (not those started meanwhile, which that work
+    // may need) are asked to end, given graceMsecs, then killed, given as
+    // long again. This process stays in its cgroup, so what it starts next
+    // is kept there and ended by endAll().
+    void endCommands(int graceMsecs) const;
 
     // Reaps the ended children that came back to us from a descendant that
     // went: nobody else waits for them, and each would stay a zombie until

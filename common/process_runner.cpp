@@ -3,6 +3,7 @@
 #include "global_vals.h"
 #include "group_leader_process.h"
 #include "logger.h"
+#include "marked_step.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,6 +45,7 @@ bool pollUntilFinished(QProcess* process, int limitMsecs = -1)
 
 void startPrepared(QProcess* process)
 {
+    MarkedStep::admitCommand(process->program());
     if (process->arguments().isEmpty()) {
         QStringList parts = QProcess::splitCommand(process->program());
         const QString program = parts.isEmpty() ? QString() : parts.takeFirst();
@@ -100,6 +102,7 @@ ProcessResult runProgram(const QString& program, const QStringList& arguments, c
     ProcessResult result;
     // A command may be a pipeline or start helpers of its own: on a time-out
     // all of it ends, not only the program we started.
+    MarkedStep::admitCommand(program);
     GroupLeaderProcess process;
     if (!limits.workingDirectory.isEmpty())
         process.setWorkingDirectory(limits.workingDirectory);

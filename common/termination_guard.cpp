@@ -75,8 +75,18 @@ void TerminationGuard::endWith(int signalNumber) const
     // Nothing here may wait on a reader of our output.
     logWithoutWaiting(LogWarning, QCoreApplication::translate("TerminationGuard", "Получен сигнал %1: завершение запущенных команд")
                         .arg(signalNumber));
-    // A system change under way is finished first, within its own time-out.
-    MarkedStep::holdEnding();
+    // A system change under way is finished first. One that outlives its
+    // hold (a command that hangs) has that command ended and completes what
+    // it was setting, as a failed step does, within a time-out more.
+    const auto answerSignals = [this] {
+        for (const int later : m_signals->takeWaiting())
+            tellWhatIsFinished(later);
+    };
+    if (MarkedStep::holdEnding(answerSignals)) {
+        m_descendants.endCommands(kEndGraceMsecs);
+        answerSignals();
+        MarkedStep::awaitCompletion(answerSignals);
+    }
     m_descendants.endAll(kEndGraceMsecs);
     // The default action now, on this thread, where the signal is not
     // blocked: the process ends as the signal would have ended it.
@@ -87,4 +97,20 @@ void TerminationGuard::endWith(int signalNumber) const
     ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     ::raise(signalNumber);
     ::_exit(128 + signalNumber);
+}
+
+void TerminationGuard::tellWhatIsFinished(int signalNumber)
+{
+    // Ending a cut step's commands takes two graces: asked, then killed.
+    const MarkedStep::HeldWork work = MarkedStep::heldWork(std::chrono::milliseconds(2 * kEndGraceMsecs));
+    if (work.what.isEmpty())
+        return;
+    const qint64 seconds = (work.atMost.count() + 999) / 1000;
+    logWithoutWaiting(LogWarning,
+                      QCoreApplication::translate("TerminationGuard",
+                                                  "Получен сигнал %1: программа завершится, закончив %2, не позднее "
+                                                  "чем через %3 с")
+                          .arg(signalNumber)
+                          .arg(work.what)
+                          .arg(seconds));
 }

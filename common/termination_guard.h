@@ -17,7 +17,8 @@ class TerminationSignals;
 // thread of the guard's own: it is acted on while the main thread waits
 // without events or is busy; that thread also reaps the orphans that come
 // back to the program (see OrphanReaper). One per process, made before any
-// command runs.
+// command runs. A signal that comes while the program is being ended is
+// answered with one line saying what it is finishing (see MarkedStep).
 class TerminationGuard
 {
 public:
@@ -31,6 +32,9 @@ public:
 
 private:
     [[noreturn]] void endWith(int signalNumber) const;
+    // One line for a signal that comes while a step is held: what the
+    // program finishes before it ends, and for how long at most.
+    static void tellWhatIsFinished(int signalNumber);
 
     const Descendants m_descendants;
     QThread m_thread;

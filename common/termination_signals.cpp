@@ -80,8 +80,19 @@ TerminationSignals::~TerminationSignals()
     ::close(writeEnd);
 }
 
+QList<int> TerminationSignals::takeWaiting()
+{
+    QList<int> waiting;
+    unsigned char byte = 0;
+    while (::read(m_read.get(), &byte, 1) == 1)
+        waiting << byte;
+    return waiting;
+}
+
 void TerminationSignals::takeSignal()
 {
+    // One at a time: a receiver that ends the program on the first leaves
+    // the others in the pipe for takeWaiting().
     unsigned char byte = 0;
     while (::read(m_read.get(), &byte, 1) == 1)
         emit received(byte);

@@ -2,6 +2,7 @@
 
 #include "owned_fd.h"
 
+#include <QList>
 #include <QObject>
 
 class QSocketNotifier;
@@ -25,6 +26,11 @@ public:
     ~TerminationSignals() override;
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+    // The signals that came and were not yet taken, oldest first, without
+    // emitting received: for a thread that is busy ending the program on
+    // the first one and answers the later ones itself.
+    QList<int> takeWaiting();
 
 signals:
     void received(int signalNumber);

@@ -138,8 +138,8 @@ void repairUnlessRunning(const QString& path)
 } // namespace
 
 PolicyChangeRecord::PolicyChangeRecord(const QString& user, int policy)
-    : m_step(stepTimeout()), m_user(user), m_path(preparedRecordPath(user)), m_lock(m_path),
-      m_exceptionsAtStart(std::uncaught_exceptions())
+    : m_step(stepTimeout(), tr("изменение групп политики входа пользователя %1").arg(user)), m_user(user),
+      m_path(preparedRecordPath(user)), m_lock(m_path), m_exceptionsAtStart(std::uncaught_exceptions())
 {
     // Before anything changes: the other change would take the account out
     // of its groups and put it back under this one, and its record is the
@@ -161,8 +161,9 @@ PolicyChangeRecord::PolicyChangeRecord(const QString& user, int policy)
 
 PolicyChangeRecord::~PolicyChangeRecord()
 {
-    if (std::uncaught_exceptions() > m_exceptionsAtStart) {
+    if (std::uncaught_exceptions() > m_exceptionsAtStart || m_step.wasCut()) {
         try {
+            const MarkedStep::Completion completion;
             repairOne(m_path);
         } catch (const std::exception& e) {
             // The record stays: the next start tries again.
@@ -180,7 +181,7 @@ void PolicyChangeRecord::repairInterrupted()
     const QDir directory{ QLatin1String(kRecordDir) };
     if (!directory.exists())
         return;
-    const MarkedStep step(stepTimeout());
+    const MarkedStep step(stepTimeout(), tr("восстановление групп политики входа после прерванного изменения"));
     const QStringList names =
         directory.entryList({ QLatin1String("*") + QLatin1String(kSuffix) }, QDir::Files, QDir::Name);
     for (const QString& name : names)

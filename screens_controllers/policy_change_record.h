@@ -14,10 +14,11 @@
 // end (MarkedStep, bounded by the external-command time-out); and a record of
 // the policy being set, written before anything changes, stays on disk until
 // the object goes. When the process dies all the same (SIGKILL, a power cut,
-// the hold running out), the next privileged start of the configurator finds
-// the record and puts the account into that policy's groups. The record is
-// this change's alone while it runs (PolicyChangeLock): a start meanwhile
-// leaves it be, and a second change of the same account is refused.
+// a completion that fails too), the next privileged start of the
+// configurator finds the record and puts the account into that policy's
+// groups. The record is this change's alone while it runs
+// (PolicyChangeLock): a start meanwhile leaves it be, and a second change of
+// the same account is refused.
 class PolicyChangeRecord
 {
     Q_DECLARE_TR_FUNCTIONS(PolicyChangeRecord)
@@ -28,8 +29,9 @@ public:
     // of the account is under way; nothing has been changed then.
     PolicyChangeRecord(const QString& user, int policy);
     // A change that ends by an exception (a tool that failed or timed out
-    // with the account out of its groups) is completed here from the record,
-    // which stays for the next start when that fails too.
+    // with the account out of its groups), or that a termination signal cut
+    // at its time-out, is completed here from the record, which stays for
+    // the next start when that fails too.
     ~PolicyChangeRecord();
     PolicyChangeRecord(const PolicyChangeRecord&) = delete;
     PolicyChangeRecord& operator=(const PolicyChangeRecord&) = delete;

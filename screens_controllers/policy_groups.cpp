@@ -255,7 +255,8 @@ void setUserAuthPolicy(const QString& user, int policy, const QString& adminUser
     }
     // A domain's groups cannot be repaired at the next start without the
     // administrator's password; a signal at least waits for the change.
-    const MarkedStep step(std::chrono::milliseconds(GlobalVals::instance()->processTimeoutMsecs()));
+    const MarkedStep step(std::chrono::milliseconds(GlobalVals::instance()->processTimeoutMsecs()),
+                          PolicyGroupTexts::tr("изменение групп политики входа пользователя %1").arg(user));
     clearUserAuthPolicy(user, adminUser, adminPassword);
     switch (configuredKind()) {
     case PolicyKind::Local:

@@ -5,6 +5,7 @@
 #include "dvexception.h"
 #include "global_vals.h"
 #include "logger.h"
+#include "marked_step.h"
 #include "pamcfg.h"
 #include "password_rules.h"
 #include "policy_change_record.h"
@@ -104,6 +105,7 @@ PasswdOutcome runPasswdDialogue(const QString& userName, const QStringList& answ
         log(LogWarning, ProfileController::tr("Некорректное имя пользователя"));
         return {};
     }
+    MarkedStep::admitCommand(QStringLiteral("passwd"));
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral("passwd"), { userName }, QIODevice::ReadWrite);
@@ -563,6 +565,10 @@ bool ProfileController::setUserPasswordChangePeriod(QString localUser, int days)
         return false;
     }
     const QString maxDays = QString::number(days < 1 ? -1 : days);
+    // chage rewrites the shadow file under its lock files: a termination
+    // signal lets it finish rather than leave them behind.
+    const MarkedStep step(std::chrono::milliseconds(GlobalVals::instance()->processTimeoutMsecs()),
+                          tr("изменение срока действия пароля пользователя %1").arg(localUser));
     const ProcessResult result = runProgram(QStringLiteral("chage"), { QStringLiteral("-M"), maxDays, localUser });
     if (result.exitCode == CommandResult::TimedOut) {
         log(LogWarning, tr("Не удалось сменить максимальное число дней между сменой пароля. Превышено время выполнения "

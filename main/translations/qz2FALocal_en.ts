@@ -2458,6 +2458,13 @@ Check the correctness of the data.</translation>
     </message>
 </context>
 <context>
+    <name>MarkedStep</name>
+    <message>
+        <source>Программа завершается: команда %1 не запущена</source>
+        <translation>The program is ending: command %1 was not started</translation>
+    </message>
+</context>
+<context>
     <name>NetInstaller</name>
     <message>
         <source>Обнаружен тикет с некорректными правами пользователя. Тикет для пользователя с uid %1, но текущий владелец %2 (uid %3)</source>
@@ -3293,6 +3300,14 @@ Check the correctness of the data.</translation>
         <source>Запись об изменении групп политики входа оставлена: изменение ещё идёт (%1)</source>
         <translation>The record of a logon policy group change was left in place: the change is still under way (%1)</translation>
     </message>
+    <message>
+        <source>изменение групп политики входа пользователя %1</source>
+        <translation>the change of the logon policy groups of user %1</translation>
+    </message>
+    <message>
+        <source>восстановление групп политики входа после прерванного изменения</source>
+        <translation>the restoring of the logon policy groups after an interrupted change</translation>
+    </message>
 </context>
 <context>
     <name>PolicyGroupTexts</name>
@@ -3331,6 +3346,10 @@ Check the correctness of the data.</translation>
     <message>
         <source>Успешная очистка политики для пользователя </source>
         <translation>Successfully clearing user policy </translation>
+    </message>
+    <message>
+        <source>изменение групп политики входа пользователя %1</source>
+        <translation>the change of the logon policy groups of user %1</translation>
     </message>
 </context>
 <context>
@@ -3573,6 +3592,10 @@ The password must not be a palindrome!</translation>
         <translation>Error disabling automatic password generation:
 
 </translation>
+    </message>
+    <message>
+        <source>изменение срока действия пароля пользователя %1</source>
+        <translation>the change of the password period of user %1</translation>
     </message>
 </context>
 <context>
@@ -4535,6 +4558,10 @@ Create a new certificate</translation>
     <message>
         <source>Получен сигнал %1: завершение запущенных команд</source>
         <translation>Signal %1 received: ending the commands that were started</translation>
+    </message>
+    <message>
+        <source>Получен сигнал %1: программа завершится, закончив %2, не позднее чем через %3 с</source>
+        <translation>Signal %1 received: the program ends once it has finished %2, within %3 s at most</translation>
     </message>
 </context>
 <context>

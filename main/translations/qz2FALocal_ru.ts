@@ -2440,6 +2440,13 @@
     </message>
 </context>
 <context>
+    <name>MarkedStep</name>
+    <message>
+        <source>Программа завершается: команда %1 не запущена</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>NetInstaller</name>
     <message>
         <source>Обнаружен тикет с некорректными правами пользователя. Тикет для пользователя с uid %1, но текущий владелец %2 (uid %3)</source>
@@ -3264,6 +3271,14 @@
         <source>Запись об изменении групп политики входа оставлена: изменение ещё идёт (%1)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>изменение групп политики входа пользователя %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>восстановление групп политики входа после прерванного изменения</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PolicyGroupTexts</name>
@@ -3301,6 +3316,10 @@
     </message>
     <message>
         <source>Успешная очистка политики для пользователя </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>изменение групп политики входа пользователя %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3521,6 +3540,10 @@
         <source>Ошибка в процессе отключения автоматической генерации пароля:
 
 </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>изменение срока действия пароля пользователя %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -4476,6 +4499,10 @@
     <name>TerminationGuard</name>
     <message>
         <source>Получен сигнал %1: завершение запущенных команд</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Получен сигнал %1: программа завершится, закончив %2, не позднее чем через %3 с</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -3,26 +3,30 @@
 // the account joins the groups of the new policy. The token is a fresh
 // stand-in each run; the account and its groups are the sandbox's and carry
 // over between runs. Built to be interrupted: it holds a termination guard as
-// the configurator does, and touches $DV_UPDATE_READY just before the edit
-// begins.
+// the configurator does, takes the external-command time-out from the
+// daemon settings file as the configurator does (when the file is there),
+// and touches $DV_UPDATE_READY just before the edit begins.
 //
 // Usage: dv_account_update_driver USER CURRENT_POLICY GENERATED(0|1)
 //        with the new password in $DV_NEW_PASSWORD
 #include "emulated_token.h"
 #include "global_vals.h"
 #include "profile_controller.h"
+#include "qzdrovakdaemon_config.h"
 #include "sandbox_guard.h"
 #include "termination_guard.h"
 #include "token.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 
 namespace {
 
 const QString kPin = QStringLiteral("24681357");
+const QString kDaemonConfigPath = QStringLiteral("/usr/local/etc/qzdrovak/qzdrovakd.conf");
 
 void touch(const QByteArray& path)
 {
@@ -52,6 +56,10 @@ int main(int argc, char** argv)
     if (!store.isReady() || !store.initialise())
         return 2;
     GlobalVals* vals = GlobalVals::instance();
+    if (QFileInfo::exists(kDaemonConfigPath)) {
+        QzdrovakDaemonConfig daemonConfig(kDaemonConfigPath);
+        vals->setProcessTimeoutMsecs(daemonConfig.maxProcWaitForFinishedMsecs());
+    }
     const TokenMap tokens = Token::listTokens();
     vals->setTokens(tokens);
     vals->setCurrentTokenIndex(tokens.firstKey());

@@ -5,7 +5,7 @@
 # the token for a user whose password lives only there.
 #  - random: SIGTERM and SIGINT (now and then SIGHUP or SIGQUIT) at random
 #    moments of the edit, with real gpasswd and passwd: after each run the account is in the groups it had or in the
-#    ones being set (the PIN group in either case), no record is left, pwck
+#    ones being set (the PIN group in either case), no record and no lock file is left, pwck
 #    and grpck say what they said before, and no process of the run is left.
 #  - kill: SIGKILL at chosen moments (the account out of both groups, passwd just
 #    done, the groups about to be joined), held there by stand-ins that run
@@ -13,9 +13,15 @@
 #    into the groups being set, and the edit then runs again to its end. A
 #    start and a second edit while the account is out of both groups change
 #    nothing of the first edit's.
+#  - hang: a passwd that never ends and ignores SIGTERM, and SIGTERM while
+#    the edit waits on it, then SIGINT: the driver ends within its bound (the
+#    hold, the hung command ended, the change completed, the rest ended)
+#    with the account in the groups it had or in the ones being set, no
+#    record and no lock file left, and one line answering the SIGINT.
 #
 # Usage: account_update_signals.sh DRIVER QZDROVAK SERVICE_FILES_DIR random RUNS
 #        account_update_signals.sh DRIVER QZDROVAK SERVICE_FILES_DIR kill
+#        account_update_signals.sh DRIVER QZDROVAK SERVICE_FILES_DIR hang
 #        (inside dv-sandbox)
 set -u
 driver=$1
@@ -77,8 +83,8 @@ consistency() { { pwck -r; echo "pwck $?"; grpck -r; echo "grpck $?"; } 2>&1; }
 baseline=$(consistency)
 
 # check_state WHAT ALLOWED...: the account's groups are one of ALLOWED, no
-# record is left, the account files are as consistent as before and the
-# run left no process.
+# record and no lock file of the account files is left, the account files
+# are as consistent as before and the run left no process.
 check_state() {
     local what=$1 groups allowed ok=
     shift
@@ -92,6 +98,13 @@ check_state() {
         gpasswd -a "$user" "$pin_group" > /dev/null
     fi
     no_record || fail "$what: record left: $(ls -A "$records")"
+    local lock
+    for lock in /etc/passwd.lock /etc/shadow.lock /etc/group.lock /etc/gshadow.lock; do
+        if [[ -e $lock ]]; then
+            fail "$what: $lock left"
+            rm -f "$lock"
+        fi
+    done
     local now
     now=$(consistency)
     [[ $now == "$baseline" ]] || fail "$what: pwck/grpck differ:"$'\n'"$now"
@@ -251,9 +264,56 @@ TOOL
 
 }
 
+# SIGTERM while passwd hangs, with the external-command time-out made short
+# through the daemon settings file, as an administrator would.
+hang() {
+    local timeout_ms=3000 grace_ms=3000 generated what before held began rc took lines
+    mkdir -p /usr/local/etc/qzdrovak
+    printf '{"maxProcWaitForFinishedMsecs": %d}\n' "$timeout_ms" > /usr/local/etc/qzdrovak/qzdrovakd.conf
+    local hung=$work/hung-passwd
+    cat > "$hung" <<'TOOL'
+#!/bin/bash
+trap '' TERM
+touch "$DV_HOLD_READY"
+while :; do sleep 1; done
+TOOL
+    chmod 755 "$hung"
+    mount --bind "$hung" "$(command -v passwd)" || { echo "cannot put the hung passwd in place"; exit 1; }
+    # The hold, the hung command asked and then killed, the completion, the
+    # rest asked and killed; and a generous margin for a busy machine.
+    local bound_ms=$((2 * timeout_ms + 4 * grace_ms + 15000))
+    for generated in 1 0; do
+        what="SIGTERM while passwd hangs (generated $generated)"
+        before=$(policy_groups)
+        held=$work/held.hang.$generated
+        start_update "$generated" DV_HOLD_READY="$held"
+        if ! until_true 120 test -e "$held"; then
+            fail "$what: the edit never reached passwd:"$'\n'"$(cat "$work/out")"
+            kill -KILL "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null
+            continue
+        fi
+        began=$(now_ms)
+        kill -TERM "$pid"
+        # Once the guard holds the first, a second signal is answered.
+        until_true 60 grep -q "Получен сигнал 15" "$work/out" || fail "$what: the signal was not taken"
+        kill -INT "$pid"
+        wait "$pid"
+        rc=$?
+        took=$(($(now_ms) - began))
+        [[ $rc -eq 143 ]] || fail "$what: status $rc:"$'\n'"$(cat "$work/out")"
+        ((took <= bound_ms)) || fail "$what: ended after $took ms, beyond its bound of $bound_ms ms"
+        lines=$(grep -c "Получен сигнал 2: .*dvupdate.* [0-9]* с$" "$work/out")
+        [[ $lines -eq 1 ]] || fail "$what: the second signal was answered by $lines lines:"$'\n'"$(cat "$work/out")"
+        check_state "$what" "$before" "$(target_of "$generated")"
+        echo "ok: $what: ended in $took ms with groups '$(policy_groups)'"
+    done
+}
+
 case $phase in
 random) ((runs > 0)) || { echo "usage: the number of random runs"; exit 1; }; random_signals ;;
 kill) kills ;;
+hang) hang ;;
 *) echo "unknown phase $phase"; exit 1 ;;
 esac
 
