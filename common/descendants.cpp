@@ -71,18 +71,18 @@ QStringList ownThreads()
 // Whether the kernel lists each thread's children (CONFIG_PROC_CHILDREN).
 bool childrenListed()
 {
-    static const bool listed = QFile::exists(QStringLiteral("/proc/self/task/%1/children").arg(::getpid()));
+    static const bool listed = QFile::exists(QStringLiteral("/proc/self/task/%1/children").arg(ownThreads().value(0)));
     return listed;
 }
 
 // Our children, from the children lists of our threads (each thread has
 // its own: QProcess's children are the starting thread's, an orphan comes
-// back to any one of ours). Nothing when the lists changed while being
-// read: the kernel goes on from where the last child listed was, and when
-// that one went meanwhile (its owner reaped it) or a thread ended (its
-// children moved to another), it may skip one. A child that comes back to
-// us meanwhile joins the end of a list; if it is missed, its SIGCHLD
-// comes after this look.
+// back to the first of ours that is not ending). Nothing when the lists
+// changed while being read: the kernel goes on from where the last child
+// listed was, and when that one went meanwhile (its owner reaped it) or a
+// thread ended (its children moved to another), it may skip one. A child
+// that comes back to us meanwhile joins the end of a list; if it is
+// missed, its SIGCHLD comes after this look.
 std::optional<QHash<pid_t, ProcessEntry>> readChildrenLists()
 {
     const QStringList threads = ownThreads();
