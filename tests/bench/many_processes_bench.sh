@@ -7,8 +7,8 @@
 # children, not with the machine's processes. For each configurator given
 # (this build's and, to compare, an earlier one) it prints the system calls
 # of one run under strace -f (a count that a busy machine does not blur),
-# the /proc/PID/stat files opened among them, and the median wall time of
-# DV_BENCH_RUNS runs (20 by default). Run by hand, inside dv-sandbox, as
+# the /proc/PID/stat files opened among them, and the medians of the wall
+# time and the processor time of DV_BENCH_RUNS runs (20 by default). Run by hand, inside dv-sandbox, as
 # the many_processes_bench runner in the build tree does.
 #
 # Usage: many_processes_bench.sh QZDROVAK [QZDROVAK...]   (inside dv-sandbox, without realm)
@@ -58,22 +58,30 @@ stat_opens() {
     grep -cE '"/proc/[0-9]+/stat"' "$work/opens"
 }
 
-# The median wall time of $runs runs of "$@", in milliseconds.
-median_ms() {
-    local times=() start end
-    for ((run = 0; run < runs; ++run)); do
-        start=$(date +%s%N)
-        "$@" >/dev/null 2>&1 </dev/null
-        end=$(date +%s%N)
-        times+=($(((end - start) / 1000000)))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+# One run of "$@": its wall time and its processor time (user and system,
+# with the commands it ran), in milliseconds.
+timed() {
+    local TIMEFORMAT='%3R %3U %3S'
+    { time "$@" >/dev/null 2>&1 </dev/null; } 2>&1 | awk '{ printf "%d %d\n", $1 * 1000, ($2 + $3) * 1000 }'
 }
 
-printf '%-50s %-14s %10s %12s %10s\n' configurator job "system calls" "stat opens" "median ms"
-for qz in "$@"; do
-    for job in --help --missing-deps; do
-        printf '%-50s %-14s %10s %12s %10s\n' "$qz" "$job" "$(syscalls "$qz" "$job")" "$(stat_opens "$qz" "$job")" \
-            "$(median_ms "$qz" "$job")"
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+jobs=(--help --missing-deps)
+# The runs go round the configurators and jobs, so that a machine that gets
+# busier or quieter meanwhile weighs on each alike.
+for ((run = 0; run < runs; ++run)); do
+    for ((q = 1; q <= $#; ++q)); do
+        for job in "${jobs[@]}"; do
+            timed "${!q}" "$job" >> "$work/times.$q$job"
+        done
+    done
+done
+
+printf '%-50s %-14s %12s %10s %10s %10s\n' configurator job "system calls" "stat opens" "wall ms" "CPU ms"
+for ((q = 1; q <= $#; ++q)); do
+    for job in "${jobs[@]}"; do
+        printf '%-50s %-14s %12s %10s %10s %10s\n' "${!q}" "$job" "$(syscalls "${!q}" "$job")" "$(stat_opens "${!q}" "$job")" \
+            "$(cut -d' ' -f1 "$work/times.$q$job" | median)" "$(cut -d' ' -f2 "$work/times.$q$job" | median)"
     done
 done
