@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,11 +24,28 @@ namespace {
 
 // Between two looks at the process table while the killed go.
 constexpr int kRecheckMsecs = 10;
+// Readings of our children lists before the whole table is read instead.
+constexpr int kChildrenListReads = 3;
 
 struct ProcessEntry {
     pid_t parent = 0;
     bool zombie = false;
 };
+
+// A process's parent and whether it has ended, from its /proc entry;
+// nothing when it has gone.
+std::optional<ProcessEntry> readEntry(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // "pid (command) state parent ...": the command may hold anything.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 2)
+        return std::nullopt;
+    return ProcessEntry{ pid_t(fields.at(1).toInt()), fields.at(0) == "Z" };
+}
 
 // Every process's parent and whether it has ended, from /proc.
 QHash<pid_t, ProcessEntry> processTable()
@@ -39,17 +57,77 @@ QHash<pid_t, ProcessEntry> processTable()
         const pid_t pid = pid_t(name.toInt(&numeric));
         if (!numeric)
             continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue; // gone meanwhile
-        // "pid (command) state parent ...": the command may hold anything.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 2)
-            continue;
-        table.insert(pid, ProcessEntry{ pid_t(fields.at(1).toInt()), fields.at(0) == "Z" });
+        if (const std::optional<ProcessEntry> entry = readEntry(pid))
+            table.insert(pid, *entry);
     }
     return table;
+}
+
+QStringList ownThreads()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// Whether the kernel lists each thread's children (CONFIG_PROC_CHILDREN).
+bool childrenListed()
+{
+    static const bool listed = QFile::exists(QStringLiteral("/proc/self/task/%1/children").arg(ownThreads().value(0)));
+    return listed;
+}
+
+// Our children, from the children lists of our threads (each thread has
+// its own: QProcess's children are the starting thread's, an orphan comes
+// back to the first of ours that is not ending). Nothing when the lists
+// changed while being read: the kernel goes on from where the last child
+// listed was, and when that one went meanwhile (its owner reaped it) or a
+// thread ended (its children moved to another), it may skip one. A child
+// that comes back to us meanwhile joins the end of a list; if it is
+// missed, its SIGCHLD comes after this look.
+std::optional<QHash<pid_t, ProcessEntry>> readChildrenLists()
+{
+    const QStringList threads = ownThreads();
+    QSet<pid_t> listed;
+    for (const QString& thread : threads) {
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(thread));
+        if (!children.open(QIODevice::ReadOnly))
+            return std::nullopt; // the thread ended
+        for (const QByteArray& pid : children.readAll().split(' ')) {
+            if (!pid.trimmed().isEmpty())
+                listed.insert(pid_t(pid.trimmed().toInt()));
+        }
+    }
+    if (ownThreads() != threads)
+        return std::nullopt;
+    QHash<pid_t, ProcessEntry> table;
+    for (const pid_t pid : listed) {
+        const std::optional<ProcessEntry> entry = readEntry(pid);
+        if (!entry || entry->parent != ::getpid())
+            return std::nullopt;
+        table.insert(pid, *entry);
+    }
+    return table;
+}
+
+// Our own children, living or ended and not yet reaped. Far cheaper than
+// the whole table on a machine with many processes, which every start and
+// every SIGCHLD would otherwise pay for; the whole table serves where the
+// kernel keeps no lists, or they keep changing as we read them.
+QHash<pid_t, ProcessEntry> ownChildren()
+{
+    if (childrenListed()) {
+        for (int attempt = 0; attempt < kChildrenListReads; ++attempt) {
+            if (std::optional<QHash<pid_t, ProcessEntry>> children = readChildrenLists())
+                return *children;
+        }
+    }
+    QHash<pid_t, ProcessEntry> children = processTable();
+    for (auto it = children.begin(); it != children.end();) {
+        if (it->parent == ::getpid())
+            ++it;
+        else
+            it = children.erase(it);
+    }
+    return children;
 }
 
 // The descendants of this process in the table; the spared and theirs are
@@ -71,17 +149,18 @@ QList<pid_t> descendantsIn(const QHash<pid_t, ProcessEntry>& table, const QSet<p
     return found;
 }
 
-// One look at the process table, with what our own forks reported up to it.
+// One look at the process table (or at our children alone), with what our
+// own forks reported up to it.
 struct Look {
     QHash<pid_t, ProcessEntry> table;
 };
 
-Look lookNow()
+Look lookNow(QHash<pid_t, ProcessEntry> (*readTable)())
 {
     ForkedChildren& forked = ForkedChildren::instance();
     forked.takeReports();
     const QSet<pid_t> known = forked.known();
-    Look look{ processTable() };
+    Look look{ readTable() };
     // Our forks that are no longer our children were reaped by their owners.
     // Forgotten before the reports that came meanwhile are taken: a new fork
     // may already have the pid again (pids wrap around quickly on a busy
@@ -136,11 +215,9 @@ Descendants::Descendants(Containment containment)
     if (::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0)
         log(LogWarning, QStringLiteral("Cannot become the subreaper of our descendants: %1; what they detach may outlive a stopped step")
                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
-    const QHash<pid_t, ProcessEntry> table = processTable();
-    for (auto it = table.begin(); it != table.end(); ++it) {
-        if (it->parent == ::getpid())
-            m_spared.insert(it.key());
-    }
+    const QHash<pid_t, ProcessEntry> children = ownChildren();
+    for (auto it = children.begin(); it != children.end(); ++it)
+        m_spared.insert(it.key());
     if (containment == Containment::OwnCgroup)
         m_cgroup = OwnCgroup::create();
 }
@@ -172,7 +249,7 @@ void Descendants::killAll(pid_t leader, int graceMsecs) const
 
 bool Descendants::signalLiving(int signalNumber, QSet<pid_t>* done) const
 {
-    const Look look = lookNow();
+    const Look look = lookNow(processTable);
     const bool reaped = reapOrphansIn(look, m_spared);
     bool living = false;
     for (const pid_t pid : descendantsIn(look.table, m_spared)) {
@@ -215,7 +292,7 @@ void Descendants::endCommands(int graceMsecs) const
 
 bool Descendants::reapOrphans() const
 {
-    return reapOrphansIn(lookNow(), m_spared);
+    return reapOrphansIn(lookNow(ownChildren), m_spared);
 }
 
 void Descendants::endWithOwnGrace(const QHash<pid_t, int>& graces) const

@@ -53,7 +53,9 @@ public:
 
     // Reaps the ended children that came back to us from a descendant that
     // went: nobody else waits for them, and each would stay a zombie until
-    // we exit. False when there was none.
+    // we exit. Looks at our own children alone, not the whole process
+    // table: it runs at start and on every SIGCHLD. False when there was
+    // none.
     bool reapOrphans() const;
 
     // Whether the descendants are kept in a cgroup of ours.
