@@ -209,7 +209,7 @@ ScreenFrame {
                 title: qsTr("Сертификаты") + Translator.emptyString
                 text: qsTr("Выбрано сертификатов:") + Translator.emptyString + " " + checkedCount
                 model: IssCertsListModel
-                onActiveFocusChanged: if (activeFocus) tokenRadio.select()
+                onActiveFocusChanged: if (activeFocus && !W.givingFocusBack()) tokenRadio.select()
             }
             CustomButton {
                 id: updateTokensButton
@@ -238,7 +238,7 @@ ScreenFrame {
                 text: qsTr("Выбрано файлов:") + Translator.emptyString + " " + checkedCount
                 model: FilesListModel
                 removeUncheckedOnPopupHide: true
-                onActiveFocusChanged: if (activeFocus) fileRadio.select()
+                onActiveFocusChanged: if (activeFocus && !W.givingFocusBack()) fileRadio.select()
             }
             CustomButton {
                 id: chooseFileButton
@@ -266,7 +266,7 @@ ScreenFrame {
                 width: form.fieldWidth
                 selectByMouse: true
                 placeholderText: qsTr("Сервер") + Translator.emptyString + ": https://ipa.example.com"
-                onActiveFocusChanged: if (activeFocus) serverRadio.select()
+                onActiveFocusChanged: if (activeFocus && !W.givingFocusBack()) serverRadio.select()
             }
         }
 

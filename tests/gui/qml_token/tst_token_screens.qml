@@ -15,6 +15,7 @@ Item {
     // The real main window hands the keyboard to the topmost window; here
     // the PIN window places its focus itself.
     function settleKeyboardFocus() {}
+    function keepScreenFocus() {}
 
     width: 1000
     height: 600
