@@ -121,14 +121,21 @@ Window {
         return true
     }
 
+    // The screen's control that holds the keys, noted before a window shows:
+    // one that takes the focus as it shows (the notice does) would leave
+    // none to note afterwards, and the keys could not go back to it.
+    function noteScreenFocus() {
+        if (holdsFocus(layout))
+            screenFocusItem = mainWindow.activeFocusItem
+    }
+
     // The keys belong to the topmost open window: one that opens takes the
     // focus unless it gave it to one of its own fields, and the screen's
     // button that had it gets it back once the last window is closed.
     function settleKeyboardFocus() {
         const top = topModalWindow()
         if (top !== null) {
-            if (holdsFocus(layout))
-                screenFocusItem = mainWindow.activeFocusItem
+            noteScreenFocus()
             // A window holding the focus itself hands it to its first control.
             if (!holdsFocus(top) || mainWindow.activeFocusItem === top)
                 typeof top.takeFocus === "function" ? top.takeFocus() : top.forceActiveFocus()

@@ -27,6 +27,7 @@ function showBlurs(overlapedScreen) {
 }
 
 function showModal(screen, overlapedScreen) {
+    mainWindow.noteScreenFocus()
     if (!screen.visible) {
         screen.visible = true
         mainWindow.modalWindowCounter++
