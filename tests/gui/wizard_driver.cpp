@@ -1,11 +1,14 @@
 #include "wizard_driver.h"
 
 #include "gui_objects.h"
+#include "x11_tools.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHash>
 #include <QImage>
+#include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QSharedPointer>
@@ -342,6 +345,48 @@ bool WizardDriver::blurCoversItsSource(const QString& objectName) const
 void WizardDriver::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QTest::keyClick(window(), key, modifiers);
+}
+
+namespace {
+
+// Notes the release of one key on its way into the window.
+class ReleaseSeen : public QObject
+{
+public:
+    explicit ReleaseSeen(Qt::Key key) : m_key(key) {}
+    bool seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == m_key)
+            m_seen = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const Qt::Key m_key;
+    bool m_seen = false;
+};
+
+} // namespace
+
+bool WizardDriver::keyOnDisplay(Qt::Key key)
+{
+    static const QHash<int, QByteArray> names = {
+        { Qt::Key_Return, "Return" }, { Qt::Key_Escape, "Escape" }, { Qt::Key_Space, "space" }, { Qt::Key_Tab, "Tab" },
+        { Qt::Key_Up, "Up" },         { Qt::Key_Down, "Down" },     { Qt::Key_Left, "Left" },   { Qt::Key_Right, "Right" },
+    };
+    if (!names.contains(key) || !window())
+        return false;
+    ReleaseSeen release(key);
+    window()->installEventFilter(&release);
+    // Focused on the server first: without a window manager no window has
+    // the keyboard until one is given it.
+    xdotool("windowfocus --sync " + QByteArray::number(window()->winId()) + "\nkey " + names.value(key) + '\n');
+    const bool seen = QTest::qWaitFor([&] { return release.seen(); }, 30000);
+    window()->removeEventFilter(&release);
+    return seen;
 }
 
 void WizardDriver::type(const QString& text)

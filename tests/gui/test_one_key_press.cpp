@@ -1,0 +1,153 @@
+// One key press acts once, whatever its handler runs meanwhile. The keys go
+// through the X server as a keyboard sends them, the press and the release
+// each in its own turn: Enter on step 1's remote-access choice, whose
+// handler checks the client's packages, leads to step 2 only; Enter on
+// another action of a token-removal window, whose handler restarts the
+// daemon, leaves the "saved" notice shown until it is answered, after which
+// the keys are back on the ⏏ that opened the window.
+
+#include "settings_screens_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <p11-kit/pkcs11.h>
+
+namespace {
+
+class OneKeyPress : public SettingsScreensTest
+{
+protected:
+    // An empty token, for the remote screen's profile list; the window with
+    // the keyboard of the display.
+    void SetUp() override
+    {
+        const QString store = m_dir.filePath(QStringLiteral("store"));
+        ASSERT_EQ(runShell(QStringLiteral("ctl='%1'; store='%2'; \"$ctl\" --store \"$store\" init"
+                                          " && slot=$(\"$ctl\" --store \"$store\" add-reader)"
+                                          " && \"$ctl\" --store \"$store\" add-token --slot-id \"$slot\" > /dev/null")
+                               .arg(QStringLiteral(DV_QZEMU_CTL), store)),
+                  0);
+        qputenv("QZPKCS11_EMULATOR_STORE", store.toLocal8Bit());
+        ASSERT_NO_FATAL_FAILURE(setUpWithTheOnlyToken());
+        m_driver->window()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_driver->window()));
+    }
+
+    void TearDown() override
+    {
+        qputenv("PATH", m_path);
+        SettingsScreensTest::TearDown();
+        C_Finalize(nullptr);
+        qunsetenv("QZPKCS11_EMULATOR_STORE");
+    }
+
+    void realKey(Qt::Key key) { ASSERT_TRUE(m_driver->keyOnDisplay(key)) << "the key's release never came"; }
+
+    void expectFocus(const QString& objectName)
+    {
+        EXPECT_TRUE(waitFor([&] { return m_driver->focusShownOn(objectName); }))
+            << "the focus is on " << m_driver->focusedName().toStdString() << ", not on " << objectName.toStdString();
+    }
+
+    // A stand-in for a system tool, found before the real one, that takes
+    // about the time the real one takes: long enough for the key's release
+    // to come while the handler that ran it still waits.
+    void slowTool(const QString& name, const QByteArray& body)
+    {
+        const QString bin = m_dir.filePath(QStringLiteral("bin"));
+        ASSERT_TRUE(QDir().mkpath(bin));
+        QFile tool(bin + QLatin1Char('/') + name);
+        ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+        tool.write("#!/bin/sh\nsleep 0.3\n" + body);
+        tool.close();
+        tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", QFile::encodeName(bin) + ':' + m_path);
+    }
+
+    // The screen pushed as main.qml pushes it, with its own next and back.
+    void enter(const QString& screen)
+    {
+        evaluate(QStringLiteral("gotoNext(%1, '%1')").arg(screen));
+        ASSERT_TRUE(m_driver->waitForScreen(screen)) << "now on " << m_driver->currentScreen().toStdString();
+    }
+
+    QTemporaryDir m_dir;
+    const QByteArray m_path = qgetenv("PATH");
+};
+
+TEST_F(OneKeyPress, EnterOnTheRemoteChoiceOfStepOneGoesOneStep)
+{
+    // Every package of the remote-desktop client present: no question
+    // between the steps.
+    ASSERT_NO_FATAL_FAILURE(slowTool(QStringLiteral("dpkg"), "echo \"ii  $2  1.0  amd64  package\"\n"));
+    ASSERT_NO_FATAL_FAILURE(enter(QStringLiteral("chooseAuthScreen")));
+    EXPECT_EQ(evaluate(QStringLiteral("counter")).toInt(), 1);
+    ASSERT_TRUE(waitFor([&] { return m_driver->focused() != nullptr; }));
+    for (int i = 0; i < 3 && !m_driver->focusShownOn(QStringLiteral("authRemote")); ++i)
+        ASSERT_NO_FATAL_FAILURE(realKey(Qt::Key_Down));
+    expectFocus(QStringLiteral("authRemote"));
+    ASSERT_TRUE(evaluate(QStringLiteral("Config.authIsRemoteControl")).toBool());
+
+    ASSERT_NO_FATAL_FAILURE(realKey(Qt::Key_Return));
+    EXPECT_EQ(m_driver->currentScreen().toStdString(), "choosePkiScreen");
+    EXPECT_EQ(evaluate(QStringLiteral("counter")).toInt(), 2);
+    picture(QStringLiteral("one_press_remote_choice"));
+}
+
+// From ⏏ by Enter, Up from the stored action to the first one, Enter:
+// saved, and the notice waits for an Enter of its own.
+TEST_F(OneKeyPress, EnterOnAnotherRemovalActionShowsTheNoticeUntilAnswered)
+{
+    struct Case {
+        const char* screen;
+        const char* window;
+        const char* store;
+        const char* read;
+        const char* first;
+        const char* stored;
+    };
+    const Case cases[] = {
+        { "chooseChangePolicyNoToken", "tokenEjectActionWindow", "setTokenEjectAction", "getTokenEjectAction",
+          "ejectDoNothing", "ejectBlockSession" },
+        { "remoteAccessSettingsScreen", "tokenEjectActionRemoteWindow", "setTokenEjectActionRemote",
+          "getTokenEjectActionRemote", "ejectRemoteDoNothing", "ejectRemoteClose" },
+    };
+    ASSERT_NO_FATAL_FAILURE(slowTool(QStringLiteral("systemctl"), "exit 0\n"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        const QString window = QLatin1String(c.window);
+        evaluate(QStringLiteral("ConfigurationController.%1(1)").arg(QLatin1String(c.store)));
+        ASSERT_NO_FATAL_FAILURE(enter(QLatin1String(c.screen)));
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(QStringLiteral("preloader")) == nullptr; }));
+        m_driver->tabUntil(QStringLiteral("tokenEjectButton"));
+        expectFocus(QStringLiteral("tokenEjectButton"));
+
+        ASSERT_NO_FATAL_FAILURE(realKey(Qt::Key_Return));
+        ASSERT_TRUE(waitFor([&] { return m_driver->find(window) != nullptr; }));
+        expectFocus(QLatin1String(c.stored));
+        ASSERT_NO_FATAL_FAILURE(realKey(Qt::Key_Up));
+        expectFocus(QLatin1String(c.first));
+
+        ASSERT_NO_FATAL_FAILURE(realKey(Qt::Key_Return));
+        EXPECT_EQ(evaluate(QStringLiteral("ConfigurationController.%1()").arg(QLatin1String(c.read))).toInt(), 0);
+        EXPECT_EQ(m_driver->find(window), nullptr);
+        if (m_driver->find(QStringLiteral("notificationWindow")) == nullptr) {
+            ADD_FAILURE() << "the notice went with the same key";
+            continue;
+        }
+        EXPECT_EQ(text(QStringLiteral("notificationText")), shown("EjectActionWindow", "Настройки успешно сохранены."));
+        expectFocus(QStringLiteral("notificationOk"));
+        picture(QStringLiteral("one_press_") + window + QStringLiteral("_saved"));
+
+        ASSERT_NO_FATAL_FAILURE(realKey(Qt::Key_Return));
+        EXPECT_EQ(m_driver->find(QStringLiteral("notificationWindow")), nullptr);
+        expectFocus(QStringLiteral("tokenEjectButton"));
+    }
+}
+
+} // namespace
