@@ -6,16 +6,24 @@
 // daemon, leaves the "saved" notice shown until it is answered, after which
 // the keys are back on the ⏏ that opened the window.
 
+#include "pool_task.h"
+#include "process_runner.h"
 #include "settings_screens_fixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <p11-kit/pkcs11.h>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -97,6 +105,51 @@ TEST_F(OneKeyPress, EnterOnTheRemoteChoiceOfStepOneGoesOneStep)
     EXPECT_EQ(m_driver->currentScreen().toStdString(), "choosePkiScreen");
     EXPECT_EQ(evaluate(QStringLiteral("counter")).toInt(), 2);
     picture(QStringLiteral("one_press_remote_choice"));
+}
+
+// Notes the presses of Tab that come to the window, and those of them that
+// came while the test's wait was still going on.
+class PressLog : public QObject
+{
+public:
+    bool waiting = false;
+    int presses = 0;
+    int pressesWhileWaiting = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) {
+            ++presses;
+            pressesWhileWaiting += waiting ? 1 : 0;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The window stays painted while a handler waits for its program or for a
+// token task behind the preloader, but a key pressed meanwhile waits for the
+// handler's end: inside the wait it would reach the screen under the
+// handler, or reset the press being handled.
+TEST_F(OneKeyPress, AKeyPressedDuringAWaitComesAfterIt)
+{
+    const std::pair<const char*, std::function<void()>> waits[] = {
+        { "program", [] { EXPECT_EQ(runProgram(QStringLiteral("sleep"), { QStringLiteral("0.5") }, {}).exitCode, 0); } },
+        { "token task", [] { runPoolTask([] { QThread::msleep(500); }); } },
+    };
+    for (const auto& [name, wait] : waits) {
+        SCOPED_TRACE(name);
+        PressLog log;
+        m_driver->window()->installEventFilter(&log);
+        // Sent from inside the wait, as a user's key comes while it lasts.
+        QTimer::singleShot(0, [&] { EXPECT_TRUE(m_driver->sendKeyToDisplay(Qt::Key_Tab)); });
+        log.waiting = true;
+        wait();
+        log.waiting = false;
+        EXPECT_TRUE(waitFor([&] { return log.presses == 1; })) << "the key was lost";
+        EXPECT_EQ(log.pressesWhileWaiting, 0);
+        m_driver->window()->removeEventFilter(&log);
+    }
 }
 
 // From ⏏ by Enter, Up from the stored action to the first one, Enter:

@@ -371,7 +371,7 @@ private:
 
 } // namespace
 
-bool WizardDriver::keyOnDisplay(Qt::Key key)
+bool WizardDriver::sendKeyToDisplay(Qt::Key key)
 {
     static const QHash<int, QByteArray> names = {
         { Qt::Key_Return, "Return" }, { Qt::Key_Escape, "Escape" }, { Qt::Key_Space, "space" }, { Qt::Key_Tab, "Tab" },
@@ -379,12 +379,19 @@ bool WizardDriver::keyOnDisplay(Qt::Key key)
     };
     if (!names.contains(key) || !window())
         return false;
-    ReleaseSeen release(key);
-    window()->installEventFilter(&release);
     // Focused on the server first: without a window manager no window has
     // the keyboard until one is given it.
     xdotool("windowfocus --sync " + QByteArray::number(window()->winId()) + "\nkey " + names.value(key) + '\n');
-    const bool seen = QTest::qWaitFor([&] { return release.seen(); }, 30000);
+    return true;
+}
+
+bool WizardDriver::keyOnDisplay(Qt::Key key)
+{
+    if (!window())
+        return false;
+    ReleaseSeen release(key);
+    window()->installEventFilter(&release);
+    const bool seen = sendKeyToDisplay(key) && QTest::qWaitFor([&] { return release.seen(); }, 30000);
     window()->removeEventFilter(&release);
     return seen;
 }

@@ -50,6 +50,9 @@ public:
     // has taken the release; false when the key has no X name here or the
     // release never came.
     bool keyOnDisplay(Qt::Key key);
+    // The same key sent to the display without waiting for the window to
+    // take it; false when the key has no X name here.
+    bool sendKeyToDisplay(Qt::Key key);
     // The item that holds the keyboard focus, and its objectName (or its
     // class when it has none) for messages; null and empty when none does.
     QQuickItem* focused() const;
