@@ -7,8 +7,8 @@
 class QProcess;
 
 // Waits that every runner uses: how long a child may take to start, and the
-// polling step after which the caller's window is repainted (its user input
-// waits until the run is over, see busy_events.h).
+// polling step after which the caller's window is repainted (the user's input
+// dropped while the run lasts, see busy_events.h).
 constexpr int kProcessStartTimeoutMsecs = 30000;
 constexpr int kProcessPollMsecs = 30;
 
