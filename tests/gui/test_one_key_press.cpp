@@ -54,7 +54,7 @@ protected:
         qunsetenv("QZPKCS11_EMULATOR_STORE");
     }
 
-    void realKey(Qt::Key key) { ASSERT_TRUE(m_driver->keyOnDisplay(key)) << "the key's release never came"; }
+    void realKey(Qt::Key key) { ASSERT_TRUE(m_driver->keyOnDisplay(key)) << "the program never came round to the key"; }
 
     void expectFocus(const QString& objectName)
     {
@@ -128,10 +128,12 @@ protected:
 };
 
 // The window stays painted while a handler waits for its program or for a
-// token task behind the preloader, but a key pressed meanwhile waits for the
-// handler's end: inside the wait it would reach the screen under the
-// handler, or reset the press being handled.
-TEST_F(OneKeyPress, AKeyPressedDuringAWaitComesAfterIt)
+// token task behind the preloader, but a key pressed meanwhile does nothing,
+// as nothing reacts under the preloader: inside the wait it would reach the
+// screen under the handler or reset the press being handled, and after it
+// it would act on what the handler left, which the user has not seen yet.
+// The next key after the wait comes as always.
+TEST_F(OneKeyPress, AKeyPressedDuringAWaitIsDropped)
 {
     const std::pair<const char*, std::function<void()>> waits[] = {
         { "program", [] { EXPECT_EQ(runProgram(QStringLiteral("sleep"), { QStringLiteral("0.5") }, {}).exitCode, 0); } },
@@ -146,8 +148,11 @@ TEST_F(OneKeyPress, AKeyPressedDuringAWaitComesAfterIt)
         log.waiting = true;
         wait();
         log.waiting = false;
-        EXPECT_TRUE(waitFor([&] { return log.presses == 1; })) << "the key was lost";
         EXPECT_EQ(log.pressesWhileWaiting, 0);
+        // The display sends the keys in order: once this one came, the one
+        // of the wait had come before it.
+        ASSERT_NO_FATAL_FAILURE(realKey(Qt::Key_Tab));
+        EXPECT_EQ(log.presses, 1) << "a key of the wait came after it";
         m_driver->window()->removeEventFilter(&log);
     }
 }

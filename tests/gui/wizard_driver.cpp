@@ -376,6 +376,7 @@ bool WizardDriver::sendKeyToDisplay(Qt::Key key)
     static const QHash<int, QByteArray> names = {
         { Qt::Key_Return, "Return" }, { Qt::Key_Escape, "Escape" }, { Qt::Key_Space, "space" }, { Qt::Key_Tab, "Tab" },
         { Qt::Key_Up, "Up" },         { Qt::Key_Down, "Down" },     { Qt::Key_Left, "Left" },   { Qt::Key_Right, "Right" },
+        { Qt::Key_Shift, "Shift_L" },
     };
     if (!names.contains(key) || !window())
         return false;
@@ -387,13 +388,20 @@ bool WizardDriver::sendKeyToDisplay(Qt::Key key)
 
 bool WizardDriver::keyOnDisplay(Qt::Key key)
 {
-    if (!window())
+    if (!sendKeyToDisplay(key))
         return false;
-    ReleaseSeen release(key);
-    window()->installEventFilter(&release);
-    const bool seen = sendKeyToDisplay(key) && QTest::qWaitFor([&] { return release.seen(); }, 30000);
-    window()->removeEventFilter(&release);
-    return seen;
+    // Then Shift, which nothing acts on, until the window takes one: the
+    // display sends the keys in order, so by then the key's press and
+    // release have been handled, or dropped by a handler still busy (which
+    // drops a Shift sent meanwhile as well).
+    ReleaseSeen marker(Qt::Key_Shift);
+    window()->installEventFilter(&marker);
+    for (int attempt = 0; attempt < 30 && !marker.seen(); ++attempt) {
+        sendKeyToDisplay(Qt::Key_Shift);
+        static_cast<void>(QTest::qWaitFor([&] { return marker.seen(); }, 1000));
+    }
+    window()->removeEventFilter(&marker);
+    return marker.seen();
 }
 
 void WizardDriver::type(const QString& text)

@@ -46,9 +46,9 @@ public:
     // A key pressed and released on the X server the window is shown on, as
     // a keyboard sends it: the press and the release reach the program as
     // two events of their own, each in its turn, which key() (both handed
-    // straight to the window) does not reproduce. Returns once the window
-    // has taken the release; false when the key has no X name here or the
-    // release never came.
+    // straight to the window) does not reproduce. Returns once the program
+    // has handled both (or dropped them while busy); false when the key has
+    // no X name here or the program never came round to it.
     bool keyOnDisplay(Qt::Key key);
     // The same key sent to the display without waiting for the window to
     // take it; false when the key has no X name here.
