@@ -4,7 +4,8 @@
 // handler checks the client's packages, leads to step 2 only; Enter on
 // another action of a token-removal window, whose handler restarts the
 // daemon, leaves the "saved" notice shown until it is answered, after which
-// the keys are back on the ⏏ that opened the window.
+// the keys are back on the ⏏ that opened the window; a key pressed while a
+// program or a token task is waited for does nothing.
 
 #include "pool_task.h"
 #include "process_runner.h"
