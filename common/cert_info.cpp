@@ -1,11 +1,11 @@
 #include "cert_info.h"
 
 #include "bound_file_reader.h"
+#include "busy_events.h"
 #include "commondata.h"
 #include "gost_engine.h"
 #include "logger.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -659,7 +659,7 @@ QList<QByteArray> readCertificateFiles(const QStringList& paths, QString& error)
     // the error text, so a partial result never passes for a complete one.
     QList<QByteArray> result;
     for (const QString& path : paths) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        processEventsWhileBusy();
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             log(LogInfo, fillPrintfStyle(QObject::tr("Не удалось открыть файл для чтения '%s': %s"),

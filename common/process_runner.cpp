@@ -1,5 +1,6 @@
 #include "process_runner.h"
 
+#include "busy_events.h"
 #include "global_vals.h"
 #include "group_leader_process.h"
 #include "logger.h"
@@ -38,7 +39,7 @@ bool pollUntilFinished(QProcess* process, int limitMsecs = -1)
             break;
         if (timer.elapsed() > (limitMsecs < 0 ? timeoutMsecs() : limitMsecs))
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        processEventsWhileBusy();
     }
     return true;
 }

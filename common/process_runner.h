@@ -7,13 +7,14 @@
 class QProcess;
 
 // Waits that every runner uses: how long a child may take to start, and the
-// polling step during which the caller's events are processed.
+// polling step after which the caller's window is repainted (the user's input
+// dropped while the run lasts, see busy_events.h).
 constexpr int kProcessStartTimeoutMsecs = 30000;
 constexpr int kProcessPollMsecs = 30;
 
 // Starts a prepared process (a process without arguments has its program
 // text split as a command line) and waits for it while the calling thread
-// keeps processing events, at most the session time-out. A process still
+// keeps its window painted, at most the session time-out. A process still
 // running then is logged and left to the caller, who also reads exit status
 // and output. Use processSucceeded() to judge the outcome.
 void runProcessAndWait(QProcess* process);

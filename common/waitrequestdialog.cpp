@@ -1,12 +1,12 @@
 #include "waitrequestdialog.h"
 
+#include "busy_events.h"
 #include "dialog_images.h"
 #include "global_vals.h"
 #include "process_runner.h"
 #include "ui_waitrequestdialog.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFuture>
 #include <QKeyEvent>
 #include <QLayout>
@@ -161,7 +161,7 @@ void runTaskWithWaitDialog(const QString& text, const std::function<void()>& tas
     const HideWaitDialogOnExit hide;
     const QFuture<void> future = QtConcurrent::run(task);
     while (!future.isFinished()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        processEventsWhileBusy();
         QThread::msleep(10);
     }
 }

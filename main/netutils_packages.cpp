@@ -1,10 +1,10 @@
 #include "netutils.h"
 
+#include "busy_events.h"
 #include "commondata.h"
 #include "logger.h"
 #include "netutils_internal.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -96,7 +96,7 @@ void waitForResult(QProcess& terminal, const QString& resultFile)
         const bool terminalFailed = terminal.state() == QProcess::NotRunning && !processSucceeded(terminal);
         if (terminalFailed)
             return;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        processEventsWhileBusy();
     }
     log(LogWarning, NetUtils::tr("Превышено время ожидания установки пакетов"));
 }

@@ -1,10 +1,10 @@
 #include "netutils.h"
 
+#include "busy_events.h"
 #include "commondata.h"
 #include "logger.h"
 #include "netutils_internal.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -76,7 +76,7 @@ CommandResult waitForKinit(QProcess& process)
             stopProcess(process);
             return kinitResult(CommandResult::TimedOut, collected, process);
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        processEventsWhileBusy();
     }
     CommandResult result = kinitResult(process.exitStatus() == QProcess::NormalExit ? process.exitCode() : CommandResult::Crashed,
                                        collected, process);

@@ -125,8 +125,8 @@ Window {
 
     // The screen's control that opens a window: it gets the keys back once
     // the last window is closed. Kept before the window is shown, since a
-    // window may give the keys to a field of its own as it shows (the PIN
-    // field), and the opener is then no longer known.
+    // window may take the keys as it shows (the notice, or the PIN window
+    // for its field), and the opener is then no longer known.
     function keepScreenFocus() {
         if (holdsFocus(layout))
             screenFocusItem = mainWindow.activeFocusItem

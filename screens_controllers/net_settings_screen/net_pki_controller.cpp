@@ -1,5 +1,6 @@
 #include "net_pki_controller.h"
 
+#include "busy_events.h"
 #include "cert_info.h"
 #include "checked_list_model.h"
 #include "commondata.h"
@@ -10,17 +11,11 @@
 #include "pool_task.h"
 #include "token.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 namespace {
-
-void keepWindowAlive()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 
 bool isAuthorityFile(const QString& path)
 {
@@ -52,7 +47,7 @@ NetPkiController::NetPkiController(CheckedListModel* issuerCerts, CheckedListMod
 
 void NetPkiController::fillCertsModelFromTokens(NetPki::CertsType type)
 {
-    keepWindowAlive();
+    processEventsWhileBusy();
     (type == NetPki::IssCerts ? m_issuerCerts : m_userCerts)->clear();
     try {
         log(LogInfo, QStringLiteral("NetPkiController: Получение списка токенов [Начало]"));
@@ -61,7 +56,7 @@ void NetPkiController::fillCertsModelFromTokens(NetPki::CertsType type)
         log(LogInfo, QStringLiteral("NetPkiController: Получение списка токенов [Успех]"));
         log(LogInfo, QStringLiteral("NetPkiController: Получение списка сертификатов CA для всех токенов [Начало]"));
         for (const TokenInfo& token : tokens) {
-            keepWindowAlive();
+            processEventsWhileBusy();
             loadCertsFromToken(token.slotId, type);
         }
         log(LogInfo, QStringLiteral("NetPkiController: Получение списка сертификатов CA для всех токенов [Успех]"));
@@ -77,7 +72,7 @@ void NetPkiController::loadCertsFromToken(int slotId, NetPki::CertsType type)
         Token token(static_cast<CK_SLOT_ID>(slotId));
         const QMap<QString, CertificateInfo> certificates = token.listCertificates();
         for (const CertificateInfo& certificate : certificates) {
-            keepWindowAlive();
+            processEventsWhileBusy();
             if (certificate.isCA == (type == NetPki::IssCerts))
                 appendCertificate(list, certificate);
         }
@@ -142,7 +137,7 @@ void NetPkiController::addFiles(QList<QUrl> urls)
     QStringList accepted;
     QStringList rejected;
     for (const QString& path : candidates) {
-        keepWindowAlive();
+        processEventsWhileBusy();
         (isAuthorityFile(path) ? accepted : rejected) << path;
     }
     if (!rejected.isEmpty())

@@ -1,11 +1,14 @@
 #include "wizard_driver.h"
 
 #include "gui_objects.h"
+#include "x11_tools.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHash>
 #include <QImage>
+#include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QSharedPointer>
@@ -342,6 +345,63 @@ bool WizardDriver::blurCoversItsSource(const QString& objectName) const
 void WizardDriver::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QTest::keyClick(window(), key, modifiers);
+}
+
+namespace {
+
+// Notes the release of one key on its way into the window.
+class ReleaseSeen : public QObject
+{
+public:
+    explicit ReleaseSeen(Qt::Key key) : m_key(key) {}
+    bool seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == m_key)
+            m_seen = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const Qt::Key m_key;
+    bool m_seen = false;
+};
+
+} // namespace
+
+bool WizardDriver::sendKeyToDisplay(Qt::Key key)
+{
+    static const QHash<int, QByteArray> names = {
+        { Qt::Key_Return, "Return" }, { Qt::Key_Escape, "Escape" }, { Qt::Key_Space, "space" }, { Qt::Key_Tab, "Tab" },
+        { Qt::Key_Up, "Up" },         { Qt::Key_Down, "Down" },     { Qt::Key_Left, "Left" },   { Qt::Key_Right, "Right" },
+        { Qt::Key_Shift, "Shift_L" },
+    };
+    if (!names.contains(key) || !window())
+        return false;
+    // Focused on the server first: without a window manager no window has
+    // the keyboard until one is given it.
+    xdotool("windowfocus --sync " + QByteArray::number(window()->winId()) + "\nkey " + names.value(key) + '\n');
+    return true;
+}
+
+bool WizardDriver::keyOnDisplay(Qt::Key key)
+{
+    if (!sendKeyToDisplay(key))
+        return false;
+    // Then Shift, which nothing acts on, until the window takes one: the
+    // display sends the keys in order, so by then the key's press and
+    // release have been handled, or dropped by a handler still busy (which
+    // drops a Shift sent meanwhile as well).
+    ReleaseSeen marker(Qt::Key_Shift);
+    window()->installEventFilter(&marker);
+    for (int attempt = 0; attempt < 30 && !marker.seen(); ++attempt) {
+        sendKeyToDisplay(Qt::Key_Shift);
+        static_cast<void>(QTest::qWaitFor([&] { return marker.seen(); }, 1000));
+    }
+    window()->removeEventFilter(&marker);
+    return marker.seen();
 }
 
 void WizardDriver::type(const QString& text)

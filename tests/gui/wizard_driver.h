@@ -43,6 +43,16 @@ public:
     // the keyboard focus; text typed key by key the same way.
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void type(const QString& text);
+    // A key pressed and released on the X server the window is shown on, as
+    // a keyboard sends it: the press and the release reach the program as
+    // two events of their own, each in its turn, which key() (both handed
+    // straight to the window) does not reproduce. Returns once the program
+    // has handled both (or dropped them while busy); false when the key has
+    // no X name here or the program never came round to it.
+    bool keyOnDisplay(Qt::Key key);
+    // The same key sent to the display without waiting for the window to
+    // take it; false when the key has no X name here.
+    bool sendKeyToDisplay(Qt::Key key);
     // The item that holds the keyboard focus, and its objectName (or its
     // class when it has none) for messages; null and empty when none does.
     QQuickItem* focused() const;

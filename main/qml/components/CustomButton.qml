@@ -39,9 +39,13 @@ Rectangle {
     opacity: active ? (mouse.pressed ? 0.8 : 1.0) : 0.4
     activeFocusOnTab: active || activeFocus
 
-    Keys.onReturnPressed: button.press()
-    Keys.onEnterPressed: button.press()
-    Keys.onSpacePressed: button.press()
+    // The key is taken once its action is done: a key event handled while the
+    // action ran (a dialog it opened hands the release back here) resets the
+    // press the Keys handlers share, which would then travel on to the
+    // screen's or window's default button and act a second time.
+    Keys.onReturnPressed: { button.press(); event.accepted = true }
+    Keys.onEnterPressed: { button.press(); event.accepted = true }
+    Keys.onSpacePressed: { button.press(); event.accepted = true }
 
     Row {
         id: row

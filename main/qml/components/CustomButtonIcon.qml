@@ -19,9 +19,10 @@ Item {
     implicitHeight: 36
     activeFocusOnTab: true
 
-    Keys.onSpacePressed: iconButton.press()
-    Keys.onReturnPressed: iconButton.press()
-    Keys.onEnterPressed: iconButton.press()
+    // Taken once acted on, as a push button's keys (CustomButton).
+    Keys.onSpacePressed: { iconButton.press(); event.accepted = true }
+    Keys.onReturnPressed: { iconButton.press(); event.accepted = true }
+    Keys.onEnterPressed: { iconButton.press(); event.accepted = true }
 
     Image {
         anchors.fill: parent

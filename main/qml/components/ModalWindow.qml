@@ -21,9 +21,11 @@ Rectangle {
     property Item firstControl: null
     default property alias content: body.data
 
-    Keys.onReturnPressed: if (window.takesKeys()) window.pressDefault()
-    Keys.onEnterPressed: if (window.takesKeys()) window.pressDefault()
-    Keys.onEscapePressed: if (window.takesKeys()) window.pressCancel()
+    // Taken once acted on, as a push button's keys (CustomButton): else
+    // the main window would press the default of the notice it opened.
+    Keys.onReturnPressed: { if (window.takesKeys()) window.pressDefault(); event.accepted = true }
+    Keys.onEnterPressed: { if (window.takesKeys()) window.pressDefault(); event.accepted = true }
+    Keys.onEscapePressed: { if (window.takesKeys()) window.pressCancel(); event.accepted = true }
 
     function takesKeys() {
         const main = window.Window.window

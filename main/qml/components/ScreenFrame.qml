@@ -99,8 +99,10 @@ FocusScope {
     onVisibleChanged: frame.focusFirstControlWhenShown()
     onEnabledChanged: frame.focusFirstControlWhenShown()
 
-    Keys.onReturnPressed: frame.pressDefault()
-    Keys.onEnterPressed: frame.pressDefault()
+    // Taken once acted on, as a push button's keys (CustomButton): else
+    // the main window would press the next screen's default as well.
+    Keys.onReturnPressed: { frame.pressDefault(); event.accepted = true }
+    Keys.onEnterPressed: { frame.pressDefault(); event.accepted = true }
 
     // The language button of every screen reports through the translator.
     ControllerErrors {

@@ -12,8 +12,8 @@ Item {
 
     property int modalWindowCounter: 0
 
-    // The real main window hands the keyboard to the topmost window; here
-    // the PIN window places its focus itself.
+    // The real main window hands the keyboard to the topmost window and
+    // back to the screen; here the PIN window places its focus itself.
     function settleKeyboardFocus() {}
     function keepScreenFocus() {}
 
