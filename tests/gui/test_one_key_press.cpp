@@ -11,8 +11,11 @@
 #include "process_runner.h"
 #include "settings_screens_fixture.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -128,6 +131,30 @@ protected:
     }
 };
 
+// Notes, by a file the waits below look for, that the display's key
+// release came to the program: at the level of the X connection, before
+// anything the wait installs could drop it.
+class KeyReleaseSeen : public QAbstractNativeEventFilter
+{
+public:
+    explicit KeyReleaseSeen(QString flag) : m_flag(std::move(flag)) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, long* /*result*/) override
+    {
+        // The X protocol's KeyRelease event; the top bit marks one sent by
+        // a client rather than the server.
+        constexpr quint8 kKeyRelease = 3;
+        if (eventType == "xcb_generic_event_t" && (*static_cast<const quint8*>(message) & 0x7f) == kKeyRelease) {
+            QFile flag(m_flag);
+            static_cast<void>(flag.open(QIODevice::WriteOnly));
+        }
+        return false;
+    }
+
+private:
+    const QString m_flag;
+};
+
 // The window stays painted while a handler waits for its program or for a
 // token task behind the preloader, but a key pressed meanwhile does nothing,
 // as nothing reacts under the preloader: inside the wait it would reach the
@@ -136,12 +163,32 @@ protected:
 // The next key after the wait comes as always.
 TEST_F(OneKeyPress, AKeyPressedDuringAWaitIsDropped)
 {
+    // Each wait lasts until the key sent from inside it has come to the
+    // program (its release last), within the command time-out.
+    const QString flag = m_dir.filePath(QStringLiteral("key-came"));
     const std::pair<const char*, std::function<void()>> waits[] = {
-        { "program", [] { EXPECT_EQ(runProgram(QStringLiteral("sleep"), { QStringLiteral("0.5") }, {}).exitCode, 0); } },
-        { "token task", [] { runPoolTask([] { QThread::msleep(500); }); } },
+        { "program",
+          [&] {
+              EXPECT_EQ(runProgram(QStringLiteral("sh"),
+                                   { QStringLiteral("-c"), QStringLiteral("until [ -e \"$0\" ]; do sleep 0.05; done"), flag },
+                                   {})
+                            .exitCode,
+                        0);
+          } },
+        { "token task",
+          [&] {
+              runPoolTask([&] {
+                  QDeadlineTimer limit(60000);
+                  while (!QFile::exists(flag) && !limit.hasExpired())
+                      QThread::msleep(20);
+              });
+          } },
     };
+    KeyReleaseSeen seen(flag);
+    qApp->installNativeEventFilter(&seen);
     for (const auto& [name, wait] : waits) {
         SCOPED_TRACE(name);
+        QFile::remove(flag);
         PressLog log;
         m_driver->window()->installEventFilter(&log);
         // Sent from inside the wait, as a user's key comes while it lasts.
@@ -149,6 +196,7 @@ TEST_F(OneKeyPress, AKeyPressedDuringAWaitIsDropped)
         log.waiting = true;
         wait();
         log.waiting = false;
+        ASSERT_TRUE(QFile::exists(flag)) << "the key never came during the wait";
         EXPECT_EQ(log.pressesWhileWaiting, 0);
         // The display sends the keys in order: once this one came, the one
         // of the wait had come before it.
@@ -156,6 +204,7 @@ TEST_F(OneKeyPress, AKeyPressedDuringAWaitIsDropped)
         EXPECT_EQ(log.presses, 1) << "a key of the wait came after it";
         m_driver->window()->removeEventFilter(&log);
     }
+    qApp->removeNativeEventFilter(&seen);
 }
 
 // From ⏏ by Enter, Up from the stored action to the first one, Enter:
