@@ -22,8 +22,6 @@ Window {
     property bool licenseAccepted: false
     // The item of the screens that had the keyboard focus when a window opened.
     property Item screenFocusItem: null
-    // True while a closed window gives the keys back to the screen.
-    property bool givingFocusBack: false
     // Whether the keys come to this window rather than to another of the
     // program (a file dialog): the focus is here, or, as on a display
     // without a window manager, on no window at all.
@@ -144,11 +142,7 @@ Window {
                 typeof top.takeFocus === "function" ? top.takeFocus() : top.forceActiveFocus()
         } else if (!holdsFocus(layout)) {
             if (screenFocusItem !== null && screenFocusItem.visible && screenFocusItem.enabled) {
-                // The keys go back where they were: a field that makes a
-                // choice as it takes them must not make it again now.
-                givingFocusBack = true
                 screenFocusItem.forceActiveFocus()
-                givingFocusBack = false
             } else {
                 everything.forceActiveFocus()
                 // A screen shown while a window was open gets its first control now.

@@ -12,10 +12,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QWindow>
+
+#include <functional>
 
 #include <p11-kit/pkcs11.h>
 
@@ -151,6 +155,66 @@ TEST_F(NetSettingsScreen, GoingToASourcesListOrFieldChoosesTheSource)
         ASSERT_TRUE(m_driver->click(QLatin1String(step.control)));
         EXPECT_EQ(screen->property("source").toString(), QLatin1String(step.source));
     }
+}
+
+// The keys coming back to a source's list, where they were before, leave
+// the source the user chose alone: after the preloader, a notice, and the
+// program's window made active again (as after the file dialog or another
+// program); the keys moving there from elsewhere on the screen choose it.
+TEST_F(NetSettingsScreen, TheKeysComingBackToAListLeaveTheChosenSourceAlone)
+{
+    QQuickItem* screen = enterScreen(QStringLiteral("NetSettingsScreen.qml"), QStringLiteral("netSettingsScreen"));
+    ASSERT_NE(screen, nullptr);
+    QQuickWindow* const window = m_driver->window();
+    window->requestActivate();
+    ASSERT_TRUE(waitFor([&] { return window->isActive(); }));
+    // The token's list holds the keys; the file source is then clicked.
+    ASSERT_TRUE(m_driver->click(QStringLiteral("tokenCertsBoxField")));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("tokenCertsBoxField")));
+    ASSERT_TRUE(waitFor([&] { return !m_driver->property(QStringLiteral("tokenCertsBox"), "popupVisible").toBool(); }));
+    ASSERT_TRUE(m_driver->click(QStringLiteral("fileSourceRadio")));
+    ASSERT_EQ(screen->property("source").toString(), "fileSourceRadio");
+    ASSERT_EQ(m_driver->focusedName(), "tokenCertsBox");
+
+    QWindow other;
+    const struct {
+        const char* name;
+        std::function<void()> away;
+        std::function<void()> back;
+    } roads[] = {
+        {"the preloader", [&] { evaluate(QStringLiteral("preloader.visible = true; blurAll.visible = true")); },
+         [&] { evaluate(QStringLiteral("preloader.visible = false; blurAll.visible = false")); }},
+        {"a notice", [&] { ASSERT_TRUE(m_driver->click(QStringLiteral("nextButton"))); },
+         [&] { EXPECT_EQ(takeNotification(), shown("NetSettingsScreen", "Выберите файл")); }},
+        {"another window",
+         [&] {
+             other.setGeometry(0, 0, 100, 100);
+             other.show();
+             other.requestActivate();
+             ASSERT_TRUE(waitFor([&] { return other.isActive() && m_driver->focused() == nullptr; }));
+         },
+         [&] {
+             other.hide();
+             window->requestActivate();
+             ASSERT_TRUE(waitFor([&] { return window->isActive(); }));
+         }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        road.away();
+        road.back();
+        EXPECT_TRUE(waitFor([&] { return m_driver->focusedName() == QStringLiteral("tokenCertsBox"); })) << m_driver->focusedName().toStdString();
+        EXPECT_EQ(screen->property("source").toString(), "fileSourceRadio");
+    }
+
+    // The keys moved by Tab to the server's field, then by a click to the
+    // token's list: the user went there, each chooses its source.
+    const QStringList way = m_driver->tabUntil(QStringLiteral("serverField"));
+    EXPECT_EQ(m_driver->focusedName(), "serverField") << way.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(screen->property("source").toString(), "serverSourceRadio");
+    ASSERT_TRUE(m_driver->click(QStringLiteral("tokenCertsBoxField")));
+    EXPECT_EQ(m_driver->focusedName(), "tokenCertsBox");
+    EXPECT_EQ(screen->property("source").toString(), "tokenSourceRadio");
 }
 
 // The three sources are one radio group by keys as well: an arrow key moves

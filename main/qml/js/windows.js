@@ -26,13 +26,6 @@ function showBlurs(overlapedScreen) {
     blurRightArea.visible = true
 }
 
-// Whether the focus now moving comes back from a closed window rather than
-// from the user: a field that chooses its source as it takes the keys
-// leaves the user's choice alone then.
-function givingFocusBack() {
-    return mainWindow.givingFocusBack
-}
-
 function showModal(screen, overlapedScreen) {
     if (!screen.visible) {
         mainWindow.keepScreenFocus()

@@ -156,6 +156,41 @@ ScreenFrame {
         selected: tokenRadio
     }
 
+    // Going to a source's list or field chooses the source: the keys moving
+    // there from elsewhere on the screen, or its list opened. The keys coming
+    // back to where they were (a window closed, the preloader gone, the
+    // program's window active again after a file dialog or another program)
+    // leave the user's choice alone.
+    property Item keysLastOn: null
+
+    function sourceOf(item) {
+        for (let inside = item; inside !== null; inside = inside.parent) {
+            if (inside === certsBox)
+                return tokenRadio
+            if (inside === filesBox)
+                return fileRadio
+            if (inside === serverField)
+                return serverRadio
+            if (inside === screen)
+                return null
+        }
+        return undefined
+    }
+
+    Connections {
+        target: mainWindow
+        function onActiveFocusItemChanged() {
+            const item = mainWindow.activeFocusItem
+            const radio = item !== null ? screen.sourceOf(item) : undefined
+            // Nowhere, or in a window, the preloader or a list's pop-up.
+            if (radio === undefined)
+                return
+            if (radio !== null && item !== screen.keysLastOn)
+                radio.select()
+            screen.keysLastOn = item
+        }
+    }
+
     // Made when first needed: the dialog keeps settings of its own.
     Loader {
         id: fileDialogLoader
@@ -209,7 +244,7 @@ ScreenFrame {
                 title: qsTr("Сертификаты") + Translator.emptyString
                 text: qsTr("Выбрано сертификатов:") + Translator.emptyString + " " + checkedCount
                 model: IssCertsListModel
-                onActiveFocusChanged: if (activeFocus && !W.givingFocusBack()) tokenRadio.select()
+                onPopupVisibleChanged: if (popupVisible) tokenRadio.select()
             }
             CustomButton {
                 id: updateTokensButton
@@ -238,7 +273,7 @@ ScreenFrame {
                 text: qsTr("Выбрано файлов:") + Translator.emptyString + " " + checkedCount
                 model: FilesListModel
                 removeUncheckedOnPopupHide: true
-                onActiveFocusChanged: if (activeFocus && !W.givingFocusBack()) fileRadio.select()
+                onPopupVisibleChanged: if (popupVisible) fileRadio.select()
             }
             CustomButton {
                 id: chooseFileButton
@@ -266,7 +301,7 @@ ScreenFrame {
                 width: form.fieldWidth
                 selectByMouse: true
                 placeholderText: qsTr("Сервер") + Translator.emptyString + ": https://ipa.example.com"
-                onActiveFocusChanged: if (activeFocus && !W.givingFocusBack()) serverRadio.select()
+                onTextEdited: serverRadio.select()
             }
         }
 
