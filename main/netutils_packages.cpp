@@ -3,6 +3,7 @@
 #include "busy_events.h"
 #include "commondata.h"
 #include "logger.h"
+#include "marked_step.h"
 #include "netutils_internal.h"
 
 #include <QDir>
@@ -196,6 +197,9 @@ int installPackages(const QString& packages)
         QFile::remove(resultFile);
         return NoPackageInstallResult;
     }
+    // An installer ended half way by the program's end leaves the package
+    // manager's work interrupted: once the program is ending, none starts.
+    MarkedStep::admitCommand(command.program);
     QProcess terminal;
     terminal.start(command.program, command.arguments, QIODevice::ReadWrite);
     if (terminal.waitForStarted(kProcessStartTimeoutMsecs)) {
